@@ -1,0 +1,74 @@
+# Helpers shared by the source, test and benchmark folders.
+
+# The environment every test runs in: headless video and sound through the
+# libraries' own switches.
+set(VARNOK_TEST_ENV
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "ALSOFT_DRIVERS=null"
+    "LIBGL_ALWAYS_SOFTWARE=1")
+
+# varnok_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
+# One static library from every .cpp below the folder of the calling CMakeLists.
+function(varnok_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ex}")
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# varnok_executable(<name> <sources>...)
+# An executable that takes the system's operator new and delete. They live in
+# an object library so the linker can never leave them out of a program.
+function(varnok_executable name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE platform_new platform)
+endfunction()
+
+# varnok_test(<name> SOURCES <files>... LIBS <targets>... [LABELS <labels>...] [SANITIZE])
+# A GoogleTest binary; each test case becomes one ctest test, run in its own
+# process with the headless environment. SANITIZE also builds and runs it in
+# the sanitizer tree (label "sanitize").
+function(varnok_test name)
+    cmake_parse_arguments(ARG "SANITIZE" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(VARNOK_SANITIZE AND NOT ARG_SANITIZE)
+        return()
+    endif()
+    set(labels ${ARG_LABELS})
+    if(ARG_SANITIZE)
+        list(APPEND labels sanitize)
+    endif()
+    varnok_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/own_heap_test.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gmock GTest::gtest)
+    set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
+    file(MAKE_DIRECTORY ${workdir})
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${workdir}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${VARNOK_TEST_ENV}" LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# varnok_test_folder(<folder> LIBS <targets>... [SANITIZE])
+# One test binary "test_<folder>" from every *_test.cpp in tests/<folder>/.
+function(varnok_test_folder folder)
+    cmake_parse_arguments(ARG "SANITIZE" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    string(REPLACE "/" "_" tname "test_${folder}")
+    set(extra)
+    if(ARG_SANITIZE)
+        set(extra SANITIZE)
+    endif()
+    varnok_test(${tname} SOURCES ${sources} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS} ${extra})
+endfunction()
+
+# varnok_benchmark(<name> <sources>... LIBS <targets>...)
+function(varnok_benchmark name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    varnok_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,37 @@
+#pragma once
+
+// Tokens stand for object addresses wherever a 32-bit number must name an
+// object: event arguments, getInfo answers, script int fields, creation and
+// event texts. A token is never 0 and lies in 1 to 0x7FFFFFFF; a stale, forged
+// or wrongly kinded token resolves to null, so a number read back from outside
+// can never make the engine touch memory it names. Safe from any thread.
+
+// Kinds of object a token may name; a token only resolves under its own kind.
+enum SysTokenKind {
+    TOKEN_ANY = 0, // accepted by sys_token_get for every kind
+    TOKEN_RESOURCE = 1,
+    TOKEN_CONTACT = 2,
+    TOKEN_TOUCH = 3,
+    TOKEN_THREAD = 4,
+    TOKEN_FILE = 5,
+    TOKEN_TEXT = 6,
+    TOKEN_INSTANCE = 7,
+    TOKEN_BODY = 8,
+    TOKEN_NATIVE = 9,
+    TOKEN_OTHER = 15,
+};
+
+// The token of object (registering it under kind when it has none). The same
+// object gets the same token until it is dropped. Null gives 0; a full table
+// gives 0.
+int sys_token_of(const void* object, int kind);
+
+// The object behind token, or null for 0, an unknown or stale token, or one
+// registered under another kind (TOKEN_ANY matches every kind).
+void* sys_token_get(int token, int kind);
+
+// Forgets object's token; its destructor calls this. Unknown objects are ignored.
+void sys_token_drop(const void* object);
+
+// Number of objects registered now.
+int sys_token_count();

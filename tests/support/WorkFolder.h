@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Gives a test its own empty working folder and makes it the current directory
+// for the test's lifetime; files the code under test writes (such as
+// "error.log") land there. Each ctest test is its own process, so the change
+// of directory touches no other test.
+class WorkFolder {
+public:
+    WorkFolder();
+    ~WorkFolder();
+    const std::string& path() const { return folder; }
+    // The full path of a file inside the folder.
+    std::string file(const char* name) const { return folder + "/" + name; }
+
+private:
+    std::string folder;
+    std::string previous;
+};
