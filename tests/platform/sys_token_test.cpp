@@ -1,3 +1,4 @@
+#include "platform/sys_text.h"
 #include "platform/sys_token.h"
 
 #include <atomic>
@@ -74,4 +75,18 @@ TEST(SysToken, SafeFromManyThreads) {
         thread.join();
     }
     EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(SysToken, TokenTextRoundTripFindsTheObject) {
+    // Object ids travel in texts written "0x%x" and read back with "%d".
+    int object = 0;
+    int token = sys_token_of(&object, TOKEN_INSTANCE);
+    char text[32];
+    sys_sprintf(text, "id 0x%x", static_cast<unsigned>(token));
+    int read = 0;
+    ASSERT_EQ(sys_sscanf(text, "id %d", &read), 1);
+    EXPECT_EQ(read, token);
+    EXPECT_EQ(sys_token_get(read, TOKEN_INSTANCE), &object);
+    sys_token_drop(&object);
+    EXPECT_EQ(sys_token_get(read, TOKEN_INSTANCE), nullptr);
 }
