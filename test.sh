@@ -8,5 +8,5 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=ON
 cmake --build build -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNOK_WERROR=ON -DVARNOK_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize -L sanitize -j"$jobs" --output-on-failure
-ctest --test-dir build -j"$jobs" --output-on-failure
+ctest --test-dir build-sanitize -L sanitize --no-tests=error -j"$jobs" --output-on-failure
+ctest --test-dir build --no-tests=error -j"$jobs" --output-on-failure

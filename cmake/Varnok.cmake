@@ -49,8 +49,18 @@ function(varnok_test name)
     file(MAKE_DIRECTORY ${workdir})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${workdir}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${VARNOK_TEST_ENV}" LABELS "${labels}" TIMEOUT 300)
+        DISCOVERY_TIMEOUT 60)
+    # The environment and the labels are lists, which the discovery script
+    # flattens into separate arguments (losing every property after them), so
+    # they are set on the discovered tests by a file that ctest reads after
+    # the discovered list.
+    set(properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${properties}
+        "if(DEFINED ${name}_TESTS)\n"
+        "    set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+        "        ENVIRONMENT \"${VARNOK_TEST_ENV}\" LABELS \"${labels}\" TIMEOUT 300)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
 # varnok_test_folder(<folder> LIBS <targets>... [SANITIZE])
