@@ -17,6 +17,25 @@ WorkFolder::WorkFolder() {
     }
 }
 
+WorkFolder::WorkFolder(const std::string& name) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr || name.empty()) {
+        return;
+    }
+    previous = cwd;
+    std::string made = previous + "/" + name;
+    std::error_code ignored;
+    std::filesystem::create_directories(made, ignored);
+    // Empties the folder but keeps it: a death test's parent already works in
+    // it when the child empties it again, and must still see the child's files.
+    for (const auto& entry : std::filesystem::directory_iterator(made, ignored)) {
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+    if (chdir(made.c_str()) == 0) {
+        folder = made;
+    }
+}
+
 WorkFolder::~WorkFolder() {
     if (!previous.empty() && chdir(previous.c_str()) != 0) {
         return;

@@ -9,6 +9,11 @@
 class WorkFolder {
 public:
     WorkFolder();
+    // A folder of that name below the current directory, emptied first. A
+    // death test's child re-runs the test from the same starting directory and
+    // so works in the same folder: the parent sees the files the child wrote
+    // (the name must be unique among the binary's tests).
+    explicit WorkFolder(const std::string& name);
     ~WorkFolder();
     const std::string& path() const { return folder; }
     // The full path of a file inside the folder.
