@@ -1,0 +1,34 @@
+#pragma once
+
+// A vector of pointers used as a stack: the script machine keeps its value
+// stacks, local lists, monitor waiters and the collector's work list in it.
+// The capacity grows by count + 1 whenever a push finds it full (1, 3, 7,
+// 15, ...). Popping an empty container is a fatal error. Not safe for
+// concurrent use.
+class T_Container {
+public:
+    T_Container() = default;
+    ~T_Container();
+    T_Container(const T_Container&) = delete;
+    T_Container& operator=(const T_Container&) = delete;
+
+    // Nothing when the capacity is already n or more; otherwise the capacity
+    // becomes capacity + n. Result: 0, or -1 when the heap cannot serve it (the
+    // container is then unchanged).
+    int reserve(int n);
+    // Appends item. Result: 0, or -1 when there is no room (nothing stored).
+    int push(void* item);
+    // The item at index, or null when index is not below the count.
+    void* get(int index) const;
+    // Removes and returns the last item. An empty container is the fatal error
+    // "!T_Container: underflow" (code -1).
+    void* pop();
+
+    int count() const { return used; }
+    int capacity() const { return room; }
+
+private:
+    int room = 0;
+    void** items = nullptr;
+    int used = 0;
+};

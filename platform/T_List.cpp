@@ -1,0 +1,57 @@
+#include "platform/T_List.h"
+
+T_ListNode::~T_ListNode() {
+    unlink();
+}
+
+T_ListNode* T_ListNode::next() const {
+    if (nextNode == nullptr || nextNode->nextNode == nullptr) {
+        return nullptr;
+    }
+    return nextNode;
+}
+
+T_ListNode* T_ListNode::unlink() {
+    if (nextNode != nullptr && previousNode != nullptr) {
+        nextNode->previousNode = previousNode;
+        previousNode->nextNode = nextNode;
+    }
+    nextNode = nullptr;
+    previousNode = nullptr;
+    return this;
+}
+
+T_List::T_List() {
+    initLinks();
+}
+
+T_List::~T_List() {
+    while (T_ListNode* node = first()) {
+        node->unlink();
+    }
+    unlinkSentinels();
+}
+
+void T_List::initLinks() {
+    head.previousNode = nullptr;
+    head.nextNode = &tail;
+    tail.previousNode = &head;
+    tail.nextNode = nullptr;
+}
+
+void T_List::unlinkSentinels() {
+    head.unlink();
+    tail.unlink();
+}
+
+T_ListNode* T_List::first() const {
+    return isEmpty() ? nullptr : head.nextNode;
+}
+
+void T_List::append(T_ListNode* node) {
+    T_ListNode* last = tail.previousNode;
+    node->previousNode = last;
+    node->nextNode = &tail;
+    last->nextNode = node;
+    tail.previousNode = node;
+}
