@@ -25,9 +25,10 @@ void store(Matrix3& target, const Rot& r) {
 Rot product(const Matrix3& a, const Matrix3& b) {
     Rot r;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            r.e[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-        }
+        const float* row = a.m[i];
+        r.e[i][0] = row[0] * b.m[0][0] + row[1] * b.m[1][0] + row[2] * b.m[2][0];
+        r.e[i][1] = row[0] * b.m[0][1] + row[1] * b.m[1][1] + row[2] * b.m[2][1];
+        r.e[i][2] = row[0] * b.m[0][2] + row[1] * b.m[1][2] + row[2] * b.m[2][2];
     }
     return r;
 }
@@ -80,10 +81,6 @@ void Matrix3::setIdentity() {
             m[i][j] = i == j ? 1.0f : 0.0f;
         }
     }
-}
-
-const float* Matrix3::row(int r) const {
-    return r >= 0 && r < 3 ? m[r] : nullptr;
 }
 
 void Matrix3::setRow(int r, const Vector3& v) {

@@ -19,7 +19,7 @@ struct Matrix3 {
 
     // The row accessor Matrix4 shares: the four floats of row r (0 to 2), or
     // null for any other r.
-    const float* row(int r) const;
+    const float* row(int r) const { return r >= 0 && r < 3 ? m[r] : nullptr; }
     // Row r (0 to 2) from or into v; any other r changes nothing.
     void setRow(int r, const Vector3& v);
     void getRow(int r, Vector3& out) const;

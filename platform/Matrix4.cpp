@@ -11,10 +11,6 @@ void Matrix4::clear() {
     }
 }
 
-const float* Matrix4::row(int r) const {
-    return r >= 0 && r < 4 ? m[r] : nullptr;
-}
-
 void Matrix4::getRow(int r, Vector3& out) const {
     const float* values = row(r);
     if (values != nullptr) {

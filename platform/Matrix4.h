@@ -13,7 +13,7 @@ struct Matrix4 {
     void clear();
     // The row accessor Matrix3 shares: the four floats of row r (0 to 3), or
     // null for any other r.
-    const float* row(int r) const;
+    const float* row(int r) const { return r >= 0 && r < 4 ? m[r] : nullptr; }
     // The first three floats of row r (0 to 3; row 3 is the translation); any
     // other r changes nothing.
     void getRow(int r, Vector3& out) const;
