@@ -82,3 +82,37 @@ function(varnok_benchmark name)
     varnok_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# Content rules: fixtures and packages are made at build time into the build
+# tree by our own tools, never checked in.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# varnok_pattern_file(<output> SIZE <bytes>)
+# A file of patterned bytes (tests/fixtures/make_pattern.py gives the formula).
+function(varnok_pattern_file output)
+    cmake_parse_arguments(ARG "" "SIZE" "" ${ARGN})
+    set(generator ${PROJECT_SOURCE_DIR}/tests/fixtures/make_pattern.py)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${Python3_EXECUTABLE} ${generator} ${ARG_SIZE} ${output}
+        DEPENDS ${generator}
+        COMMENT "Patterned file ${output}"
+        VERBATIM)
+endfunction()
+
+# varnok_package(<target> MANIFEST <file> OUTPUT <file> [DEPENDS <files or targets>...])
+# Builds a ".rpk" package with rpkwrite. The manifest is copied beside the
+# output first, so its "data=file:" paths name files of the build tree (such as
+# generated ones, listed in DEPENDS).
+function(varnok_package target)
+    cmake_parse_arguments(ARG "" "MANIFEST;OUTPUT" "DEPENDS" ${ARGN})
+    get_filename_component(folder ${ARG_OUTPUT} DIRECTORY)
+    get_filename_component(manifestName ${ARG_MANIFEST} NAME)
+    set(manifest ${folder}/${manifestName})
+    configure_file(${ARG_MANIFEST} ${manifest} COPYONLY)
+    add_custom_command(OUTPUT ${ARG_OUTPUT}
+        COMMAND rpkwrite ${manifest} ${ARG_OUTPUT}
+        DEPENDS rpkwrite ${manifest} ${ARG_DEPENDS}
+        COMMENT "Package ${ARG_OUTPUT}"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A package manifest as read from its text: the dependency names in order
+// (dependency h is dependencies[h - 1]) and the entries in manifest order,
+// already checked against the rules a package directory must keep.
+
+struct ManifestEntry {
+    int line = 0;
+    std::uint32_t id = 0;     // package-relative, 1 to 65535
+    int type = 0;             // resource type number
+    std::uint32_t parent = 0; // package-relative: h << 16 | low, 0 for a top-level entry
+    std::uint32_t flags = 0;  // bits 0 to 7 of the flags word
+    std::string name;         // at most 31 characters, empty for none
+    bool hasBounds = false;
+    float bounds[6] = {};           // centre x, y, z, half extents x, y, z
+    std::vector<std::uint8_t> data; // the data block; empty for none
+};
+
+struct Manifest {
+    std::vector<std::string> dependencies;
+    std::vector<ManifestEntry> entries;
+};
+
+struct ManifestError {
+    int line = 0; // 0 when the manifest itself cannot be read
+    std::string message;
+};
+
+// Reads and checks the manifest at path; data files are named relative to its
+// folder. Returns 0, or -1 with the first fault in error.
+int rpk_manifest_read(const std::string& path, Manifest* manifest, ManifestError* error);
