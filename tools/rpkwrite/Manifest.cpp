@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -211,12 +210,19 @@ private:
         std::filesystem::path file(name);
         if (file.is_relative())
             file = std::filesystem::path(path).parent_path() / file;
+        // Only a regular file: the stream buffer of a folder fails in ways
+        // that do not come back as a stream state.
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(file, failed))
+            return fail(line, "cannot read data file '" + name + "'");
+        std::uintmax_t size = std::filesystem::file_size(file, failed);
         std::ifstream in(file, std::ios::binary);
-        if (!in)
+        if (failed || !in)
             return fail(line, "cannot read data file '" + name + "'");
-        data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return fail(line, "cannot read data file '" + name + "'");
+        data->resize(size);
+        in.read(reinterpret_cast<char*>(data->data()), static_cast<std::streamsize>(size));
+        if (static_cast<std::uintmax_t>(in.gcount()) != size || in.peek() != EOF)
+            return fail(line, "cannot read data file '" + name + "' (it changed while read)");
         return 0;
     }
 

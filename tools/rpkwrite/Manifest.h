@@ -7,6 +7,24 @@
 // A package manifest as read from its text: the dependency names in order
 // (dependency h is dependencies[h - 1]) and the entries in manifest order,
 // already checked against the rules a package directory must keep.
+//
+// The text, one statement a line; a word starting with "#" ends the line:
+//   depend NAME               the next dependency (h = 1, 2, ... in order)
+//   entry ID TYPE PARENT ...  ID 1 to 65535, decimal or "0x"; TYPE a resource
+//                             type name without "UC_", any case; PARENT 0, an
+//                             earlier entry findable under TYPE (inside the
+//                             subtree of a top-level TYPE entry), or "h:low"
+//                             for a record of dependency h (not checked)
+// followed by any of these words, each at most once:
+//   name=ALIAS                at most 31 characters
+//   flags=A|B                 flag names of bits 1 to 7, "RIF_" optional
+//   bounds=cx,cy,cz,hx,hy,hz  required on IGAME, IPHYSICS and IRENDER only
+//   data=file:PATH            the file's bytes; PATH relative to the manifest
+//   data=text:LINE            the rest of the line; "\n" ends a line
+//   data=block                the raw lines that follow, up to a line "end"
+//   data=none                 no data (VIEWPORT, TGAME and IGAME need this
+//                             or data, since their load runs only on data)
+// Texts get CR LF line ends and one final NUL counted in their length.
 
 struct ManifestEntry {
     int line = 0;
