@@ -243,6 +243,8 @@ REFUSALS = [
     ("unknown word", "entry 1 mesh 0 alias=x", 1, "unknown word 'alias=x'"),
     ("word given twice", "entry 1 mesh 0 name=a name=b", 1, "name= given twice"),
     ("empty name", "entry 1 mesh 0 name=", 1, "empty name"),
+    ("name holding a NUL", "entry 1 mesh 0 name=a\0b", 1, "name holds a NUL byte"),
+    ("dependency name holding a NUL", "depend a\0.rpk", 1, "dependency name holds a NUL byte"),
     ("entry without a parent", "entry 1 mesh", 1, "entry takes ID TYPE PARENT and then its words"),
 ]
 

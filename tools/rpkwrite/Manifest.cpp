@@ -126,6 +126,8 @@ private:
         if (words.size() != 2)
             return fail(line, "depend takes one package file name");
         const std::string& name = words[1].text;
+        if (name.find('\0') != std::string::npos)
+            return fail(line, "dependency name holds a NUL byte");
         if (name.size() > MAX_DEPENDENCY_NAME)
             return fail(line, "dependency name '" + name + "' is over 55 characters");
         manifest->dependencies.push_back(name);
@@ -290,6 +292,8 @@ private:
             if (key == 0) {
                 if (value.empty())
                     return fail(line, "empty name");
+                if (value.find('\0') != std::string::npos)
+                    return fail(line, "name holds a NUL byte");
                 if (value.size() > MAX_NAME)
                     return fail(line, "name '" + value + "' is over 31 characters");
                 entry.name = value;
