@@ -1,0 +1,28 @@
+#include "host/d3d8/RecordDevice8.h"
+
+#include "host/d3d8/D3dRecordAnswers.h"
+
+HRESULT RecordDevice8::lostAnswer() {
+    return d3d_record_answers().cooperativeLevel;
+}
+
+HRESULT RecordDevice8::clearRects(const std::vector<D3dRect>&, std::uint32_t, std::uint32_t, float,
+                                  std::uint32_t) {
+    return D3D_OK;
+}
+
+HRESULT RecordDevice8::applyViewport(const D3dViewport8&) {
+    return D3D_OK;
+}
+
+HRESULT RecordDevice8::showFrame() {
+    return d3d_record_answers().presentResult;
+}
+
+HRESULT RecordDevice8::remake(const D3dPresentParameters&) {
+    return d3d_record_answers().resetResult;
+}
+
+HRESULT RecordDevice8::readPixels(D3dFrame*) {
+    return D3DERR_NOTAVAILABLE;
+}

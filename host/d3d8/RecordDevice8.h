@@ -1,0 +1,21 @@
+#pragma once
+
+#include "host/d3d8/Direct3DDevice8.h"
+
+// The device of the record backend: draws nothing; its calls are logged by the
+// device base and answered from d3d_record_answers.
+class RecordDevice8 final : public Direct3DDevice8 {
+public:
+    RecordDevice8(Direct3D8* direct3d, std::uint32_t adapter, std::uint32_t behaviourFlags,
+                  const D3dPresentParameters& parameters)
+        : Direct3DDevice8(direct3d, adapter, behaviourFlags, parameters, true) {}
+
+protected:
+    HRESULT lostAnswer() override;
+    HRESULT clearRects(const std::vector<D3dRect>& rects, std::uint32_t flags, std::uint32_t color,
+                       float z, std::uint32_t stencil) override;
+    HRESULT applyViewport(const D3dViewport8& viewport) override;
+    HRESULT showFrame() override;
+    HRESULT remake(const D3dPresentParameters& parameters) override;
+    HRESULT readPixels(D3dFrame* frame) override;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/d3d8/Direct3D8.h"
+#include "host/d3d8/Direct3DDevice8.h"
+#include "host/win32/win32_window.h"
+
+#include <cstdlib>
+
+// A window of a test class and the parameters of a windowed device on it.
+inline Win32Result d3d_test_procedure(Win32Window window, unsigned message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    return win32_def_window_proc(window, message, wParam, lParam);
+}
+
+inline Win32Window d3d_test_window(int width, int height) {
+    Win32WindowClass windowClass = {
+        0, d3d_test_procedure, 107, WIN32_IDC_ARROW, WIN32_BLACK_BRUSH, nullptr, "D3dTest"};
+    win32_register_class(&windowClass);
+    return win32_create_window(WIN32_WS_EX_CLIENTEDGE, "D3dTest", "D3dTest", 0, 5, 5, width,
+                               height);
+}
+
+inline D3dPresentParameters d3d_test_windowed(Win32Window window) {
+    D3dPresentParameters p{};
+    p.backBufferFormat = D3DFMT_UNKNOWN;
+    p.backBufferCount = 1;
+    p.swapEffect = D3DSWAPEFFECT_DISCARD;
+    p.deviceWindow = window;
+    p.windowed = 1;
+    p.enableAutoDepthStencil = 1;
+    p.autoDepthStencilFormat = D3DFMT_D24S8;
+    return p;
+}
+
+inline void d3d_test_use_record() {
+    setenv("VARNOK_D3D", "record", 1);
+}
