@@ -1,6 +1,7 @@
 #include "host/win32/win32_message_pump.h"
 
 #include "host/host_env.h"
+#include "host/win32/win32_window_sdl.h"
 
 #include <SDL.h>
 #include <atomic>
@@ -147,7 +148,10 @@ void win32_dispatch_message(const Win32Message* message) {
              static_cast<std::uintptr_t>(static_cast<unsigned>(event.wheel.y * 120) << 16), 0);
         break;
     case SDL_WINDOWEVENT:
-        send_window_event(event.window);
+        // Events of the window layer's windows go to their own window procedure.
+        if (win32_window_handle_event(&event) == 0) {
+            send_window_event(event.window);
+        }
         break;
     default:
         break;

@@ -61,6 +61,17 @@ int find_class(const char* name) {
     return -1;
 }
 
+// The message pump's window handler: the procedure of the oldest live window.
+std::intptr_t forward_to_window(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    WindowRecord* oldest = nullptr;
+    for (WindowRecord& record : windows) {
+        if (record.handle != 0 && (oldest == nullptr || record.handle < oldest->handle)) {
+            oldest = &record;
+        }
+    }
+    return oldest != nullptr ? win32_send_message(oldest->handle, message, wParam, lParam) : 0;
+}
+
 } // namespace
 
 int win32_register_class(const Win32WindowClass* windowClass) {
@@ -108,6 +119,9 @@ Win32Window win32_create_window(std::uint32_t extendedStyle, const char* classNa
                                              width < 1 ? 1 : width, height < 1 ? 1 : height, flags);
     if (sdlWindow == nullptr) {
         return 0;
+    }
+    if (lastHandle == 0) {
+        win32_set_window_handler(forward_to_window);
     }
     slot->handle = ++lastHandle;
     slot->sdlWindow = sdlWindow;
@@ -308,6 +322,12 @@ int win32_window_handle_event(const SDL_Event* event) {
         break;
     case SDL_WINDOWEVENT_ENTER:
         win32_send_message(window, WIN32_WM_SETCURSOR, window, 1);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        win32_send_message(window, WIN32_WM_SIZE, 0,
+                           static_cast<std::intptr_t>(
+                               (static_cast<unsigned>(event->window.data1) & 0xFFFFu) |
+                               ((static_cast<unsigned>(event->window.data2) & 0xFFFFu) << 16)));
         break;
     default:
         break;

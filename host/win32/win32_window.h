@@ -1,11 +1,19 @@
 #pragma once
 
+#include "host/win32/win32_message_pump.h"
+
 #include <cstdint>
 
 // The game window, in place of the Win32 window: window classes with their
 // window procedure, creation, showing, focus, size queries, destruction and
 // message sending. Backed by SDL windows (always able to carry an OpenGL
 // context). Game thread only.
+//
+// The message pump reaches the procedures: window events of our windows are
+// turned into messages to their window's procedure, and the messages the
+// pump hands to its window handler (posted messages such as WIN32_WM_USER +
+// 100, input messages) go to the procedure of the oldest live window, which
+// the first window creation installs as that handler.
 //
 // A window's size is its client area: the size asked for at creation is the
 // drawable size, and the window rectangle is its position plus that size.
@@ -20,14 +28,13 @@ using Win32Result = std::intptr_t;
 using Win32WindowProcedure = Win32Result (*)(Win32Window window, unsigned message,
                                              std::uintptr_t wParam, std::intptr_t lParam);
 
-// Window messages the window procedure receives.
+// Window messages the window procedure receives besides those of the message
+// pump (host/win32/win32_message_pump.h: WIN32_WM_CLOSE, WIN32_WM_SIZE,
+// WIN32_WM_ACTIVATEAPP, input messages, WIN32_WM_USER and above).
 enum Win32WindowMessage : unsigned {
-    WIN32_WM_DESTROY = 0x0002,     // sent by win32_destroy_window while the window still exists
-    WIN32_WM_CLOSE = 0x0010,       // the window system's close request
-    WIN32_WM_ACTIVATEAPP = 0x001C, // wParam: 1 focus gained, 0 lost
-    WIN32_WM_SETCURSOR = 0x0020,   // the pointer entered the window; wParam: the window
-    WIN32_WM_SYSCOMMAND = 0x0112,  // wParam: one of the WIN32_SC_ commands
-    WIN32_WM_USER = 0x0400,        // the first private message
+    WIN32_WM_DESTROY = 0x0002,    // sent by win32_destroy_window while the window still exists
+    WIN32_WM_SETCURSOR = 0x0020,  // the pointer entered the window; wParam: the window
+    WIN32_WM_SYSCOMMAND = 0x0112, // wParam: one of the WIN32_SC_ commands
 };
 
 // Commands of WIN32_WM_SYSCOMMAND.

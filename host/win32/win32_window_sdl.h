@@ -13,7 +13,8 @@ SDL_Window* win32_window_sdl(Win32Window window);
 
 // Turns one SDL window event into window messages: a close request becomes
 // WIN32_WM_CLOSE, focus gained or lost WIN32_WM_ACTIVATEAPP (1 or 0), the pointer
-// entering WIN32_WM_SETCURSOR. Called by the message pump for each event it
-// takes. Result: 1 when the event belonged to one of our windows, else 0
-// (input and other events are not the window layer's).
+// entering WIN32_WM_SETCURSOR, a size change WIN32_WM_SIZE. Called by the
+// message pump for each window event it dispatches. Result: 1 when the event
+// belonged to one of our windows, else 0 (input and other events are not the
+// window layer's).
 int win32_window_handle_event(const SDL_Event* event);

@@ -139,6 +139,25 @@ TEST(Win32Window, FocusPointerAndSystemCommandsBecomeMessages) {
     EXPECT_EQ(win32_window_handle_event(&key), 0); // input is not the window's
 }
 
+// Through the message pump: the window system's close request and a posted
+// message reach the window procedure.
+TEST(Win32Window, PumpedEventsAndPostedMessagesReachTheProcedure) {
+    Win32Window window = make_window();
+    ASSERT_NE(window, 0u);
+    seen.clear();
+    ASSERT_EQ(win32_post_message(WIN32_WM_USER + 100, 7, 0), 0);
+    SDL_Event close = window_event(window, SDL_WINDOWEVENT_CLOSE);
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    Win32Message message;
+    while (win32_peek_message(&message) != 0) {
+        win32_dispatch_message(&message);
+    }
+    std::vector<std::string> expected = {message_text(1124, 7), message_text(WIN32_WM_CLOSE, 0),
+                                         message_text(WIN32_WM_DESTROY, 0)};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(win32_is_window(window), 0);
+}
+
 TEST(Win32Window, AtMostEightWindowsLive) {
     std::vector<Win32Window> windows;
     for (int i = 0; i < 8; ++i) {
