@@ -23,11 +23,12 @@ function(varnok_library name)
 endfunction()
 
 # varnok_executable(<name> <sources>...)
-# An executable that takes the system's operator new and delete. They live in
-# an object library so the linker can never leave them out of a program.
+# An executable that takes the system's operator new and delete and the
+# library's start-up and shutdown. They live in object libraries so the linker
+# can never leave them out of a program.
 function(varnok_executable name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE platform_new platform)
+    target_link_libraries(${name} PRIVATE platform_new platform_startup platform)
 endfunction()
 
 # varnok_test(<name> SOURCES <files>... LIBS <targets>... [LABELS <labels>...] [SANITIZE])
