@@ -16,8 +16,7 @@ struct Seen {
 };
 
 void record(const char* tag, char* line, void* context) {
-    static_cast<Seen*>(context)->calls.push_back(std::string(tag) + "|" +
-                                                 sys_cfg_arguments(line));
+    static_cast<Seen*>(context)->calls.push_back(std::string(tag) + "|" + sys_cfg_arguments(line));
 }
 
 const CfgKeyword kTable[] = {

@@ -246,10 +246,10 @@ struct StampRow {
 
 TEST(SysOsStamp, LaysTimesOutAsDosDateAndTime) {
     static const StampRow rows[] = {
-        {315532800LL, 1081344U},  // 1980-01-01 00:00:00, the first stamp
-        {0, 1081344U},            // before 1980: clamped
-        {961072496LL, 342340142U}, // 2000-06-15 12:34:56
-        {961072499LL, 342340142U}, // three seconds later, the same window
+        {315532800LL, 1081344U},     // 1980-01-01 00:00:00, the first stamp
+        {0, 1081344U},               // before 1980: clamped
+        {961072496LL, 342340142U},   // 2000-06-15 12:34:56
+        {961072499LL, 342340142U},   // three seconds later, the same window
         {4354819198LL, 2144329662U}, // 2107-12-31 23:59:58, the last stamp
         {7258118400LL, 2144329662U}, // 2200: clamped
     };
@@ -288,7 +288,8 @@ TEST_F(SysOsFileTest, SearchesDeliverMatchesAndEndWithMinusThree) {
         found[name] = isDirectory;
     } while (sys_os_find_next(slot, name, &isDirectory) == 0);
     EXPECT_EQ(sys_os_find_next(slot, name, &isDirectory), -3);
-    EXPECT_EQ((found), (std::map<std::string, int>{{"one.txt", 0}, {"TWO.TXT", 0}, {"sub.txt", 1}}));
+    EXPECT_EQ((found),
+              (std::map<std::string, int>{{"one.txt", 0}, {"TWO.TXT", 0}, {"sub.txt", 1}}));
     EXPECT_EQ(sys_os_find_close(slot), 0);
     EXPECT_EQ(sys_os_find_close(slot), -2);
     EXPECT_EQ(sys_os_find_next(slot, name, &isDirectory), -2);
