@@ -53,6 +53,10 @@ TEST_F(SysOsFileTest, SaveCreatesMissingFoldersForEitherSeparator) {
         EXPECT_TRUE(is_folder("a") && is_folder("a/b")) << name;
         EXPECT_EQ(read_text("a/b/c.txt"), "hello") << name;
     }
+    // A new file goes below the folders that resolve without regard to case.
+    EXPECT_EQ(sys_os_file_save("A\\B\\New.txt", "new", 3), 3);
+    EXPECT_EQ(read_text("a/b/New.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists("A"));
     // More than one write piece, and a save truncates what was there.
     std::vector<char> big(100000);
     for (size_t i = 0; i < big.size(); ++i) {
