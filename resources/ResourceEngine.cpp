@@ -1,0 +1,93 @@
+#include "resources/ResourceEngine.h"
+
+#include "platform/sys_memory.h"
+#include "resources/Resource.h"
+#include "resources/ResourceServices.h"
+
+ResourceEngine res_engine;
+
+namespace {
+
+constexpr int kBindingCacheBuckets = 100;
+constexpr int kBindingCacheEntriesPerChunk = 100;
+
+} // namespace
+
+ResourceEngine::~ResourceEngine() {
+    releaseAll();
+    sys_free(freeIds);
+    sys_free(notFound);
+}
+
+void ResourceEngine::init() {
+    if (initialised) {
+        deinit();
+    }
+    initialised = true;
+
+    ResourceDescriptor descriptor;
+    descriptor.alias = "nulltype";
+    Resource* record = new Resource(&descriptor);
+    if (record != nullptr) {
+        tree.append(record);
+        record->setLoaded(1);
+        record->detail = 1.0f;
+    }
+
+    dynamic.init(RES_NO_PACKAGE, "");
+    packages = 0;
+
+    cache.init();
+    notFoundUsed = 0;
+
+    channel.open("ResourceEngine");
+    channel.write("Engine initialized...\n");
+
+    bindingCache = nullptr;
+    if (res_services.createAnimationBindingCache != nullptr) {
+        bindingCache = res_services.createAnimationBindingCache(kBindingCacheBuckets,
+                                                                kBindingCacheEntriesPerChunk);
+    }
+}
+
+void ResourceEngine::deinit() {
+    if (!initialised) {
+        return;
+    }
+    channel.write("Engine exiting...\n");
+
+    if (notFoundUsed > 0) {
+        writeBanLog();
+    }
+    sys_free(notFound);
+    notFound = nullptr;
+    notFoundUsed = 0;
+    notFoundCapacity = 0;
+
+    dynamic.close();
+    for (int i = 0; i < packages; ++i) {
+        packageTable[i].close();
+    }
+    packages = 0;
+
+    releaseAll();
+    if (bindingCache != nullptr && res_services.freeAnimationBindingCache != nullptr) {
+        res_services.freeAnimationBindingCache(bindingCache);
+    }
+    bindingCache = nullptr;
+    cache.freeNodes();
+
+    channel.write("Engine deinit...\n");
+    channel.close();
+    initialised = false;
+}
+
+void ResourceEngine::releaseAll() {
+    if (TreeNode* record = tree.first()) {
+        delete record;
+    }
+}
+
+Resource* ResourceEngine::root() const {
+    return static_cast<Resource*>(tree.first());
+}

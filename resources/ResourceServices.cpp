@@ -1,0 +1,3 @@
+#include "resources/ResourceServices.h"
+
+ResourceServices res_services = {};

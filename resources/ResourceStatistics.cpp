@@ -1,0 +1,3 @@
+#include "resources/ResourceStatistics.h"
+
+ResourceStatistics res_statistics;
