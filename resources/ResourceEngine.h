@@ -94,7 +94,7 @@ public:
 
     Resource* root() const;
     // The first record of one of a type's lists, or null; records of one list
-    // follow each other through Resource::nextInTypeList.
+    // follow each other through nextInTypeList.
     Resource* firstInList(uint32_t type, int list) const;
     static Resource* nextInTypeList(const Resource* record);
 
