@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/T_VmList.h"
+#include "script/runtime/IoObject.h"
+#include "script/runtime/PoolEntry.h"
+
+#include <cstdint>
+
+class ATree;
+
+// The constants of one class, addressed by their 0-based position. Find-or-add
+// searches compare in list order and return the first equal entry; entries are
+// never removed or reordered, so an index once handed out stays valid. The
+// machine also keeps one pool as its set of interned names: equal texts share
+// one Utf8 entry, so their pointers compare equal.
+//
+// Lookups by index go through an index array once the pool is read more often
+// than it changes (more than 10 lookups beyond the entries added); every add
+// drops the array again. Owned by its class (or the machine); not safe for
+// concurrent use.
+class ConstantPool : public T_VmListNode, public IoObject {
+public:
+    ConstantPool();
+    ~ConstantPool() override;
+
+    int count() const { return entryCount; }
+    // The entry at index, or null for an index that is negative or not below
+    // the count. One lookup.
+    const PoolEntry* getEntry(int index);
+
+    // Find or add a Utf8 equal in length and bytes. -1 for a null text (or a
+    // heap that cannot hold the copy).
+    int addUtf8(const char* text, int length);
+    int addUtf8(const char* text);
+    // Index of an equal Utf8 or -1.
+    int findUtf8(const char* text) const;
+    // The text of a Utf8 entry; null for another tag or an index that is not
+    // an entry's.
+    const char* getUtf8(int index);
+
+    int addInteger(std::int32_t value);
+    // Find or add a CPN_RESREF with both values equal.
+    int addResRef(int packageUtf8, int indexInPackage);
+    // Find a CPN_CLASS by name only (whatever its resref), else add one.
+    int addClass(int nameIndex, int resRefIndex);
+    // Index of the CPN_CLASS with that name, or -1.
+    int findClass(int nameIndex) const;
+    int addNameType(int nameIndex, int descriptorIndex);
+    // A new field reference starts unresolved (-1).
+    int addFieldRef(int classIndex, int nameTypeIndex);
+
+    // Typed getters. An entry of another tag, or an index that names no entry,
+    // is a fatal error with the getter's message; the result is then -1.
+    int getClass(int index);
+    int getClass_ResRef(int index);
+    int getNameType_Name(int index);
+    int getFieldRef_Class(int index);
+    int getFieldRef_NameType(int index);
+    int getFieldRef_Index(int index);
+    // Stores the resolved slot of a field reference (0x40000000 added for a
+    // static field); the same fatal error as getFieldRef_Index otherwise.
+    void setFieldRef_Index(int index, int slot);
+
+    // Walks tree in pre-order and re-points every name payload (other than -1)
+    // from source's Utf8 entries to this pool's: the index of the same text
+    // here, or -1 when the source entry is no Utf8.
+    void importNames(ATree* tree, ConstantPool* source);
+
+    // Serialised form: u32 count, then per entry u32 tag and its payload.
+    int ioSize() const override;
+    int ioWrite(std::uint8_t* buffer) const override;
+    // Reads into an empty pool. An unknown tag is the fatal error
+    // "ConstantPool::ioRead: unknown CPN type: " and the tag; the result is
+    // then IO_DAMAGED.
+    int ioRead(const std::uint8_t* buffer, int available) override;
+
+    // Whether the index array exists now (for tests of the lookup counting).
+    bool hasIndex() const { return index != nullptr; }
+
+private:
+    // The entry at position, counted as one lookup; null when there is none.
+    PoolEntry* lookup(int position);
+    // Appends entry and drops the index. Result: its index.
+    int append(PoolEntry* entry);
+    // First entry of tag whose a and b are equal to those given; -1 for none.
+    int findPair(int tag, std::int32_t a, std::int32_t b) const;
+    int addPair(int tag, std::int32_t a, std::int32_t b);
+    // The entry at position when it has tag, else the fatal error message.
+    PoolEntry* typed(int position, int tag, const char* message);
+    void dropIndex();
+
+    T_VmList* entries;
+    int entryCount = 0;
+    PoolEntry** index = nullptr;
+    int lookups = 0;
+    int changes = 0;
+};

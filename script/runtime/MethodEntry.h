@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+class Signature;
+
+// One method or constructor (named "<init>") of a class's "MTHD" table.
+// Serialised as five u32 words in this order; the signature object is made on
+// first use by the class model and owned by the entry.
+struct MethodEntry {
+    static constexpr int kIoSize = 20;
+
+    MethodEntry() = default;
+    ~MethodEntry();
+    MethodEntry(const MethodEntry&) = delete;
+    MethodEntry& operator=(const MethodEntry&) = delete;
+
+    std::int32_t flags = 0;     // modifier bits; 0x08 static, 0x40 native
+    std::int32_t name = 0;      // Utf8 index
+    std::int32_t signature = 0; // Utf8 index of the descriptor
+    std::int32_t code = 0;      // 1-based position in the tree table
+    std::int32_t locals = 0;    // local slots the body needs
+    Signature* parsedSignature = nullptr;
+
+    void ioWrite(std::uint8_t* buffer) const;
+    void ioRead(const std::uint8_t* buffer);
+};

@@ -1,0 +1,137 @@
+#include "script/runtime/Signature.h"
+
+#include "platform/sys_memory.h"
+#include "platform/sys_text.h"
+#include "script/runtime/ConstantPool.h"
+#include "script/runtime/StringPool.h"
+#include "script/runtime/vm_fatal.h"
+
+#include <cstring>
+
+namespace {
+
+// The length of the element descriptor at text ("I", "F" or "L...;"), 0 when
+// there is none.
+int element_length(const char* text) {
+    if (*text == 'I' || *text == 'F') {
+        return 1;
+    }
+    if (*text == 'L') {
+        const char* end = sys_strchr(text, ';');
+        return end != nullptr ? static_cast<int>(end - text) + 1 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+Signature::Signature(StringPool* stringPool, ConstantPool* namePool, const char* descriptor)
+    : strings(stringPool), names(namePool), text(stringPool->add(descriptor)) {}
+
+Signature::~Signature() {
+    delete cache;
+}
+
+int Signature::cacheType(const char* interned) {
+    return cache->push(const_cast<char*>(interned));
+}
+
+void Signature::buildCache() {
+    delete cache;
+    cache = new T_Container;
+    if (cache == nullptr || text == nullptr || text[0] == 0) {
+        return;
+    }
+    for (const char* at = text + 1; *at != 0;) {
+        int length = 0;
+        switch (*at) {
+        case 'I':
+        case 'F':
+        case 'V':
+            length = 1;
+            break;
+        case 'L':
+            length = element_length(at);
+            break;
+        case '[':
+            length = element_length(at + 1);
+            length = length > 0 ? length + 1 : 0;
+            break;
+        case ')':
+            ++at;
+            if (*at == 0) {
+                cacheType(nullptr);
+            }
+            continue;
+        default:
+            break;
+        }
+        if (length == 0) {
+            vm_fatal("Signature::buildCache: unrecognizable type");
+            return;
+        }
+        cacheType(names->getUtf8(names->addUtf8(at, length)));
+        at += length;
+    }
+}
+
+int Signature::paramCount() {
+    if (cache == nullptr) {
+        buildCache();
+    }
+    return cache != nullptr && cache->count() > 0 ? cache->count() - 1 : 0;
+}
+
+const char* Signature::paramType(int position) {
+    if (position < 0 || position >= paramCount()) {
+        return nullptr;
+    }
+    return static_cast<const char*>(cache->get(position));
+}
+
+const char* Signature::returnType() {
+    int params = paramCount();
+    return cache != nullptr ? static_cast<const char*>(cache->get(params)) : nullptr;
+}
+
+bool Signature::equals(const Signature& other) const {
+    const char* mine = text;
+    const char* theirs = other.text;
+    if (mine == nullptr || theirs == nullptr) {
+        return mine == theirs;
+    }
+    for (int i = 0;; ++i) {
+        if (mine[i] != theirs[i]) {
+            return false;
+        }
+        if (mine[i] == ')' || mine[i] == 0) {
+            return true;
+        }
+    }
+}
+
+const char* Signature::getText() {
+    int params = paramCount();
+    const char* result = returnType();
+    if (result == nullptr) {
+        result = "V";
+    }
+    int length = 2 + sys_strlen(result);
+    for (int i = 0; i < params; ++i) {
+        length += sys_strlen(paramType(i));
+    }
+    char* built = static_cast<char*>(sys_alloc(length + 1));
+    if (built == nullptr) {
+        return nullptr;
+    }
+    built[0] = '(';
+    built[1] = 0;
+    for (int i = 0; i < params; ++i) {
+        sys_strcat(built, paramType(i));
+    }
+    sys_strcat(built, ")");
+    sys_strcat(built, result);
+    const char* pooled = strings->add(built, length);
+    sys_free(built);
+    return pooled;
+}

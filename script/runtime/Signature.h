@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/T_Container.h"
+
+class ConstantPool;
+class StringPool;
+
+// A method type descriptor "(" parameter types ")" return type, for example
+// "(LString;I)LString;", with its types parsed on first use. Signatures built
+// from the arguments of a call have no return type ("(" types ")").
+// The text is pooled in the machine's string pool and never released, so it
+// lives as long as the machine; the parsed types are interned in the machine's
+// name pool, so they compare by pointer.
+class Signature {
+public:
+    Signature(StringPool* strings, ConstantPool* names, const char* descriptor);
+    ~Signature();
+    Signature(const Signature&) = delete;
+    Signature& operator=(const Signature&) = delete;
+
+    // Parses the text into the parameter types and then the return type, which
+    // is null when the text ends with ")". A character that starts no type is
+    // the fatal error "Signature::buildCache: unrecognizable type".
+    void buildCache();
+    int paramCount();
+    // The interned descriptor of the parameter at position, null when there is
+    // no such parameter.
+    const char* paramType(int position);
+    // The interned return type, or null when there is none.
+    const char* returnType();
+    // Whether the parameter lists agree: the texts compared from the start up
+    // to and including this signature's ")"; return types are ignored.
+    bool equals(const Signature& other) const;
+    // Whether both hold the same pooled text (return type included).
+    bool sameText(const Signature& other) const { return text == other.text; }
+    // The pooled text as received.
+    const char* getDescriptor() const { return text; }
+    // "(" + parameter types + ")" + return type, "V" when there is none;
+    // rebuilt from the parsed types and pooled. For messages.
+    const char* getText();
+
+private:
+    // Appends a type to the cache. Result: 0, or -1 when the heap is full.
+    int cacheType(const char* interned);
+
+    StringPool* strings;
+    ConstantPool* names;
+    const char* text;
+    T_Container* cache = nullptr;
+};

@@ -1,0 +1,5 @@
+#include "script/runtime/Variable.h"
+
+int Variable::kind() const {
+    return 2;
+}
