@@ -1,0 +1,95 @@
+#include "script/runtime/Signature.h"
+
+#include "script/runtime/ConstantPool.h"
+#include "script/runtime/StringPool.h"
+#include "script/runtime/vm_types.h"
+#include "tests/script/script_fatal.h"
+
+#include <vector>
+
+namespace {
+
+class SignatureTest : public testing::Test {
+protected:
+    void SetUp() override { vm_intern_types(&names); }
+    const char* interned(const char* text) { return names.getUtf8(names.findUtf8(text)); }
+
+    StringPool strings;
+    ConstantPool names;
+};
+
+struct CacheRow {
+    const char* descriptor;
+    std::vector<const char*> params;
+    const char* result; // null: no return type
+    const char* text;   // getText
+};
+
+} // namespace
+
+TEST_F(SignatureTest, TheCacheHoldsTheInternedParameterTypesThenTheReturnType) {
+    const CacheRow rows[] = {
+        {"(LString;I)LString;", {"LString;", "I"}, "LString;", "(LString;I)LString;"},
+        {"(LVector3;)", {"LVector3;"}, nullptr, "(LVector3;)V"},
+        {"([IF)I", {"[I", "F"}, "I", "([IF)I"},
+        {"([LString;)V", {"[LString;"}, "V", "([LString;)V"},
+        {"()V", {}, "V", "()V"},
+        {"()", {}, nullptr, "()V"},
+    };
+    for (const CacheRow& row : rows) {
+        SCOPED_TRACE(row.descriptor);
+        Signature signature(&strings, &names, row.descriptor);
+        ASSERT_EQ(signature.paramCount(), static_cast<int>(row.params.size()));
+        for (int i = 0; i < signature.paramCount(); ++i) {
+            EXPECT_STREQ(signature.paramType(i), row.params[i]);
+            EXPECT_EQ(signature.paramType(i), interned(row.params[i]));
+        }
+        EXPECT_EQ(signature.paramType(signature.paramCount()), nullptr);
+        EXPECT_EQ(signature.paramType(-1), nullptr);
+        if (row.result == nullptr) {
+            EXPECT_EQ(signature.returnType(), nullptr);
+        } else {
+            EXPECT_EQ(signature.returnType(), interned(row.result));
+        }
+        EXPECT_STREQ(signature.getText(), row.text);
+        EXPECT_EQ(signature.getText(), strings.add(row.text)) << "pooled";
+    }
+    Signature ints(&strings, &names, "(I)V");
+    EXPECT_EQ(ints.paramType(0), vm_types.intType);
+}
+
+TEST_F(SignatureTest, EqualsComparesTheParametersAndSameTextThePooledText) {
+    struct Row {
+        const char* a;
+        const char* b;
+        bool equals;
+    };
+    const Row rows[] = {
+        {"(I)V", "(I)I", true},
+        {"(I)V", "(II)V", false},
+        {"()V", "()I", true},
+        {"(LA;)", "(LA;)LB;", true},
+        {"(LA;)", "(LB;)", false},
+        {"(F)V", "(I)V", false},
+        {"(LString;)V", "(LString;", false},
+    };
+    for (const Row& row : rows) {
+        Signature a(&strings, &names, row.a);
+        Signature b(&strings, &names, row.b);
+        EXPECT_EQ(a.equals(b), row.equals) << row.a << " " << row.b;
+        EXPECT_FALSE(a.sameText(b)) << row.a << " " << row.b;
+    }
+    Signature one(&strings, &names, "(I)V");
+    Signature two(&strings, &names, "(I)V");
+    EXPECT_TRUE(one.sameText(two));
+    EXPECT_EQ(one.getDescriptor(), two.getDescriptor());
+}
+
+TEST_F(SignatureTest, AnUnknownTypeLetterIsFatal) {
+    static const char* const kBad[] = {"(Q)V", "(LString)V", "([[I)V", "(I)Z"};
+    for (const char* descriptor : kBad) {
+        Signature signature(&strings, &names, descriptor);
+        EXPECT_VM_FATAL(signature.buildCache(), "!Signature::buildCache: unrecognizable type")
+            << descriptor;
+    }
+}

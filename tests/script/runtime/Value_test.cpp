@@ -1,0 +1,45 @@
+#include "script/runtime/Value.h"
+
+#include "script/runtime/ConstantPool.h"
+#include "script/runtime/vm_types.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+
+TEST(Value, DescriptorTextsAreInternedSoEqualTypesShareOnePointer) {
+    ConstantPool names;
+    vm_intern_types(&names);
+    Value a(&names, "LString;");
+    Value b(&names, "LString;");
+    Value i(&names, "I");
+    EXPECT_EQ(a.getType(), b.getType());
+    EXPECT_STREQ(a.getType(), "LString;");
+    EXPECT_EQ(i.getType(), vm_types.intType);
+    EXPECT_EQ(a.getPayload(), 0u);
+    EXPECT_EQ(a.kind(), 1);
+}
+
+TEST(Value, IntAndFloatViewsUseTheLowBitsAndAPointerTheWholePayload) {
+    Value value(static_cast<const char*>("I"));
+    value.setInt(-5);
+    EXPECT_EQ(value.getInt(), -5);
+    EXPECT_EQ(value.getPayload(), 0xFFFFFFFBu);
+
+    static const float kFloats[] = {1.5f, -0.0f, std::nanf(""), -3.25e-30f};
+    for (float f : kFloats) {
+        value.setFloat(f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(value.getFloat()), std::bit_cast<std::uint32_t>(f));
+        EXPECT_EQ(value.getInt(), std::bit_cast<std::int32_t>(f));
+    }
+
+    int target = 0;
+    auto* instance = reinterpret_cast<Instance*>(&target);
+    value.setInstance(instance);
+    EXPECT_EQ(value.getInstance(), instance);
+    Value copy(value);
+    EXPECT_EQ(copy.getInstance(), instance);
+    value.setInstance(nullptr);
+    EXPECT_EQ(value.getPayload(), 0u);
+}
