@@ -51,7 +51,9 @@ TEST(RecordTable, ACountPastTheBytesIsRefusedBeforeAnythingIsMade) {
     for (const Row& row : rows) {
         auto bytes = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(row.available));
         std::fill(bytes.get(), bytes.get() + row.available, 0);
-        sys_write_u32le(bytes.get(), row.count);
+        if (row.available >= 4) {
+            sys_write_u32le(bytes.get(), row.count);
+        }
         FieldTable table;
         EXPECT_EQ(table.ioRead(bytes.get(), row.available), IO_TRUNCATED) << row.count;
         EXPECT_EQ(table.count(), 0);
