@@ -70,7 +70,7 @@ TEST(SysClock, ChannelNeverStartedReadsFromCounterZero) {
 struct SleepRow {
     float milliseconds;
     double atLeast; // every run sleeps at least this long
-    double below;   // the quickest of five runs stays below this
+    double below;   // the quickest run stays below this
 };
 
 static const SleepRow kSleepRows[] = {
@@ -84,7 +84,8 @@ static const SleepRow kSleepRows[] = {
 TEST(SysClock, SleepTruncatesToWholeMilliseconds) {
     for (const SleepRow& row : kSleepRows) {
         double quickest = 1e9;
-        for (int run = 0; run < 5; ++run) {
+        // Many runs: a loaded machine oversleeps often, but not every time.
+        for (int run = 0; run < 40; ++run) {
             double start = steady_ms();
             sys_sleep(row.milliseconds);
             double took = steady_ms() - start;
