@@ -104,8 +104,8 @@ int Polyhedron::buildFaces(int capacity, int faceCount, const MeshFace* faces) {
         f.point = point;
         f.vector = vector;
         f.neighbourCount = 0;
-        f.neighbours = static_cast<PolyNeighbour*>(
-            sys_alloc(neighbours * int(sizeof(PolyNeighbour))));
+        f.neighbours =
+            static_cast<PolyNeighbour*>(sys_alloc(neighbours * int(sizeof(PolyNeighbour))));
         f.neighbourCapacity = f.neighbours != nullptr ? neighbours : 0;
         return &f;
     };

@@ -112,9 +112,9 @@ int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh)
         bool hasUv = layout.uvOffset + 8 < layout.stride;
         for (long i = 0; i < n; ++i) {
             const unsigned char* v = vertexBytes + i * layout.stride;
-            mesh.vertices[base + i] = Vector3{sys_read_f32le(v) * 0.01f,
-                                              sys_read_f32le(v + 4) * 0.01f,
-                                              sys_read_f32le(v + 8) * 0.01f};
+            mesh.vertices[base + i] =
+                Vector3{sys_read_f32le(v) * 0.01f, sys_read_f32le(v + 4) * 0.01f,
+                        sys_read_f32le(v + 8) * 0.01f};
         }
         static const float default_uv[6] = {0, 0, 1, 0, 0, 1};
         for (long i = 0; i < m; ++i) {

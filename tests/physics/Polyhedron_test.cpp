@@ -93,9 +93,9 @@ TEST(Polyhedron, ClosedMeshesGetVerticesPlusEdgesPlusFacesStartingWithTheirFirst
         SCOPED_TRACE(row.name);
         const TriangleMesh& m = row.mesh;
         Polyhedron p;
-        ASSERT_EQ(p.buildFromTriangles(m.vertexCount(), m.vertices.data(), m.faceCount(),
-                                       m.faces.data()),
-                  0);
+        ASSERT_EQ(
+            p.buildFromTriangles(m.vertexCount(), m.vertices.data(), m.faceCount(), m.faces.data()),
+            0);
         EXPECT_EQ(p.featureCount, m.vertexCount() + m.faceCount() * 3 / 2 + m.faceCount());
         EXPECT_EQ(p.featureCount, row.features);
         EXPECT_EQ(p.featureCapacity, row.features);
@@ -114,7 +114,8 @@ TEST(Polyhedron, BoxAndBoundsHaveTheBoxGraphWithNormalsInTableOrder) {
     box.buildBox(1, 2, 3);
     Polyhedron bounds;
     bounds.buildFromBounds(Vector3{-1, -2, -3}, Vector3{1, 2, 3});
-    const Vector3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    const Vector3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0},
+                                {0, 1, 0},  {1, 0, 0}, {-1, 0, 0}};
     for (const Polyhedron* p : {&box, &bounds}) {
         ASSERT_EQ(p->featureCount, 26);
         EXPECT_EQ(p->vertexCount, 8);
@@ -172,8 +173,7 @@ TEST(Polyhedron, EdgePlanesFaceAwayFromTheOtherEndAndVerticesMirrorThem) {
             for (int j = 0; j < v->neighbourCount; ++j) {
                 if (v->neighbours[j].feature == &e) {
                     ++found;
-                    EXPECT_FLOAT_EQ(dot(v->neighbours[j].planeNormal, e.vector),
-                                    end == 0 ? -1 : 1);
+                    EXPECT_FLOAT_EQ(dot(v->neighbours[j].planeNormal, e.vector), end == 0 ? -1 : 1);
                 }
             }
             EXPECT_EQ(found, 1);
@@ -245,7 +245,7 @@ TEST(Polyhedron, FlatQuadAndTwoFacedTriangle) {
     Polyhedron two;
     ASSERT_EQ(two.buildFromTriangles(3, tri.vertices.data(), 2, tri.faces.data()), 0);
     ASSERT_EQ(two.featureCount, 8);
-    const int order[8] = {POLY_FACE, POLY_VERTEX, POLY_VERTEX, POLY_EDGE,
+    const int order[8] = {POLY_FACE,   POLY_VERTEX, POLY_VERTEX, POLY_EDGE,
                           POLY_VERTEX, POLY_EDGE,   POLY_EDGE,   POLY_FACE};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(two.features[i].type, order[i]) << i;

@@ -52,7 +52,11 @@ TEST(MeshMassProperties, VolumeCentreAndUnitInertiaOfClosedMeshes) {
         {"cube", box_mesh({0, 0, 0}, {2, 2, 2}), 8, {1, 1, 1}, 2.0 / 3, 0},
         {"inward cube", inverted(box_mesh({0, 0, 0}, {2, 2, 2})), -8, {1, 1, 1}, 2.0 / 3, 0},
         {"tetrahedron", tetrahedron_mesh(), 1.0 / 6, {0.25, 0.25, 0.25}, 0.075, 0.0125},
-        {"inward tetrahedron", inverted(tetrahedron_mesh()), -1.0 / 6, {0.25, 0.25, 0.25}, 0.075,
+        {"inward tetrahedron",
+         inverted(tetrahedron_mesh()),
+         -1.0 / 6,
+         {0.25, 0.25, 0.25},
+         0.075,
          0.0125},
         // An octahedron of radius r: volume 4r³/3, inertia r²/5 on the diagonal.
         {"octahedron", octahedron_mesh(1.5f), 4.5, {0, 0, 0}, 0.45, 0},
@@ -115,7 +119,7 @@ TEST(MeshMassProperties, TheShapeIsRecentredAndTakesTheInverseInertia) {
 TEST(MeshMassProperties, FlatOrDegenerateMeshesAreRefusedAndLeftAsTheyAre) {
     TriangleMesh quad = flat_quad_mesh();
     TriangleMesh lone = lone_triangle_mesh();
-    TriangleMesh collapsed = box_mesh({0, 0, 0}, {1, 1, 0}); // zero height
+    TriangleMesh collapsed = box_mesh({0, 0, 0}, {1, 1, 0});              // zero height
     TriangleMesh tiny = box_mesh({0, 0, 0}, {0.0005f, 0.0005f, 0.0005f}); // 1.25e-10 m³
     for (const TriangleMesh* source : {&quad, &lone, &collapsed, &tiny}) {
         MeshView view(*source);
