@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physics/MeshFace.h"
+#include "physics/MeshTriangle.h"
 #include "platform/Vector3.h"
 
 // The triangle mesh of a mesh-shaped collision shape, in metres and body axes:
@@ -13,7 +13,7 @@ struct CollisionMesh {
     int vertexCount = 0;
     Vector3* vertices = nullptr;
     int triangleCount = 0;
-    MeshFace* triangles = nullptr;
+    MeshTriangle* triangles = nullptr;
     float* triangleUv = nullptr;
     Vector3 halfExtents = {0, 0, 0};
     Vector3 coreOffset = {0, 0, 0};

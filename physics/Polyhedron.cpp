@@ -60,7 +60,7 @@ void Polyhedron::clear() {
 }
 
 int Polyhedron::buildFromTriangles(int count, const Vector3* positions, int faceCount,
-                                   const MeshFace* faces) {
+                                   const MeshTriangle* faces) {
     clear();
     if (count < 0 || faceCount < 0) {
         return BUILD_OVERFLOW;
@@ -75,7 +75,7 @@ int Polyhedron::buildFromTriangles(int count, const Vector3* positions, int face
     return buildFaces(int(capacity), faceCount, faces);
 }
 
-int Polyhedron::buildFaces(int capacity, int faceCount, const MeshFace* faces) {
+int Polyhedron::buildFaces(int capacity, int faceCount, const MeshTriangle* faces) {
     if (capacity > 0) {
         features = static_cast<PolyFeature*>(sys_alloc(capacity * int(sizeof(PolyFeature))));
         if (features == nullptr) {
@@ -117,7 +117,7 @@ int Polyhedron::buildFaces(int capacity, int faceCount, const MeshFace* faces) {
     };
     int result = 0;
     for (int i = 0; i < faceCount && result == 0; ++i) {
-        const MeshFace& face = faces[i];
+        const MeshTriangle& face = faces[i];
         uint32_t corners = face.cornerCount;
         bool valid = corners == 3 || corners == 4;
         for (uint32_t j = 0; valid && j < corners; ++j) {
@@ -206,7 +206,7 @@ void Polyhedron::buildBoxCorners(const Vector3* corners) {
     vertexCount = 8;
     vertices = owned;
     ownership = OWNS_VERTICES;
-    MeshFace faces[6];
+    MeshTriangle faces[6];
     for (int i = 0; i < 6; ++i) {
         faces[i].cornerCount = 4;
         for (int j = 0; j < 4; ++j) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physics/MeshFace.h"
+#include "physics/MeshTriangle.h"
 #include "platform/Vector3.h"
 
 #include <cstdint>
@@ -64,7 +64,7 @@ public:
     // place; a face whose corner count is not 3 or 4, or which names a vertex
     // outside the array, also gives BUILD_OVERFLOW.
     int buildFromTriangles(int count, const Vector3* positions, int faceCount,
-                           const MeshFace* faces);
+                           const MeshTriangle* faces);
     // The box with half extents a, b, c (8 owned vertices, 26 features).
     void buildBox(float a, float b, float c);
     // The same box between two corners.
@@ -84,6 +84,6 @@ public:
     uint32_t ownership = 0;
 
 private:
-    int buildFaces(int capacity, int faceCount, const MeshFace* faces);
+    int buildFaces(int capacity, int faceCount, const MeshTriangle* faces);
     void buildBoxCorners(const Vector3* corners);
 };

@@ -10,7 +10,7 @@ struct ProjectionIntegrals {
     double p1, pa, pb, paa, pab, pbb, paaa, paab, pabb, pbbb;
 };
 
-ProjectionIntegrals projection_integrals(const CollisionMesh& mesh, const MeshFace& face, int a,
+ProjectionIntegrals projection_integrals(const CollisionMesh& mesh, const MeshTriangle& face, int a,
                                          int b) {
     ProjectionIntegrals p{};
     for (int i = 0; i < 3; ++i) {
@@ -58,7 +58,7 @@ ProjectionIntegrals projection_integrals(const CollisionMesh& mesh, const MeshFa
 void phys_mesh_integrals(const CollisionMesh& mesh, MeshIntegrals& out) {
     out = MeshIntegrals{};
     for (int f = 0; f < mesh.triangleCount; ++f) {
-        const MeshFace& face = mesh.triangles[f];
+        const MeshTriangle& face = mesh.triangles[f];
         double n[3] = {face.normal.x, face.normal.y, face.normal.z};
         double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
         // Project along the normal's largest component (ties go to z, then y).

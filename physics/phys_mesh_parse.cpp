@@ -105,7 +105,7 @@ int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh)
         long base = mesh.vertexCount;
         long firstTriangle = mesh.triangleCount;
         if (!grow(mesh.vertices, base + n, long(sizeof(Vector3))) ||
-            !grow(mesh.triangles, firstTriangle + m, long(sizeof(MeshFace))) ||
+            !grow(mesh.triangles, firstTriangle + m, long(sizeof(MeshTriangle))) ||
             !grow(mesh.triangleUv, firstTriangle + m, 6 * long(sizeof(float)))) {
             return PHYS_MESH_INVALID;
         }
@@ -118,7 +118,7 @@ int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh)
         }
         static const float default_uv[6] = {0, 0, 1, 0, 0, 1};
         for (long i = 0; i < m; ++i) {
-            MeshFace& face = mesh.triangles[firstTriangle + i];
+            MeshTriangle& face = mesh.triangles[firstTriangle + i];
             float* uv = mesh.triangleUv + (firstTriangle + i) * 6;
             face.cornerCount = 3;
             face.corners[3] = 0;
@@ -190,7 +190,7 @@ int phys_parse_mesh(const unsigned char* bytes, long length, CollisionMesh& mesh
         return PHYS_MESH_INVALID;
     }
     for (int i = 0; i < mesh.triangleCount; ++i) {
-        MeshFace& face = mesh.triangles[i];
+        MeshTriangle& face = mesh.triangles[i];
         const Vector3& v0 = mesh.vertices[face.corners[0]];
         const Vector3& v1 = mesh.vertices[face.corners[1]];
         const Vector3& v2 = mesh.vertices[face.corners[2]];

@@ -129,7 +129,7 @@ std::vector<V3> world_vertices(const Hull& h, const CorePose& pose) {
 
 double distance_to_surface(V3 p, const Hull& h, const std::vector<V3>& w) {
     double best = 1e30;
-    for (const MeshFace& f : h.mesh.faces) {
+    for (const MeshTriangle& f : h.mesh.faces) {
         V3 c = closest_on_triangle(p, w[f.corners[0]], w[f.corners[1]], w[f.corners[2]]);
         best = std::fmin(best, length(p - c));
     }
@@ -147,10 +147,10 @@ double brute_distance(const Hull& a, const CorePose& pa, const Hull& b, const Co
     for (const V3& v : wb) {
         best = std::fmin(best, distance_to_surface(v, a, wa));
     }
-    for (const MeshFace& fa : a.mesh.faces) {
+    for (const MeshTriangle& fa : a.mesh.faces) {
         for (int i = 0; i < 3; ++i) {
             V3 a0 = wa[fa.corners[i]], a1 = wa[fa.corners[(i + 1) % 3]];
-            for (const MeshFace& fb : b.mesh.faces) {
+            for (const MeshTriangle& fb : b.mesh.faces) {
                 for (int j = 0; j < 3; ++j) {
                     best = std::fmin(best, segment_distance(a0, a1, wb[fb.corners[j]],
                                                             wb[fb.corners[(j + 1) % 3]]));

@@ -11,7 +11,7 @@ namespace {
 // reader would store.
 struct MeshView {
     explicit MeshView(const TriangleMesh& source) : data(source) {
-        for (MeshFace& f : data.faces) {
+        for (MeshTriangle& f : data.faces) {
             const Vector3& v0 = data.vertices[f.corners[0]];
             const Vector3& v1 = data.vertices[f.corners[1]];
             const Vector3& v2 = data.vertices[f.corners[2]];

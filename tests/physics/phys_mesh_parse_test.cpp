@@ -59,7 +59,7 @@ TEST(MeshParse, CentimetresBecomeMetresWithBoxRadiusAndNormals) {
     EXPECT_FLOAT_EQ(p.mesh.boundingRadius, 1.05f);
     expect_vector(p.mesh.halfExtents, 0.5f, 0.25f, 0.25f);
     expect_vector(p.mesh.coreOffset, 0.5f, 0.25f, 0.25f);
-    const MeshFace& face = p.mesh.triangles[0];
+    const MeshTriangle& face = p.mesh.triangles[0];
     EXPECT_EQ(face.cornerCount, 3u);
     EXPECT_EQ(face.corners[0], 0u);
     EXPECT_EQ(face.corners[2], 2u);
