@@ -1,0 +1,33 @@
+#include "script/compiler/CompilerLog.h"
+
+#include "platform/LogChannel.h"
+#include "platform/sys_text.h"
+
+namespace {
+
+LogChannel* machineLog = nullptr;
+LogChannel* mainLog = nullptr;
+
+} // namespace
+
+void vm_compiler_set_logs(LogChannel* machine, LogChannel* main) {
+    machineLog = machine;
+    mainLog = main;
+}
+
+void vm_compiler_log_machine(const char* text) {
+    if (machineLog != nullptr) {
+        machineLog->write(text);
+    }
+}
+
+void vm_compiler_log_at_line(const char* text, int line) {
+    char message[320];
+    sys_snprintf(message, static_cast<int>(sizeof(message)), "%s @ line %d", text, line);
+    if (machineLog != nullptr) {
+        machineLog->write(message);
+    }
+    if (mainLog != nullptr) {
+        mainLog->write(message);
+    }
+}
