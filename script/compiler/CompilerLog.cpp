@@ -1,18 +1,17 @@
 #include "script/compiler/CompilerLog.h"
 
 #include "platform/LogChannel.h"
+#include "platform/sys_main_log.h"
 #include "platform/sys_text.h"
 
 namespace {
 
 LogChannel* machineLog = nullptr;
-LogChannel* mainLog = nullptr;
 
 } // namespace
 
-void vm_compiler_set_logs(LogChannel* machine, LogChannel* main) {
+void vm_compiler_set_log(LogChannel* machine) {
     machineLog = machine;
-    mainLog = main;
 }
 
 void vm_compiler_log_machine(const char* text) {
@@ -27,7 +26,5 @@ void vm_compiler_log_at_line(const char* text, int line) {
     if (machineLog != nullptr) {
         machineLog->write(message);
     }
-    if (mainLog != nullptr) {
-        mainLog->write(message);
-    }
+    sys_main_log.write(message);
 }

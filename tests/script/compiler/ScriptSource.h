@@ -7,14 +7,14 @@
 #include "script/runtime/ConstantPool.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
-// Writes text, byte for byte, as the file name in the current folder.
+// Writes text, byte for byte, as the file name in the current folder,
+// through the file layer, so no cached copy of an earlier text is read.
 inline void write_source(const char* name, const std::string& text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
+    EXPECT_EQ(sys_file_save(name, text.data(), static_cast<int>(text.size())),
+              static_cast<int>(text.size()));
 }
 
 // Opens name through the file layer and makes it the scanner's input, with
@@ -28,7 +28,7 @@ inline int start_source(const char* name, ConstantPool* pool) {
     return handle;
 }
 
-// The machine's channel and the main log, opened for one test and written to
+// The machine's channel, opened for one test; it and the main log write to
 // standard error (VARNOK_LOG=1), where a test captures them: each text after
 // "VirtualMachine: " and as it is.
 class CompilerChannels {
@@ -36,16 +36,13 @@ public:
     CompilerChannels() {
         setenv("VARNOK_LOG", "1", 1);
         machine.open("VirtualMachine");
-        main.open("");
-        vm_compiler_set_logs(&machine, &main);
+        vm_compiler_set_log(&machine);
     }
     ~CompilerChannels() {
-        vm_compiler_set_logs(nullptr, nullptr);
+        vm_compiler_set_log(nullptr);
         machine.close();
-        main.close();
     }
 
 private:
     LogChannel machine;
-    LogChannel main;
 };
