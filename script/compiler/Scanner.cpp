@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int FIRST_BUFFER_SIZE = 16384;
-constexpr int READ_PIECE = 8192;
+constexpr int READ_LIMIT = 8192;
 
 // The input buffer holds the bytes from the start of the current token up to
 // the last byte read; offsets of the token being matched are relative to its
@@ -93,7 +93,7 @@ int at(int offset) {
         }
         make_room();
         int room = scanner.size - scanner.end;
-        int wanted = room < READ_PIECE ? room : READ_PIECE;
+        int wanted = room < READ_LIMIT ? room : READ_LIMIT;
         int got = sys_file_read(scanner.input, scanner.buffer + scanner.end, wanted);
         if (got <= 0) {
             scanner.inputDone = true;

@@ -3,7 +3,7 @@
 class ConstantPool;
 
 // The scanner of script sources: turns the bytes of one source file into the
-// parser's tokens. It reads the input handle through the file layer in pieces
+// parser's tokens. It reads the input handle through the file layer in reads
 // of at most 8192 bytes into one buffer that keeps the partial token at its
 // start and grows (doubling) when a single token does not fit. Identifiers,
 // string texts and character codes are put into the compile-time pool, so the
