@@ -1,0 +1,25 @@
+#include "physics/CollisionShape.h"
+
+#include "platform/sys_memory.h"
+
+CollisionShape::~CollisionShape() {
+    clear();
+}
+
+void CollisionShape::clear() {
+    if (type == SHAPE_HULL || type == SHAPE_MESH) {
+        vertices = nullptr;
+        triangles = nullptr;
+        sys_free(meshExtra);
+        meshExtra = nullptr;
+    }
+    if (materials != nullptr) {
+        for (int i = materialCount - 1; i >= 0; --i) {
+            materials[i].clear();
+        }
+        delete[] materials;
+        materials = nullptr;
+    }
+    materialCount = 0;
+    TrackedPtr::clearAll(*this);
+}

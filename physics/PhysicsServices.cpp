@@ -1,0 +1,3 @@
+#include "physics/PhysicsServices.h"
+
+PhysicsServices phys_services = {};

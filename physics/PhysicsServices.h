@@ -1,0 +1,16 @@
+#pragma once
+
+// What the physics engine asks of the game above it: the one door upwards.
+// world/ fills the table once at start-up; tests fill the entries they need.
+// Every entry is called on the game thread from inside a physics operation,
+// which is not reentrant: an entry must not step the world. An entry left null
+// does nothing.
+struct PhysicsServices {
+    // The drive pass: every object on the drive list adds its forces and joint
+    // inputs for a step of dt seconds. Called once per step that runs, after
+    // the joint forces and before the integration.
+    void (*runDrive)(float dt);
+};
+
+// The table the physics engine calls through; all entries start null.
+extern PhysicsServices phys_services;

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/T_List.h"
+#include "platform/Vector3.h"
+
+class BodyDefinition;
+class CollisionShape;
+class Joint;
+class RigidBody;
+struct Matrix3;
+
+// Indices of PhysicsWorld::statistics that the physics engine keeps; the
+// others belong to the collision code.
+enum PhysicsStatistic {
+    PHYS_STAT_PAIR_TESTS = 0,
+    PHYS_STAT_FEATURE_QUERIES = 1,
+    PHYS_STAT_INTEGRATIONS = 2, // body integrations of the running step
+};
+
+// The one rigid-body world. It owns every body (as the subtrees of its two
+// root containers), every definition and the shapes they own, every joint and
+// every contact, and advances them one fixed sub-step at a time. Reached
+// through phys_world. Usable after init; clear destroys everything and leaves
+// it without root containers. Game thread only, no locks; the integrator and
+// the collision code keep static scratch records, so no two physics
+// operations may overlap.
+class PhysicsWorld {
+public:
+    PhysicsWorld() = default;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Physics time in seconds, advanced by dt at the end of every step that runs.
+    float time = 0.0f;
+    // Length of one sub-step that the main loop asks for.
+    float stepLength = 0.0f;
+    // Length of the running step (stored also when the step is skipped).
+    float dt = 0.0f;
+    int passCount = 0;
+    int impulseCount = 0;
+    int contactsCreated = 0;
+    int contactsRemoved = 0;
+    // Averages (seconds, except loadAverage, which the main loop writes);
+    // each moves by 0.1 x (sample - average) per step that runs.
+    float loadAverage = 0.0f;
+    float stepTimeAverage = 0.0f;
+    float broadPhaseAverage = 0.0f;
+    float treeAverage = 0.0f;
+    float driveAverage = 0.0f;
+    float forcesAverage = 0.0f;
+    float jointsAverage = 0.0f;
+    int statistics[12] = {};
+    int bodyCount = 0;
+    int jointCount = 0;
+    int contactCount = 0;
+    int overlapCount = 0;
+    int triangleCacheCount = 0;
+    int pairCacheCount = 0;
+    int definitionCount = 0;
+    int gravityOn = 0;
+    int waterOn = 0;
+    // Containers whose children are the awake and the sleeping root bodies.
+    RigidBody* activeRoot = nullptr;
+    RigidBody* sleepingRoot = nullptr;
+    // Joints stepped by the world.
+    T_List joints;
+    Vector3 gravity = {};
+    // Live contacts.
+    T_List contacts;
+    T_List triangleCache;
+    T_List overlaps;
+    T_List definitions;
+    float airDensity = 0.0f;
+    // The water surface normal, stored negated.
+    Vector3 waterNormal = {};
+    Vector3 waterPoint = {};
+    Vector3 waterFlow = {};
+    float waterCoefficient1 = 0.0f;
+    float waterCoefficient2 = 0.0f;
+    // 1 when the running pass produced no new work.
+    int settled = 0;
+
+    // Calls of step, skipped ones included.
+    static int stepCounter;
+    // Average passes per step that runs.
+    static float passAverage;
+
+    // Sets the defaults and creates the two root containers.
+    void init();
+    // One physics step of dt seconds. Result: 0 when skipped (dt below 0.005
+    // or not a number), else 1.
+    int step(float dt);
+    // Destroys every body, joint, contact and definition.
+    void clear();
+
+    // A new root body at position with rotation (identity when null), the
+    // first child of activeRoot unless its definition is massless (a massless
+    // body stays out of the tree and is never stepped). Null for a null
+    // definition or when memory runs out.
+    RigidBody* createBody(BodyDefinition* definition, const Vector3& position,
+                          const Matrix3* rotation);
+    // A new body linked as the first child of parent, attached to it by the
+    // current poses unless parent is a root container. Null for a null parent
+    // or definition, or when memory runs out.
+    RigidBody* createAttachedBody(RigidBody* parent, BodyDefinition* definition,
+                                  const Vector3& position, const Matrix3* rotation);
+    // Destroys the body and every body below it, clears every TrackedPtr to
+    // them and destroys a BD_AUTODELETE definition with its last body.
+    // Result: 0 for null, else 1.
+    int destroyBody(RigidBody* body);
+    // Unlinks body from its parent; an attached body loses its Attachment and
+    // keeps its motion (angular momentum from its current angular velocity).
+    void detachBody(RigidBody* body);
+
+    // A definition with its own shape of type with sizes a, b, c: sphere
+    // radius a; capsule half length a and radius b; box half extents a, b, c.
+    // Mass 0 makes it massless. Mesh types are built without their file
+    // (hull: unit-sphere mass properties; mesh: bounding radius 1.0). Null
+    // when memory runs out.
+    BodyDefinition* createDefinition(float mass, int type, float a, float b, float c,
+                                     const char* meshFile);
+    // A definition sharing shape (the shape of an acquired shape resource),
+    // with the inverse inertia of a unit sphere; null for a null shape.
+    BodyDefinition* createShapeDefinition(float mass, CollisionShape* shape);
+    // Frees an owned shape and the definition; null is ignored.
+    void destroyDefinition(BodyDefinition* definition);
+
+    // Appends joint to the joint list. Result: 1, or 0 for null or a joint
+    // already in a list.
+    int addJoint(Joint* joint);
+    // Unlinks and deletes joint.
+    void removeJoint(Joint* joint);
+
+    // Step phases, per body and recursively over its children.
+    void applyBodyForces(RigidBody* body);
+    void integrateBody(RigidBody* body, float dt);
+    void settleBody(RigidBody* body);
+
+    // Pass phases over the contact, collision and overlap lists.
+    void updateContacts();
+    int resolveContacts();
+    int detectCollisions();
+    int resolveImpacts();
+    void expireOverlaps();
+
+private:
+    void initBody(RigidBody* body, BodyDefinition* definition, const Vector3& position,
+                  const Matrix3* rotation);
+};
+
+// The world.
+extern PhysicsWorld* const phys_world;
