@@ -56,8 +56,7 @@ int phys_make_attachment(RigidBody* body) {
     Vector3 d = {s.position.x - p.position.x, s.position.y - p.position.y,
                  s.position.z - p.position.z};
     a.position.setInverseRotated(p.rotation, d);
-    Quaternion conjugate = {-p.orientation.x, -p.orientation.y, -p.orientation.z,
-                            p.orientation.w};
+    Quaternion conjugate = {-p.orientation.x, -p.orientation.y, -p.orientation.z, p.orientation.w};
     a.orientation.setProduct(conjugate, s.orientation);
     a.rotation.setFromQuaternion(a.orientation);
     return 1;

@@ -8,10 +8,10 @@ class CollisionShape;
 
 // Definition flags.
 enum BodyDefinitionFlag : unsigned {
-    BD_AUTODELETE = 0x1, // destroyed with its last body
-    BD_NOGRAVITY = 0x2,  // bodies get RB_NOGRAVITY
-    BD_MASSLESS = 0x4,   // no mass: bodies never move and are immovable in contacts
-    BD_EFFECT = 0x8,     // bodies get RB_EFFECT
+    BD_AUTODELETE = 0x1,   // destroyed with its last body
+    BD_NOGRAVITY = 0x2,    // bodies get RB_NOGRAVITY
+    BD_MASSLESS = 0x4,     // no mass: bodies never move and are immovable in contacts
+    BD_EFFECT = 0x8,       // bodies get RB_EFFECT
     BD_NOTRIANGLES = 0x20, // bodies are not tested against static triangles
     BD_SIMPLE = 0x40,      // bodies get RB_SIMPLE (one Euler step)
     BD_BUOYANT = 0x80,     // air buoyancy: -(volume x airDensity) x gravity each step

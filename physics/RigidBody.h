@@ -12,18 +12,18 @@ struct PairCacheEntry;
 
 // Body flags.
 enum RigidBodyFlag : unsigned {
-    RB_DYNAMIC = 0x1,      // the body moves (its definition has mass)
-    RB_NOGRAVITY = 0x2,    // no gravity
-    RB_ATTACHED = 0x4,     // rides on its parent through its Attachment
-    RB_HASATTACHED = 0x8,  // a child was attached to it (never cleared)
-    RB_EFFECT = 0x20,      // not tested for collisions
-    RB_TOUCHONLY = 0x40,   // contacts become touch events
-    RB_ASLEEP = 0x80,      // the body sleeps
-    RB_SIMPLE = 0x100,     // one Euler step; world inverse inertia not refreshed
-    RB_INCONTACT = 0x400,  // a new contact in the running pass
-    RB_SWEPTPOINT = 0x800, // tested against triangles as the segment it swept
-    RB_SENSOR = 0x1000,    // overlaps are tracked
-    RB_NORAYCAST = 0x4000, // invisible to ray casts
+    RB_DYNAMIC = 0x1,          // the body moves (its definition has mass)
+    RB_NOGRAVITY = 0x2,        // no gravity
+    RB_ATTACHED = 0x4,         // rides on its parent through its Attachment
+    RB_HASATTACHED = 0x8,      // a child was attached to it (never cleared)
+    RB_EFFECT = 0x20,          // not tested for collisions
+    RB_TOUCHONLY = 0x40,       // contacts become touch events
+    RB_ASLEEP = 0x80,          // the body sleeps
+    RB_SIMPLE = 0x100,         // one Euler step; world inverse inertia not refreshed
+    RB_INCONTACT = 0x400,      // a new contact in the running pass
+    RB_SWEPTPOINT = 0x800,     // tested against triangles as the segment it swept
+    RB_SENSOR = 0x1000,        // overlaps are tracked
+    RB_NORAYCAST = 0x4000,     // invisible to ray casts
     RB_MASSFROMSHAPE = 0x8000, // compound mass from the body's own shape
     RB_WHOLEBODY = 0x10000,    // with RB_TOUCHONLY: touches a compound as a whole
     RB_SEPARATE = 0x20000,     // attachment-root walks of contacts stop here

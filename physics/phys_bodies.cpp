@@ -7,7 +7,8 @@
 void PhysicsWorld::initBody(RigidBody* body, BodyDefinition* definition, const Vector3& position,
                             const Matrix3* rotation) {
     body->definition.moveTo(definition);
-    body->eventThreshold = definition->inverseMass > 0.0f ? 0.1f / definition->inverseMass : 1000.0f;
+    body->eventThreshold =
+        definition->inverseMass > 0.0f ? 0.1f / definition->inverseMass : 1000.0f;
     BodyState& s = body->states[0];
     s.clear();
     s.position = position;

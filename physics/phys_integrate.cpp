@@ -96,7 +96,8 @@ void PhysicsWorld::integrateBody(RigidBody* body, float stepDt) {
     }
     const BodyState& s = body->state();
     BodyState& n = body->otherState();
-    if ((body->flags & RB_ATTACHED) != 0 && body->attachment != nullptr && body->parent != nullptr) {
+    if ((body->flags & RB_ATTACHED) != 0 && body->attachment != nullptr &&
+        body->parent != nullptr) {
         const RigidBody* parent = body->parent;
         const BodyState& p = parent->otherState();
         const Attachment& a = *body->attachment;
