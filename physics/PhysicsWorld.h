@@ -114,8 +114,9 @@ public:
 
     // A definition with its own shape of type with sizes a, b, c: sphere
     // radius a; capsule half length a and radius b; box half extents a, b, c.
-    // Mass 0 makes it massless. Mesh types are built without their file
-    // (hull: unit-sphere mass properties; mesh: bounding radius 1.0). Null
+    // Mass 0 makes it massless. A hull or mesh shape is made as one without a
+    // mesh file (hull: unit-sphere mass properties; mesh: bounding radius 1.0
+    // and the mass properties of that sphere); meshFile is not read. Null
     // when memory runs out.
     BodyDefinition* createDefinition(float mass, int type, float a, float b, float c,
                                      const char* meshFile);
