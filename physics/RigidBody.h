@@ -3,6 +3,7 @@
 #include "physics/BodyState.h"
 #include "platform/TrackedPtr.h"
 #include "platform/Vector3.h"
+#include "resources/ResourceRef.h"
 
 class BodyDefinition;
 class ContactJoint;
@@ -54,6 +55,10 @@ public:
     RigidBody* nextSibling = nullptr;
     PairCacheEntry* pairChain = nullptr;
     int pairCount = 0;
+    // The game object that owns the body: its collision events go there.
+    ResourceRef owner;
+    // The resource whose bounding box follows the body (its physics instance).
+    ResourceRef boundsNode;
     unsigned flags = 0;
     // The BodyDefinition.
     TrackedPtr definition;

@@ -82,6 +82,8 @@ int PhysicsWorld::destroyBody(RigidBody* body) {
         destroyBody(child);
         child = following;
     }
+    body->owner.release();
+    body->boundsNode.release();
     TrackedPtr::clearAll(*body);
     BodyDefinition* definition = body->bodyDefinition();
     if (definition != nullptr) {

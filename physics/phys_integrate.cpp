@@ -120,9 +120,8 @@ void PhysicsWorld::integrateBody(RigidBody* body, float stepDt) {
     for (RigidBody* child = body->firstChild; child != nullptr; child = child->nextSibling) {
         integrateBody(child, stepDt);
     }
-    // The bounds of a body follow it, and its owner joins the active-collision
-    // list, through its owner and bounds handles; a body without them has
-    // nothing more to do.
+    // A body with an owner refreshes its bounds and puts its owner on the
+    // active-collision list here; both belong to the world-tree upkeep.
 }
 
 void phys_interpolate_state(const BodyState& a, const BodyState& b, BodyState& out, float t) {

@@ -3,6 +3,9 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics_harness.h"
+#include "resources/Resource.h"
+#include "resources/ResourceDescriptor.h"
+#include "resources/res_types.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -88,6 +91,14 @@ TEST_F(Bodies, DestroyingABodyTakesItsSubtreeAndItsLastDefinition) {
     toChild.moveTo(child);
     toGrandchild.moveTo(grandchild);
     toOwn.moveTo(own);
+    ResourceDescriptor descriptor;
+    descriptor.type = UC_TPHYSICSBODY;
+    descriptor.id = 0x00010001;
+    Resource owner(&descriptor);
+    root->owner.bind(&owner);
+    root->boundsNode.bind(&owner);
+    child->owner.bind(&owner);
+    EXPECT_EQ(owner.references.count(), 3);
     int bodies = w.bodyCount;
     int definitions = w.definitionCount;
 
@@ -98,6 +109,7 @@ TEST_F(Bodies, DestroyingABodyTakesItsSubtreeAndItsLastDefinition) {
     EXPECT_EQ(toChild.target(), nullptr);
     EXPECT_EQ(toGrandchild.target(), nullptr);
     EXPECT_EQ(toOwn.target(), nullptr); // its last body died
+    EXPECT_EQ(owner.references.count(), 0);
     EXPECT_EQ(w.definitionCount, definitions - 1);
     EXPECT_EQ(shared->bodyCount, 1);
     EXPECT_EQ(kept->bodyCount, 0);
