@@ -25,7 +25,7 @@ int T_Container::reserve(int n) {
     return 0;
 }
 
-int T_Container::push(void* item) {
+int T_Container::pushGrowing(void* item) {
     if (used == 0x7FFFFFFF || reserve(used + 1) != 0) {
         return -1;
     }
@@ -33,20 +33,7 @@ int T_Container::push(void* item) {
     return 0;
 }
 
-void* T_Container::get(int index) const {
-    if (index < 0 || index >= used) {
-        return nullptr;
-    }
-    return items[index];
-}
-
-void* T_Container::pop() {
-    if (used == 0) {
-        ErrorLog::report(-1, "!T_Container: underflow");
-        return nullptr;
-    }
-    --used;
-    void* item = items[used];
-    items[used] = nullptr;
-    return item;
+void* T_Container::underflow() {
+    ErrorLog::report(-1, "!T_Container: underflow");
+    return nullptr;
 }

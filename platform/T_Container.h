@@ -17,17 +17,36 @@ public:
     // container is then unchanged).
     int reserve(int n);
     // Appends item. Result: 0, or -1 when there is no room (nothing stored).
-    int push(void* item);
+    // The script machine pushes and pops on every operation: the common case
+    // stays inline, growth and underflow are out of line.
+    int push(void* item) {
+        if (used < room) {
+            items[used++] = item;
+            return 0;
+        }
+        return pushGrowing(item);
+    }
     // The item at index, or null when index is not below the count.
-    void* get(int index) const;
+    void* get(int index) const { return index >= 0 && index < used ? items[index] : nullptr; }
     // Removes and returns the last item. An empty container is the fatal error
     // "!T_Container: underflow" (code -1).
-    void* pop();
+    void* pop() {
+        if (used == 0) {
+            return underflow();
+        }
+        --used;
+        void* item = items[used];
+        items[used] = nullptr;
+        return item;
+    }
 
     int count() const { return used; }
     int capacity() const { return room; }
 
 private:
+    int pushGrowing(void* item);
+    static void* underflow();
+
     int room = 0;
     void** items = nullptr;
     int used = 0;
