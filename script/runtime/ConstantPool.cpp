@@ -3,8 +3,10 @@
 #include "platform/sys_byteorder.h"
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
+#include "resources/ResourceEngine.h"
 #include "script/compiler/ATree.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_package_resource_id.h"
 
 #include <cstring>
 
@@ -232,6 +234,23 @@ void ConstantPool::setFieldRef_Index(int position, int slot) {
     if (entry != nullptr) {
         entry->c = slot;
     }
+}
+
+int ConstantPool::addResRefForId(std::uint32_t id) {
+    ResourcePackage* package = res_engine.packageOf(id);
+    int name = package != nullptr && package != res_engine.dynamicPackage()
+                   ? addUtf8(package->fileName)
+                   : -1;
+    return addResRef(name, static_cast<int>(id & 0xFFFFu));
+}
+
+std::uint32_t ConstantPool::resolveResRef(int position) {
+    PoolEntry* entry = lookup(position);
+    if (entry == nullptr || entry->tag != CPN_RESREF) {
+        return 0;
+    }
+    const char* package = entry->b >= 0 ? getUtf8(entry->b) : nullptr;
+    return vm_package_resource_id(package, static_cast<std::uint32_t>(entry->a));
 }
 
 void ConstantPool::importNames(ATree* tree, ConstantPool* source) {

@@ -41,6 +41,13 @@ public:
     int addInteger(std::int32_t value);
     // Find or add a CPN_RESREF with both values equal.
     int addResRef(int packageUtf8, int indexInPackage);
+    // Find or add the CPN_RESREF of a resource id: the name its package is
+    // registered under as a Utf8 (-1 when the package is unknown) and the
+    // id's low half.
+    int addResRefForId(std::uint32_t id);
+    // The resource id a CPN_RESREF names, translated through its package; 0
+    // for an index that is no CPN_RESREF or a package that does not exist.
+    std::uint32_t resolveResRef(int index);
     // Find a CPN_CLASS by name only (whatever its resref), else add one.
     int addClass(int nameIndex, int resRefIndex);
     // Index of the CPN_CLASS with that name, or -1.

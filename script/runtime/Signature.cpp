@@ -2,8 +2,11 @@
 
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
-#include "script/runtime/ConstantPool.h"
+#include "script/runtime/CallFrame.h"
+#include "script/runtime/JavaMachine.h"
 #include "script/runtime/StringPool.h"
+#include "script/runtime/Thread.h"
+#include "script/runtime/Value.h"
 #include "script/runtime/vm_fatal.h"
 
 #include <cstring>
@@ -25,8 +28,29 @@ int element_length(const char* text) {
 
 } // namespace
 
-Signature::Signature(StringPool* stringPool, ConstantPool* namePool, const char* descriptor)
-    : strings(stringPool), names(namePool), text(stringPool->add(descriptor)) {}
+Signature::Signature(JavaMachine* owner, const char* descriptor)
+    : machine(owner), text(owner->strings()->add(descriptor)) {}
+
+Signature::Signature(Thread* thread) : machine(thread->getMachine()), text(nullptr) {
+    Value* count = thread->popValue();
+    int wanted = count != nullptr ? count->getInt() : 0;
+    delete count;
+    int available = thread->stackCount();
+    if (wanted > available) {
+        wanted = available;
+    }
+    if (wanted < 0) {
+        wanted = 0;
+    }
+    // One buffer of 256 bytes: the text keeps at most 255 characters.
+    char built[256];
+    sys_strcpy(built, "(");
+    for (int i = available - wanted; i < available; ++i) {
+        sys_strncat(built, thread->stackAt(i)->getType(), static_cast<int>(sizeof(built)));
+    }
+    sys_strncat(built, ")", static_cast<int>(sizeof(built)));
+    text = machine->strings()->add(built);
+}
 
 Signature::~Signature() {
     delete cache;
@@ -70,7 +94,7 @@ void Signature::buildCache() {
             vm_fatal("Signature::buildCache: unrecognizable type");
             return;
         }
-        cacheType(names->getUtf8(names->addUtf8(at, length)));
+        cacheType(machine->internName(nullptr, at, length));
         at += length;
     }
 }
@@ -131,7 +155,7 @@ const char* Signature::getText() {
     }
     sys_strcat(built, ")");
     sys_strcat(built, result);
-    const char* pooled = strings->add(built, length);
+    const char* pooled = machine->strings()->add(built, length);
     sys_free(built);
     return pooled;
 }

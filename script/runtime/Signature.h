@@ -2,8 +2,8 @@
 
 #include "platform/T_Container.h"
 
-class ConstantPool;
-class StringPool;
+class JavaMachine;
+class Thread;
 
 // A method type descriptor "(" parameter types ")" return type, for example
 // "(LString;I)LString;", with its types parsed on first use. Signatures built
@@ -13,7 +13,12 @@ class StringPool;
 // name pool, so they compare by pointer.
 class Signature {
 public:
-    Signature(StringPool* strings, ConstantPool* names, const char* descriptor);
+    Signature(JavaMachine* machine, const char* descriptor);
+    // The argument signature of a call: pops the argument count from thread's
+    // stack and reads "(" + the types of that many values below it, deepest
+    // first, + ")"; the values stay. The text stops at 255 characters; a count
+    // beyond the stack reads the values there are.
+    explicit Signature(Thread* thread);
     ~Signature();
     Signature(const Signature&) = delete;
     Signature& operator=(const Signature&) = delete;
@@ -43,8 +48,7 @@ private:
     // Appends a type to the cache. Result: 0, or -1 when the heap is full.
     int cacheType(const char* interned);
 
-    StringPool* strings;
-    ConstantPool* names;
+    JavaMachine* machine;
     const char* text;
     T_Container* cache = nullptr;
 };

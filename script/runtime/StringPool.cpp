@@ -2,12 +2,15 @@
 
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
+#include "platform/sys_token.h"
 
 #include <cstring>
 
 namespace {
 
 void free_entry(void* entry, char* text) {
+    // A String object names its text by token; the token dies with the text.
+    sys_token_drop(text);
     sys_free(text);
     sys_free(entry);
 }

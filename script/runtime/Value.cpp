@@ -1,11 +1,11 @@
 #include "script/runtime/Value.h"
 
-#include "script/runtime/vm_types.h"
+#include "script/runtime/JavaMachine.h"
 
 #include <bit>
 
-Value::Value(ConstantPool* names, const char* descriptor)
-    : valueType(vm_intern_name(names, nullptr, descriptor)) {}
+Value::Value(JavaMachine* machine, const char* descriptor)
+    : valueType(machine->internName(nullptr, descriptor)) {}
 
 Value::Value(const Value& other)
     : T_VmListNode(), valueType(other.valueType), payload(other.payload) {}

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-class ConstantPool;
 class Instance;
+class JavaMachine;
 
 // Every datum of the script machine: an interned type descriptor ("I", "F",
 // "V", "L;", "L" + class + ";" or "[" + element) and one payload. The payload
@@ -16,8 +16,8 @@ class Value : public T_VmListNode {
 public:
     // From an interned type (for example vm_types.intType); payload 0.
     explicit Value(const char* internedType) : valueType(internedType) {}
-    // From a descriptor text, interned in names; payload 0.
-    Value(ConstantPool* names, const char* descriptor);
+    // From a descriptor text, interned by the machine; payload 0.
+    Value(JavaMachine* machine, const char* descriptor);
     // Type and payload of other, which may be a Variable; the copy is always a
     // plain Value in no list.
     Value(const Value& other);

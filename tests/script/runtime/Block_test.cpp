@@ -1,6 +1,6 @@
 #include "script/runtime/Block.h"
 
-#include "script/runtime/ConstantPool.h"
+#include "script/runtime/JavaMachine.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_types.h"
 #include "tests/script/script_fatal.h"
@@ -12,7 +12,7 @@ namespace {
 
 class BlockTest : public testing::Test {
 protected:
-    void SetUp() override { vm_intern_types(&names); }
+    void SetUp() override { machine.bootstrap(); }
 
     // A block holding variables named v0, v1, ...
     void fill(Block& block, int count) {
@@ -22,7 +22,7 @@ protected:
         }
     }
 
-    ConstantPool names;
+    JavaMachine machine;
     std::string labels[8];
 };
 

@@ -1,6 +1,7 @@
 #include "script/runtime/Signature.h"
 
 #include "script/runtime/ConstantPool.h"
+#include "script/runtime/JavaMachine.h"
 #include "script/runtime/StringPool.h"
 #include "script/runtime/vm_types.h"
 #include "tests/script/script_fatal.h"
@@ -11,11 +12,13 @@ namespace {
 
 class SignatureTest : public testing::Test {
 protected:
-    void SetUp() override { vm_intern_types(&names); }
-    const char* interned(const char* text) { return names.getUtf8(names.findUtf8(text)); }
+    void SetUp() override { machine.bootstrap(); }
+    const char* interned(const char* text) {
+        return machine.names()->getUtf8(machine.names()->findUtf8(text));
+    }
 
-    StringPool strings;
-    ConstantPool names;
+    JavaMachine machine;
+    StringPool& strings = *machine.strings();
 };
 
 struct CacheRow {
@@ -38,7 +41,7 @@ TEST_F(SignatureTest, TheCacheHoldsTheInternedParameterTypesThenTheReturnType) {
     };
     for (const CacheRow& row : rows) {
         SCOPED_TRACE(row.descriptor);
-        Signature signature(&strings, &names, row.descriptor);
+        Signature signature(&machine, row.descriptor);
         ASSERT_EQ(signature.paramCount(), static_cast<int>(row.params.size()));
         for (int i = 0; i < signature.paramCount(); ++i) {
             EXPECT_STREQ(signature.paramType(i), row.params[i]);
@@ -54,7 +57,7 @@ TEST_F(SignatureTest, TheCacheHoldsTheInternedParameterTypesThenTheReturnType) {
         EXPECT_STREQ(signature.getText(), row.text);
         EXPECT_EQ(signature.getText(), strings.add(row.text)) << "pooled";
     }
-    Signature ints(&strings, &names, "(I)V");
+    Signature ints(&machine, "(I)V");
     EXPECT_EQ(ints.paramType(0), vm_types.intType);
 }
 
@@ -74,13 +77,13 @@ TEST_F(SignatureTest, EqualsComparesTheParametersAndSameTextThePooledText) {
         {"(LString;)V", "(LString;", false},
     };
     for (const Row& row : rows) {
-        Signature a(&strings, &names, row.a);
-        Signature b(&strings, &names, row.b);
+        Signature a(&machine, row.a);
+        Signature b(&machine, row.b);
         EXPECT_EQ(a.equals(b), row.equals) << row.a << " " << row.b;
         EXPECT_FALSE(a.sameText(b)) << row.a << " " << row.b;
     }
-    Signature one(&strings, &names, "(I)V");
-    Signature two(&strings, &names, "(I)V");
+    Signature one(&machine, "(I)V");
+    Signature two(&machine, "(I)V");
     EXPECT_TRUE(one.sameText(two));
     EXPECT_EQ(one.getDescriptor(), two.getDescriptor());
 }
@@ -88,7 +91,7 @@ TEST_F(SignatureTest, EqualsComparesTheParametersAndSameTextThePooledText) {
 TEST_F(SignatureTest, AnUnknownTypeLetterIsFatal) {
     static const char* const kBad[] = {"(Q)V", "(LString)V", "([[I)V", "(I)Z"};
     for (const char* descriptor : kBad) {
-        Signature signature(&strings, &names, descriptor);
+        Signature signature(&machine, descriptor);
         EXPECT_VM_FATAL(signature.buildCache(), "!Signature::buildCache: unrecognizable type")
             << descriptor;
     }

@@ -1,6 +1,6 @@
 #include "script/runtime/Value.h"
 
-#include "script/runtime/ConstantPool.h"
+#include "script/runtime/JavaMachine.h"
 #include "script/runtime/vm_types.h"
 
 #include <bit>
@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 TEST(Value, DescriptorTextsAreInternedSoEqualTypesShareOnePointer) {
-    ConstantPool names;
-    vm_intern_types(&names);
-    Value a(&names, "LString;");
-    Value b(&names, "LString;");
-    Value i(&names, "I");
+    JavaMachine machine;
+    machine.bootstrap();
+    Value a(&machine, "LString;");
+    Value b(&machine, "LString;");
+    Value i(&machine, "I");
     EXPECT_EQ(a.getType(), b.getType());
     EXPECT_STREQ(a.getType(), "LString;");
     EXPECT_EQ(i.getType(), vm_types.intType);

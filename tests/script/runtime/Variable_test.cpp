@@ -1,6 +1,6 @@
 #include "script/runtime/Variable.h"
 
-#include "script/runtime/ConstantPool.h"
+#include "script/runtime/JavaMachine.h"
 #include "script/runtime/vm_types.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 // Popping a variable as a plain value gives a copy: a plain Value with the
 // same type and payload, in no list, while the variable stays where it is.
 TEST(Variable, ACopyIsAPlainValueWithTheSameTypeAndPayload) {
-    ConstantPool names;
-    vm_intern_types(&names);
+    JavaMachine machine;
+    machine.bootstrap();
     Variable variable(vm_types.floatType, "speed");
     variable.setFloat(2.5f);
     EXPECT_EQ(variable.kind(), 2);

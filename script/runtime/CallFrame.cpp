@@ -1,0 +1,37 @@
+#include "script/runtime/CallFrame.h"
+
+#include "script/runtime/Thread.h"
+#include "script/runtime/Variable.h"
+
+CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
+                     const char* name)
+    : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner) {
+    if (locals > 0) {
+        localVariables.reserve(locals);
+    }
+}
+
+CallFrame::~CallFrame() {
+    // Only plain values belong to the stack; a Variable there is a name or an
+    // assignment target its block, locals or array still owns.
+    while (values.count() > 0) {
+        auto* value = static_cast<Value*>(values.pop());
+        if (value->kind() == 1) {
+            delete value;
+        }
+    }
+    while (localVariables.count() > 0) {
+        delete static_cast<Variable*>(localVariables.pop());
+    }
+    if (thread != nullptr) {
+        thread->frameGone(this);
+    }
+}
+
+void CallFrame::addLocal(Variable* local) {
+    localVariables.push(local);
+}
+
+Variable* CallFrame::localAt(int slot) const {
+    return static_cast<Variable*>(localVariables.get(slot));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/T_Container.h"
+#include "platform/T_VmList.h"
+
+class ATree;
+class Class;
+class Instance;
+class Thread;
+class Value;
+class Variable;
+
+// One call on a thread's frame stack: the operands of its expressions, its
+// locals, the code it runs and where it continues. The frame owns its locals
+// and the plain values left on its stack; a Variable pushed there (a name or
+// an assignment target) belongs to its block, locals or array and is left
+// alone. Deleting a frame takes it off its thread's stack.
+class CallFrame : public T_VmListNode {
+public:
+    // A frame of clazz running tree for instance, with room for locals
+    // variables. The base frame of a thread has no class, tree or instance.
+    CallFrame(Thread* thread, Class* clazz, ATree* tree, Instance* instance, int locals,
+              const char* methodName);
+    ~CallFrame() override;
+
+    // The operands, top at the end.
+    T_Container* valueStack() { return &values; }
+    T_Container* locals() { return &localVariables; }
+    // Appends a local the frame then owns.
+    void addLocal(Variable* local);
+    Variable* localAt(int slot) const;
+
+    // The tree while the frame is new, later where it continues.
+    ATree* node;
+    Instance* thisInstance;
+    Class* clazz;
+    const char* methodName;
+    Thread* thread;
+
+private:
+    T_Container values;
+    T_Container localVariables;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/T_VmList.h"
+#include "script/runtime/RecordTable.h"
+
+#include <cstdint>
+
+class ATree;
+class Block;
+class ConstantPool;
+class Instance;
+class JavaMachine;
+class Signature;
+class Thread;
+class TreeTable;
+class Variable;
+
+// Field flags and method flags of the class-file tables.
+enum {
+    VM_ACC_STATIC = 0x08,
+    VM_ACC_NATIVE = 0x40,
+};
+
+class Class;
+
+// A field found by name: the class that declares it and its table entry.
+struct FieldRef {
+    Class* owner = nullptr;
+    FieldEntry* entry = nullptr;
+    explicit operator bool() const { return entry != nullptr; }
+};
+
+// A method found by name and arguments: the declaring class and its entry.
+struct MethodRef {
+    Class* owner = nullptr;
+    MethodEntry* entry = nullptr;
+    explicit operator bool() const { return entry != nullptr; }
+};
+
+// A script class loaded into the machine: its constant pool, field and method
+// tables and code trees as a class file carries them, its statics and its
+// superclass. The statics block holds this class's statics after copies of
+// all its ancestors' (root first), so each class owns its own copy of every
+// inherited static. Array classes ("[" + element) have a pool of their own and
+// no tables or trees. Classes live until the machine dies; the class owns its
+// records. Game thread only.
+class Class : public T_VmListNode {
+public:
+    // Builds a class from its records (taken over) and appends it to the
+    // machine's class list; the superclass is loaded first. The statics of
+    // the chain are made root first and their initialisers run; a static of
+    // the class's own type with an initialiser is the fatal error
+    // "Class::Class: self-contained recursive structure in" + type.
+    Class(JavaMachine* machine, ATree* classTree, ConstantPool* pool, TreeTable* trees,
+          FieldTable* fields, MethodTable* methods, int thisIndex, int superIndex);
+    // An array class of the interned descriptor, a subclass of "LObject;".
+    Class(JavaMachine* machine, const char* arrayDescriptor);
+    ~Class() override;
+
+    const char* getName() const { return name; }
+    bool isArray() const { return name != nullptr && name[0] == '['; }
+    // The named class when it is loaded and this class is it or derives from
+    // it, else null.
+    Class* isSubclassOf(const char* className);
+
+    // Searches this class, then each superclass.
+    FieldRef getField(const char* fieldName);
+    // This class only; the name is compared by its Utf8 index in the pool.
+    FieldEntry* getOwnField(const char* fieldName);
+    // The entry's position in a statics block or an instance block: fields of
+    // the same kind in all ancestors plus those before it in its own table.
+    int fieldSlot(const FieldEntry* entry);
+    // Fields of kind (0 instance, VM_ACC_STATIC) in this class and its
+    // ancestors.
+    int countFields(int kind);
+
+    // getmethod on this class, then each superclass.
+    MethodRef getMethodRef(const char* methodName, Signature* arguments);
+    // This class only: the first entry of that name whose parameters equal the
+    // arguments', else the first whose parameters each accept their argument.
+    MethodEntry* getmethod(const char* methodName, Signature* arguments);
+    // The entry's signature, made on first use.
+    Signature* methodSignature(MethodEntry* entry);
+    // The code tree of a 1-based tree number; null for 0 or one out of range.
+    ATree* codeTree(int number) const;
+
+    Variable* getStaticAt(int position);
+    Variable* getStatic(const char* staticName);
+    // Thread::callMethod(this class, no instance, name).
+    int callStatic(Thread* thread, const char* methodName);
+    // A new instance of this class, initialised.
+    Instance* newInstance();
+
+    Class* getSuperclass() const { return superclass; }
+    JavaMachine* getMachine() const { return machine; }
+    ConstantPool* getPool() const { return pool; }
+    ATree* getClassTree() const { return classTree; }
+    FieldTable* getFields() const { return fields; }
+    MethodTable* getMethods() const { return methods; }
+    Block* getStatics() const { return statics; }
+
+    // The id of the resource the class was loaded from (0 for arrays); the
+    // native GameType.createNativeInstance stores its game type's id here.
+    std::uint32_t resourceId = 0;
+
+private:
+    // The classes of this class's chain from the root down, into chain
+    // (room for depth entries). Result: the count.
+    int chainFromRoot(Class** chain, int depth);
+    int depth();
+    // Adds the statics declared by owner to this class's block and runs
+    // their initialisers on thread.
+    void initStatics(Class* owner, Thread* thread, bool checkRecursion);
+    void initStaticChain(const char* threadName, bool checkRecursion);
+
+    TreeTable* trees = nullptr;
+    FieldTable* fields = nullptr;
+    MethodTable* methods = nullptr;
+    ATree* classTree = nullptr;
+    const char* name = nullptr;
+    Block* statics = nullptr;
+    Class* superclass = nullptr;
+    JavaMachine* machine;
+    ConstantPool* pool = nullptr;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/LogChannel.h"
+#include "platform/T_Container.h"
+#include "platform/T_VmList.h"
+
+#include <cstdint>
+
+class ATree;
+class Class;
+struct ClassChunks;
+class ConstantPool;
+class Instance;
+class StringPool;
+class Thread;
+class Value;
+class ValueOperators;
+class Variable;
+
+// The one script virtual machine: it owns every loaded class, instance,
+// script thread and pooled text, and it is the class loader, turning class
+// names into Class records and loading them from the resource tree on demand.
+// The game world creates it, runs bootstrap, registers the natives and ticks
+// it once per frame. Game thread only; it takes no lock.
+//
+// While it lives it fills the script entries of the resource engine's upward
+// table (the class loader of script resources, new script objects of game
+// objects) and empties them when it is destroyed.
+class JavaMachine : public T_VmListNode {
+public:
+    // Opens the "VirtualMachine" and "Script log" channels and makes the empty
+    // lists, the operator object and both pools.
+    JavaMachine();
+    // Stops and deletes the threads of script Thread objects, writes
+    // "finalizeAll() (N instances)" to the main channel, runs every pending
+    // finalizer once, deletes the classes, then (through the world, or itself
+    // without one) the finalized instances, and everything else.
+    ~JavaMachine() override;
+    JavaMachine(const JavaMachine&) = delete;
+    JavaMachine& operator=(const JavaMachine&) = delete;
+
+    // Interns the type slots, then acquires entries 43, 35 and 37 of
+    // "system.rpk" in that order, which loads the system classes.
+    void bootstrap();
+
+    // Interns text in the name pool (equal texts share one entry) and stores
+    // the interned text into slot when slot is not null. Null for null.
+    const char* internName(const char** slot, const char* text);
+    // The same for the first length bytes of text.
+    const char* internName(const char** slot, const char* text, int length);
+
+    // Class loader. findClass searches the loaded classes only: a name ending
+    // in ";" or starting with "[" is a descriptor, any other name N means
+    // "L" + N + ";". Null when none is loaded.
+    Class* findClass(const char* name);
+    // The class of pool's CPN_CLASS at index, loaded from its resource when
+    // needed. A null pool or negative index is "JavaMachine::loadclass:
+    // invalid input"; a class that cannot be loaded "JavaMachine::getClass:
+    // class "D" not found in file "F" at line N" (both fatal; null then).
+    Class* getClass(ConstantPool* pool, int index);
+    // The class a type name means to asking: loaded, an array class built now,
+    // one asking's pool names, or one found through "system" "lang" and
+    // asking's imports (recorded in asking's pool). Fatal as getClass.
+    Class* lookupClass(Class* asking, const char* name);
+    // lookupClass of the name when *cursor is a JT_IDENT, else null; either way
+    // *cursor moves to its next sibling.
+    Class* classFromNameNode(Class* asking, ATree** cursor);
+    // The class the script resource id carries once acquired (loaded now at
+    // full detail); null for 0 or when nothing was acquired.
+    Class* loadClassResource(std::uint32_t id);
+    // Builds every class of a compiled class stream. Result: the first one,
+    // null when the stream failed (a fatal error).
+    Class* addClass(const std::uint8_t* data, int size);
+    // The resource id of the class typeName names: through "system" "lang",
+    // then the imports of classTree (names read from pool). 0 when not found.
+    std::uint32_t resolveImport(const ATree* classTree, ConstantPool* pool, const char* typeName);
+    // The resource found by walking from entry 1 of "system.rpk" along the
+    // dotted path and then the simple name (names compared without regard to
+    // case) after registering the package file of the dotted package. 0 when
+    // a step finds nothing.
+    std::uint32_t resolveName(const char* package, const char* path, const char* simpleName);
+
+    // The one String instance of text (made, pooled and remembered on first
+    // use); null for null, or while no "LString;" class is loaded.
+    Instance* newString(const char* text);
+    // A new value typed "LString;" holding newString(text).
+    Value* newStringValue(const char* text);
+    // The pooled text a String instance carries in its native pointer; null
+    // for null, for an object without one, or a stale token.
+    const char* stringText(Instance* string);
+
+    // Conversions (in place; see ValueOperators for the operators).
+    // Converts value to target: 1 done, 0 impossible.
+    int convert(Value* value, const char* target);
+    void numericPromotion(Value* left, Value* right);
+    Value* booleanConversion(Value* value);
+    void assignmentConversion(Variable* variable, Value* value);
+    void stringConversion(Value* left, Value* right);
+    bool isAssignable(const char* argument, const char* parameter);
+
+    // Deletes every instance of the finalized list.
+    void clearAuxList();
+
+    // The location suffix of run-time messages: " at file "F" at line N".
+    // Written into text (size bytes).
+    void locationSuffix(char* text, int size) const;
+
+    ValueOperators* operators() const { return valueOperators; }
+    StringPool* strings() const { return stringPool; }
+    ConstantPool* names() const { return namePool; }
+    T_VmList* classList() const { return classes; }
+    T_VmList* threadList() const { return threads; }
+    T_VmList* instanceList() const { return instances; }
+    T_VmList* finalizationQueue() const { return queued; }
+    T_VmList* finalizedList() const { return finalized; }
+    T_VmList* nativeList() const { return natives; }
+    LogChannel& vmLog() { return machineLog; }
+    LogChannel& scriptLog() { return scriptChannel; }
+
+    // Instances created since the last collection.
+    int created = 0;
+    // The script time slice of a tick, milliseconds.
+    float scriptTimeSlice = 5.0f;
+    // The location the interpreter runs at: the source line and the
+    // descriptor of the class whose method runs.
+    int line = 0;
+    const char* file = nullptr;
+    Thread* schedulerCursor = nullptr;
+    T_Container* markStack = nullptr;
+
+private:
+    friend class MachineClassSink;
+    // Checks a class's records before a Class is built from them; a name that
+    // is no Utf8 entry is "JavaMachine::addClass: damaged chunk XXXX".
+    bool checkClassRecords(const ClassChunks& chunks);
+
+    ValueOperators* valueOperators;
+    T_VmList* natives;
+    T_VmList* classes;
+    T_VmList* threads;
+    T_VmList* instances;
+    T_VmList* queued;
+    T_VmList* finalized;
+    T_VmList* compileUnits;
+    StringPool* stringPool;
+    ConstantPool* namePool;
+    LogChannel machineLog;
+    LogChannel scriptChannel;
+};

@@ -1,0 +1,3 @@
+#include "script/runtime/ScriptServices.h"
+
+ScriptServices vm_services = {};

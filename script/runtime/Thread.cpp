@@ -1,0 +1,227 @@
+#include "script/runtime/Thread.h"
+
+#include "platform/sys_clock.h"
+#include "platform/sys_token.h"
+#include "script/compiler/ATree.h"
+#include "script/runtime/CallFrame.h"
+#include "script/runtime/Class.h"
+#include "script/runtime/ConstantPool.h"
+#include "script/runtime/Instance.h"
+#include "script/runtime/JavaMachine.h"
+#include "script/runtime/Signature.h"
+#include "script/runtime/Value.h"
+#include "script/runtime/ValueOperators.h"
+#include "script/runtime/Variable.h"
+#include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_types.h"
+
+Thread::Thread(JavaMachine* owner, int threadPriority, std::uint32_t threadFlags,
+               const char* threadName)
+    : priority(threadPriority), flags(threadFlags), machine(owner), operators(owner->operators()),
+      name(threadName) {
+    pushFrame(new CallFrame(this, nullptr, nullptr, nullptr, 0, nullptr));
+    machine->threadList()->append(this);
+}
+
+Thread::~Thread() {
+    if (isAlive()) {
+        vm_fatal("Thread::~Thread: thread still alive");
+        return;
+    }
+    if (scriptInstance != nullptr) {
+        if (Variable* pointer = scriptInstance->getVariableAt(0)) {
+            pointer->setInt(0);
+        }
+    }
+    while (frames.count() > 0) {
+        delete static_cast<CallFrame*>(frames.get(frames.count() - 1));
+    }
+    sys_token_drop(this);
+}
+
+void Thread::pushFrame(CallFrame* frame) {
+    frames.push(frame);
+    current = frame;
+}
+
+void Thread::frameGone(CallFrame* frame) {
+    int at = frames.count() - 1;
+    while (at >= 0 && frames.get(at) != frame) {
+        --at;
+    }
+    if (at >= 0) {
+        T_Container above;
+        while (frames.count() > at + 1) {
+            above.push(frames.pop());
+        }
+        frames.pop();
+        while (above.count() > 0) {
+            frames.push(above.pop());
+        }
+    }
+    current =
+        frames.count() > 0 ? static_cast<CallFrame*>(frames.get(frames.count() - 1)) : nullptr;
+}
+
+CallFrame* Thread::frameAt(int position) const {
+    return static_cast<CallFrame*>(frames.get(position));
+}
+
+void Thread::wait(Instance* on) {
+    if ((flags & VM_THREAD_WAITING) != 0) {
+        vm_fatal("Thread::wait: already waiting");
+        return;
+    }
+    flags |= VM_THREAD_WAITING;
+    monitor = on;
+}
+
+void Thread::notify() {
+    if ((flags & VM_THREAD_WAITING) == 0) {
+        vm_fatal("Thread::notify: not waiting");
+        return;
+    }
+    flags &= ~static_cast<std::uint32_t>(VM_THREAD_WAITING);
+}
+
+void Thread::stop() {
+    if ((flags & VM_THREAD_WAITING) != 0 && monitor != nullptr) {
+        monitor->notify(this);
+    }
+    flags |= VM_THREAD_STOPPED;
+}
+
+void Thread::sleep(float milliseconds) {
+    // A temporary thread runs to completion inside one call: a sleep would
+    // end that run with the call unfinished.
+    if ((flags & VM_THREAD_TEMPORARY) != 0) {
+        return;
+    }
+    wakeTime = sys_time_ms() + milliseconds;
+    flags |= VM_THREAD_SLEEPING;
+}
+
+Class* Thread::currentClass() const {
+    return current != nullptr ? current->clazz : nullptr;
+}
+
+void Thread::loadPc() {
+    currentNode = current != nullptr ? current->node : nullptr;
+}
+
+void Thread::savePc() {
+    if (current != nullptr) {
+        current->node = currentNode;
+    }
+}
+
+void Thread::pushValue(Value* value) {
+    current->valueStack()->push(value);
+}
+
+Value* Thread::popValue() {
+    auto* top = static_cast<Value*>(current->valueStack()->pop());
+    if (top != nullptr && top->kind() == 2) {
+        return new Value(*top);
+    }
+    return top;
+}
+
+Variable* Thread::popVariable() {
+    auto* top = static_cast<Value*>(current->valueStack()->pop());
+    if (top == nullptr || top->kind() != 2) {
+        char location[256];
+        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
+        vm_fatal("stack access: value on top (instead of variable)%s", location);
+        if (top != nullptr) {
+            delete top;
+        }
+        return nullptr;
+    }
+    return static_cast<Variable*>(top);
+}
+
+int Thread::pushArguments(const T_List* arguments) {
+    int count = 0;
+    for (T_ListNode* node = arguments != nullptr ? arguments->first() : nullptr; node != nullptr;
+         node = node->next()) {
+        pushValue(new Value(*static_cast<Value*>(node)));
+        ++count;
+    }
+    auto* total = new Value(vm_types.intType);
+    total->setInt(count);
+    pushValue(total);
+    return count;
+}
+
+int Thread::stackCount() const {
+    return current != nullptr ? current->valueStack()->count() : 0;
+}
+
+Value* Thread::stackAt(int position) const {
+    return current != nullptr ? static_cast<Value*>(current->valueStack()->get(position)) : nullptr;
+}
+
+int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName) {
+    if (clazz == nullptr) {
+        vm_fatal("callMethod: null clazz  %s", methodName != nullptr ? methodName : "");
+        return -1;
+    }
+    Signature arguments(this);
+    MethodRef method = clazz->getMethodRef(methodName, &arguments);
+    if (!method) {
+        char location[256];
+        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
+        const char* text = arguments.getText();
+        vm_fatal("Thread::callMethod: \"%s%s%s\" not found%s", clazz->getName(), methodName,
+                 text != nullptr ? text : "", location);
+        return -1;
+    }
+    return callmethod(method, clazz, instance);
+}
+
+int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instance) {
+    MethodEntry* entry = method.entry;
+    Class* owner = method.owner;
+    bool isStatic = (entry->flags & VM_ACC_STATIC) != 0;
+    if (!isStatic && instance == nullptr) {
+        char location[256];
+        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
+        vm_fatal("Thread::callMethod: instance method called with no instance%s", location);
+        return -1;
+    }
+    if ((entry->flags & VM_ACC_NATIVE) != 0) {
+        return callNative(method, lookup, instance);
+    }
+    Signature* signature = owner->methodSignature(entry);
+    int params = signature->paramCount();
+    ATree* tree = owner->codeTree(entry->code);
+    if (tree == nullptr || tree->firstChild() == nullptr) {
+        for (int p = 0; p < params; ++p) {
+            delete popValue();
+        }
+        if (signature->returnType() != nullptr) {
+            pushValue(new Value(vm_types.intType));
+        }
+        return 1;
+    }
+    savePc();
+    const char* methodName = owner->getPool()->getUtf8(entry->name);
+    auto* frame = new CallFrame(this, owner, tree, instance, entry->locals, methodName);
+    if (!isStatic) {
+        // Typed with the instance's own class, not the declaring one.
+        auto* self = new Variable(instance->getClassName(), nullptr);
+        self->setInstance(instance);
+        frame->addLocal(self);
+    }
+    for (int p = params - 1; p >= 0; --p) {
+        Value* argument = popValue();
+        auto* parameter = new Variable(signature->paramType(p), nullptr);
+        frame->addLocal(parameter);
+        operators->assign(parameter, argument);
+        delete argument;
+    }
+    pushFrame(frame);
+    currentNode = tree;
+    return 0;
+}

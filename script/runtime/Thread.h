@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/T_Container.h"
+#include "platform/T_VmList.h"
+#include "script/runtime/Class.h"
+
+#include <cstdint>
+
+class ATree;
+class CallFrame;
+class Instance;
+class JavaMachine;
+class T_List;
+class Value;
+class ValueOperators;
+class Variable;
+
+// Thread flags.
+enum {
+    VM_THREAD_TEMPORARY = 0x01,   // run to completion by its creator
+    VM_THREAD_NOT_STARTED = 0x02, // a script Thread object not started yet
+    VM_THREAD_RUNNING = 0x04,     // inside Thread::run
+    VM_THREAD_SLEEPING = 0x08,
+    VM_THREAD_WAITING = 0x10, // waiting on a monitor
+    VM_THREAD_FINISHED = 0x20,
+    VM_THREAD_STOPPED = 0x40,
+};
+
+// A script thread: not an operating-system thread but a record of the machine
+// with its own stack of call frames, run by the interpreter either to
+// completion by whoever needs a result now (temporary threads, flag 0x01) or
+// in slices by the scheduler. Every thread is in the machine's thread list
+// from construction until it is deleted, which only a stopped or not-started
+// thread may be. Game thread only.
+//
+// Calling convention: the caller pushes the arguments first to last, then an
+// "I" value holding their number; a result, when the method has a return
+// type, is pushed on the caller's stack when the call completes.
+class Thread : public T_VmListNode {
+public:
+    // A thread with one base frame (no class, tree, instance or locals),
+    // appended to the machine's thread list.
+    Thread(JavaMachine* machine, int priority, std::uint32_t flags, const char* name);
+    // Fatal "Thread::~Thread: thread still alive" unless stopped or not
+    // started; zeroes the native pointer of its script Thread object.
+    ~Thread() override;
+
+    // Marks the thread waiting on monitor; fatal "Thread::wait: already
+    // waiting" when it waits already.
+    void wait(Instance* monitor);
+    // Clears the waiting mark; fatal "Thread::notify: not waiting" without it.
+    void notify();
+    // Takes a waiting thread off its monitor, then marks it stopped.
+    void stop();
+    // Sleeping ends at sys_time_ms() + milliseconds. A temporary thread runs
+    // to completion inside one call and does not sleep: it returns at once.
+    void sleep(float milliseconds);
+    bool isAlive() const { return (flags & (VM_THREAD_NOT_STARTED | VM_THREAD_STOPPED)) == 0; }
+    Class* currentClass() const;
+
+    void loadPc();
+    void savePc();
+
+    // The top frame's value stack. pushValue hands value to the stack.
+    void pushValue(Value* value);
+    // The top value, the caller's to delete; a Variable there stays with its
+    // holder and a copy comes back. An empty stack is "T_Container: underflow".
+    Value* popValue();
+    // The top value, which must be a Variable: otherwise the fatal error
+    // "stack access: value on top (instead of variable)" with the location.
+    Variable* popVariable();
+    // Pushes a copy of each value of arguments (null: none) in list order,
+    // then an "I" value holding their count. Result: the count.
+    int pushArguments(const T_List* arguments);
+    int stackCount() const;
+    Value* stackAt(int position) const;
+
+    // Finds name on clazz from the arguments on the stack and calls it.
+    // Result: 0 when a script frame was pushed (run the thread to complete
+    // the call), 1 when the call completed, -1 after an error.
+    int callMethod(Class* clazz, Instance* instance, const char* name);
+    // Calls a found method; lookup is the class the search started from.
+    int callmethod(const MethodRef& method, Class* lookup, Instance* instance);
+    // The interpreter: runs until the run root completes, the time budget in
+    // milliseconds (0: none) is used, or the thread sleeps, waits or stops.
+    // Result: the time left.
+    float run(float budget);
+
+    // Frames: the base frame at the bottom, the current one on top.
+    CallFrame* currentFrame() const { return current; }
+    int frameCount() const { return frames.count(); }
+    CallFrame* frameAt(int position) const;
+    // Puts frame on top and makes it current.
+    void pushFrame(CallFrame* frame);
+    // Called by a frame's destructor: takes it off the stack; the top of what
+    // remains becomes current.
+    void frameGone(CallFrame* frame);
+
+    JavaMachine* getMachine() const { return machine; }
+    ValueOperators* getOperators() const { return operators; }
+    const char* getName() const { return name; }
+
+    Instance* scriptInstance = nullptr;
+    ATree* currentNode = nullptr;
+    ATree* runRoot = nullptr;
+    int priority;
+    std::uint32_t flags;
+    // Milliseconds of sys_time_ms.
+    double wakeTime = 0.0;
+    Instance* monitor = nullptr;
+
+private:
+    // A native method: the bridge matches a registration and calls it.
+    int callNative(const MethodRef& method, Class* lookup, Instance* instance);
+
+    JavaMachine* machine;
+    ValueOperators* operators;
+    const char* name;
+    T_Container frames;
+    CallFrame* current = nullptr;
+};
