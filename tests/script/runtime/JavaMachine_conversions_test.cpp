@@ -12,9 +12,14 @@ TEST_F(ConversionTest, FloatToIntTruncatesAsTheSixtyFourBitConversion) {
         float in;
         int out;
     };
-    const Row rows[] = {{1e10f, 1410065408}, {std::nanf(""), 0},    {-2.9f, -2},
-                        {2.9f, 2},           {1e19f, 0},            {-1e19f, 0},
-                        {-1e10f, -1410065408}, {2147483648.0f, -2147483647 - 1}};
+    const Row rows[] = {{1e10f, 1410065408},
+                        {std::nanf(""), 0},
+                        {-2.9f, -2},
+                        {2.9f, 2},
+                        {1e19f, 0},
+                        {-1e19f, 0},
+                        {-1e10f, -1410065408},
+                        {2147483648.0f, -2147483647 - 1}};
     for (const Row& row : rows) {
         Value* value = floatValue(row.in);
         EXPECT_EQ(machine->convert(value, vm_types.intType), 1);
@@ -50,10 +55,17 @@ TEST_F(ConversionTest, AssignabilityFollowsTheClassChain) {
         bool assignable;
     };
     const Row rows[] = {
-        {"I", "F", true},          {"F", "I", true},           {"I", "LString;", true},
-        {"F", "LObject;", false},  {"L;", "LGameRef;", true},  {"LGameRef;", "LNative;", true},
-        {"LNative;", "LGameRef;", false}, {"LNope;", "LObject;", false}, {"[I", "[I", true},
-        {"I", "[I", false},        {"LString;", "I", false},
+        {"I", "F", true},
+        {"F", "I", true},
+        {"I", "LString;", true},
+        {"F", "LObject;", false},
+        {"L;", "LGameRef;", true},
+        {"LGameRef;", "LNative;", true},
+        {"LNative;", "LGameRef;", false},
+        {"LNope;", "LObject;", false},
+        {"[I", "[I", true},
+        {"I", "[I", false},
+        {"LString;", "I", false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(machine->isAssignable(machine->internName(nullptr, row.argument),

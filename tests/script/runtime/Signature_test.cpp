@@ -3,6 +3,8 @@
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/StringPool.h"
+#include "script/runtime/Thread.h"
+#include "script/runtime/Value.h"
 #include "script/runtime/vm_types.h"
 #include "tests/script/script_fatal.h"
 
@@ -95,4 +97,35 @@ TEST_F(SignatureTest, AnUnknownTypeLetterIsFatal) {
         EXPECT_VM_FATAL(signature.buildCache(), "!Signature::buildCache: unrecognizable type")
             << descriptor;
     }
+}
+
+TEST_F(SignatureTest, AThreadBuiltSignatureReadsTheArgumentsDeepestFirst) {
+    auto* thread = new Thread(&machine, 10, VM_THREAD_TEMPORARY, "THRD-RUNVMI");
+    auto push = [&](const char* type, int payload) {
+        auto* value = new Value(&machine, type);
+        value->setInt(payload);
+        thread->pushValue(value);
+    };
+    push("F", 0); // below the arguments: not read
+    push("I", 1);
+    push("LString;", 0);
+    push("I", 2); // the count
+    Signature arguments(thread);
+    EXPECT_STREQ(arguments.getDescriptor(), "(ILString;)");
+    EXPECT_EQ(arguments.returnType(), nullptr);
+    EXPECT_EQ(thread->stackCount(), 3); // the count is gone, the values stay
+
+    // A count beyond the stack reads what is there; the text stops at 255.
+    for (int i = 0; i < 40; ++i) {
+        push("LVector3;", 0);
+    }
+    push("I", 99);
+    Signature many(thread);
+    EXPECT_EQ(static_cast<int>(std::string(many.getDescriptor()).size()), 255);
+    EXPECT_EQ(std::string(many.getDescriptor()).substr(0, 12), "(FILString;L");
+    while (thread->stackCount() > 0) {
+        delete thread->popValue();
+    }
+    thread->stop();
+    delete thread;
 }

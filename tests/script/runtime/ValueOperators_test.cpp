@@ -89,8 +89,7 @@ TEST_F(ValueOperatorsTest, OperatorsOnEveryKindOfOperand) {
         {"1<<33", &ValueOperators::shiftLeft, I(33), I(1), I(2)},
         {"-8>>1", &ValueOperators::shiftRight, I(1), I(-8), I(-4)},
         {"2147483647+1", &ValueOperators::add, I(2147483647), I(1), I(-2147483647 - 1)},
-        {"-2147483648/-1", &ValueOperators::divide, I(-2147483647 - 1), I(-1),
-         I(-2147483647 - 1)},
+        {"-2147483648/-1", &ValueOperators::divide, I(-2147483647 - 1), I(-1), I(-2147483647 - 1)},
         {"-2147483648%-1", &ValueOperators::modulo, I(-2147483647 - 1), I(-1), I(0)},
         {"65536*65536", &ValueOperators::multiply, I(65536), I(65536), I(0)},
         {"6&3", &ValueOperators::bitAnd, I(6), I(3), I(2)},
@@ -234,9 +233,7 @@ TEST_F(ValueOperatorsTest, WrongOperandTypesEndWithTheOperatorsMessages) {
              o.add(t.refValue("LGameRef;", game), t.stringValue("x"));
          }},
         {"float mod", "!non-integral operands (mod)",
-         [&](MachineTest& t, ValueOperators& o) {
-             o.modulo(t.floatValue(1.0f), t.intValue(1));
-         }},
+         [&](MachineTest& t, ValueOperators& o) { o.modulo(t.floatValue(1.0f), t.intValue(1)); }},
     };
     for (const FatalRow& row : rows) {
         SCOPED_TRACE(row.name);
