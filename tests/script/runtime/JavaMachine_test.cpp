@@ -1,0 +1,111 @@
+#include "script/runtime/JavaMachine.h"
+
+#include "resources/ResourceServices.h"
+#include "script/runtime/ScriptServices.h"
+#include "script/runtime/StringPool.h"
+#include "script/runtime/Thread.h"
+#include "tests/script/script_machine.h"
+
+#include <cstdlib>
+#include <string>
+
+using JavaMachineTest = MachineTest;
+
+TEST_F(JavaMachineTest, NewStringGivesOneStringPerText) {
+    Instance* a = machine->newString("same");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(machine->newString("same"), a);
+    EXPECT_NE(machine->newString("other"), a);
+    EXPECT_STREQ(a->getClassName(), "LString;");
+    EXPECT_STREQ(machine->stringText(a), "same");
+    EXPECT_EQ(machine->stringText(a), machine->strings()->add("same")); // the pooled copy
+    EXPECT_EQ(machine->newString(nullptr), nullptr);
+    Value* literal = machine->newStringValue(nullptr);
+    EXPECT_STREQ(literal->getType(), "LString;");
+    EXPECT_EQ(literal->getInstance(), nullptr);
+    delete literal;
+    // A forged native pointer reads as no text.
+    Instance* forged = machine->findClass("String")->newInstance();
+    forged->getVariableAt(0)->setInt(4242);
+    EXPECT_EQ(machine->stringText(forged), nullptr);
+}
+
+TEST_F(JavaMachineTest, TheResourceEnginesScriptEntriesServeWhileTheMachineLives) {
+    ASSERT_NE(res_services.addClass, nullptr);
+    ScriptClassSpec car{
+        "Car", "Object", {{0, "id", "I"}}, {{0, "<init>", "(I)", SCRIPT_FIXTURE_EMPTY}}, {}};
+    std::vector<std::uint8_t> bytes = script_fixture_stream_of({car});
+    Class* carClass = res_services.addClass(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_NE(carClass, nullptr);
+    EXPECT_EQ(machine->findClass("Car"), carClass);
+    int threads = 0;
+    for (T_ListNode* n = machine->threadList()->first(); n != nullptr; n = n->next()) {
+        ++threads;
+    }
+    Instance* object = res_services.newObject(carClass, 0x10040);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getClass(), carClass);
+    EXPECT_EQ(res_services.newObject(nullptr, 1), nullptr);
+    int after = 0;
+    for (T_ListNode* n = machine->threadList()->first(); n != nullptr; n = n->next()) {
+        ++after;
+    }
+    EXPECT_EQ(after, threads); // the "THRD-CREATE" thread is gone
+    delete machine;
+    machine = nullptr;
+    EXPECT_EQ(res_services.addClass, nullptr);
+    EXPECT_EQ(res_services.newObject, nullptr);
+}
+
+namespace {
+
+JavaMachine* flushed_machine = nullptr;
+int flushed_count = -1;
+bool flushed_all_finalized = false;
+bool flushed_without_classes = false;
+
+void record_flush() {
+    flushed_count = 0;
+    flushed_all_finalized = flushed_machine->instanceList()->isEmpty();
+    for (T_ListNode* n = flushed_machine->finalizedList()->first(); n != nullptr; n = n->next()) {
+        ++flushed_count;
+        flushed_all_finalized = flushed_all_finalized &&
+                                (static_cast<Instance*>(n)->flags & VM_INSTANCE_FINALIZED) != 0;
+    }
+    flushed_without_classes = flushed_machine->classList() == nullptr;
+    flushed_machine->clearAuxList();
+}
+
+} // namespace
+
+// Destroying the machine logs the live count, finalizes live and queued
+// instances once, deletes the classes, and only then lets the world flush.
+TEST(JavaMachineShutdown, EveryPendingFinalizerRunsBeforeTheWorldFlushes) {
+    setenv("VARNOK_LOG", "1", 1);
+    WorkFolder folder(test_folder_name());
+    res_engine.init();
+    auto* machine = new JavaMachine;
+    machine->bootstrap();
+    std::vector<std::uint8_t> bytes = script_fixture_stream_of(script_fixture_system_classes());
+    machine->addClass(bytes.data(), static_cast<int>(bytes.size()));
+    machine->newString("one");
+    machine->newString("two");
+    Instance* queued = machine->findClass("Object")->newInstance();
+    Instance* done = machine->findClass("Object")->newInstance();
+    done->runFinalizer();
+    queued->finalize(1);
+    auto* custom = new Thread(machine, 0, VM_THREAD_NOT_STARTED, "THRD-CUSTOM");
+    custom->scriptInstance = machine->findClass("Thread")->newInstance();
+    flushed_machine = machine;
+    vm_services.flushDestructionQueues = record_flush;
+    testing::internal::CaptureStderr();
+    delete machine;
+    std::string log = testing::internal::GetCapturedStderr();
+    vm_services.flushDestructionQueues = nullptr;
+    EXPECT_NE(log.find("finalizeAll() (3 instances)\n"), std::string::npos) << log;
+    EXPECT_EQ(flushed_count, 5);
+    EXPECT_TRUE(flushed_all_finalized);
+    EXPECT_TRUE(flushed_without_classes);
+    EXPECT_EQ(vm_types.intType, nullptr);
+    res_engine.deinit();
+}
