@@ -40,7 +40,8 @@ void Instance::initialize(Class* instanceClass, int length) {
     variables = new Block(machine);
     unlink();
     machine->instanceList()->append(this);
-    if (clazz->isArray()) {
+    array = clazz->isArray();
+    if (array) {
         if (length <= 0) {
             vm_fatal("Instance::initialize: length 0 array");
             return;
@@ -118,19 +119,19 @@ const char* Instance::getClassName() const {
 }
 
 T_Container* Instance::elementContainer() {
-    Variable* pointer = clazz != nullptr && clazz->isArray() ? variables->getAt(1) : nullptr;
+    Variable* pointer = array ? variables->getAt(1) : nullptr;
     return pointer != nullptr
                ? static_cast<T_Container*>(sys_token_get(pointer->getInt(), TOKEN_OTHER))
                : nullptr;
 }
 
 int Instance::arrayLength() {
-    Variable* count = clazz != nullptr && clazz->isArray() ? variables->getAt(0) : nullptr;
+    Variable* count = array ? variables->getAt(0) : nullptr;
     return count != nullptr ? count->getInt() : 0;
 }
 
 Variable* Instance::getArrayElement(int i) {
-    if (clazz == nullptr || !clazz->isArray()) {
+    if (!array) {
         return nullptr;
     }
     int length = arrayLength();

@@ -88,6 +88,9 @@ private:
     void freeElements();
 
     Block* variables = nullptr;
+    // Kept apart from the class, which may be gone when a finalized instance
+    // is deleted at shutdown.
+    bool array = false;
     Class* clazz = nullptr;
     T_Container* waiters = nullptr;
 };

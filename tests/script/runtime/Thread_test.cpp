@@ -98,7 +98,7 @@ TEST_F(ThreadTest, CallErrorsNameTheMethodAndTheLocation) {
     EXPECT_VM_FATAL(thread->callMethod(fooClass, nullptr, "bar"),
                     "!Thread::callMethod: \"LFoo;bar(I)V\" not found at file \"LMain;\" at line 3");
     EXPECT_VM_FATAL(thread->callMethod(nullptr, nullptr, "bar"), "!callMethod: null clazz  bar");
-    thread->popValue();
+    delete thread->popValue();
     pushCount(0);
     EXPECT_VM_FATAL(thread->callMethod(machine->findClass("Base"), nullptr, "member"),
                     "!Thread::callMethod: instance method called with no instance at file "
