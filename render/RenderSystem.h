@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/Matrix4.h"
+#include "platform/T_List.h"
+#include "render/RenderFog.h"
+#include "render/RenderViewport.h"
+#include "render/d3d8/RenderDriverHost.h"
+
+#include <cstdint>
+
+class DecalRequest;
+class DeviceTexture;
+class Mutex;
+class Resource;
+class ResourceRef;
+
+constexpr int RND_SCENE_ARRAY_COUNT = 9;
+
+// The renderer's front: one static object (rnd_system) that the game main
+// starts and shuts down and the main loop asks once per frame to draw. It owns
+// the driver host (and through it the driver), the viewports in drawing order,
+// the decal and texture-render queues, the texture semaphore that keeps device
+// work of texture loads out of a frame, and the scene work arrays. Only the
+// game thread calls it; other threads take only the texture semaphore.
+class RenderSystem {
+public:
+    RenderSystem() = default;
+    // Static destruction only empties the lists; shutdown frees.
+    ~RenderSystem() = default;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Makes the driver, its window and device (640 x 480 x 32 in a window
+    // when width or height is 0), the default projection, the work arrays,
+    // the shadow textures when "shadows" is on and the texture semaphore.
+    // When the device cannot be made nothing touches it: a creation that
+    // failed with a report has closed the window already; one that failed
+    // silently closes it here (or, without a window, posts the quit message)
+    // so the main loop ends either way. Result: whether the device exists.
+    bool startup(int width, int height, int bitsPerPixel, int windowed);
+    // Deletes every viewport and queued request, frees the work arrays,
+    // releases and deletes the driver and closes the texture semaphore.
+    void shutdown();
+    // Frees the scene work arrays (releasing their handles) and makes them
+    // again with these capacities (negative counts as 0).
+    void setListCapacities(int objects, int lights, int polygons, int c3, int c4, int c5, int c6,
+                           int c7, int c8);
+    // Stores a copy and hands it to the driver (applied only with
+    // RND_FOG_APPLY); null is ignored.
+    void setFog(const RenderFog* fog);
+
+    // One frame: every active viewport drawn in order, the queues served, the
+    // frame presented; the texture semaphore held throughout.
+    void renderFrame();
+
+    // A new inactive viewport for the handle. Null parameters take the
+    // viewport resource's own; without any nothing is made and null returned.
+    RenderViewport* addViewport(const ResourceRef& viewport, const RenderViewportParams* params);
+    // By resource id, inactive list first; null when none.
+    RenderViewport* findViewport(const ResourceRef& viewport);
+    // A viewport resource's inactive viewport takes the order (-1 keeps its
+    // own) and joins the active list before the first one whose order is not
+    // lower. An active viewport stays where it is.
+    void activateViewport(ResourceRef& viewport, std::int32_t order);
+    // A viewport resource: its active viewport goes to the end of the
+    // inactive list; 0. A camera type, microphone type or sound mixer: 1.
+    // Anything else, or a handle that does not resolve: 0.
+    int deactivateViewport(ResourceRef& handle);
+    // The last active viewport for null, else the one before; null when done.
+    RenderViewport* nextViewportTopDown(RenderViewport* viewport);
+
+    // Forwarders to the driver host.
+    void getScreenSize(int* width, int* height);
+    void setViewport(const RenderRect& rect);
+    void setViewMatrix(const Matrix4& matrix, const Matrix4* inverse);
+    void setFarPlane(float distance);
+    void setNearPlane(float distance);
+    void setFieldOfView(float degrees, float aspect);
+    int saveScreenshot(const char* fileName);
+
+    // Queues a decal (handles copied, both further matrices identity).
+    void queueDecal(const ResourceRef& instance, const ResourceRef& targetTexture,
+                    const ResourceRef& decalTexture, const Matrix4& projection, int oneFrame,
+                    int blend, std::uint32_t colour);
+    // Copies the matrices into every queued decal of that instance.
+    void setDecalMatrices(const Resource* instance, const Matrix4& a, const Matrix4& b);
+    // Draws every one-frame decal projected and deletes it.
+    void drawOneFrameDecals();
+    // Queues a drawing into the texture.
+    void queueTextureRender(const ResourceRef& texture, std::uint32_t keepCopy);
+
+    RenderDriverHost* host() const { return driverHost; }
+    RenderDriver* driver() const { return driverHost != nullptr ? driverHost->driver() : nullptr; }
+    Mutex* textureSemaphore() const { return textureLock; }
+    const RenderFog& fog() const { return fogRecord; }
+    T_List& activeViewports() { return active; }
+    T_List& inactiveViewports() { return inactive; }
+    T_List& decalRequests() { return decals; }
+    T_List& textureRenderRequests() { return textureRenders; }
+    DeviceTexture* shadowTexture(int n) const { return shadowTextures[n]; }
+    const Matrix4& identity() const { return identityMatrix; }
+    ResourceRef* sceneArray(int n) const { return sceneArrays[n]; }
+    int sceneArrayCapacity(int n) const { return sceneCapacities[n]; }
+
+private:
+    // Whether the request is done (drawn, or dropped for good).
+    bool bakeDecal(DecalRequest* request);
+    void freeSceneArrays();
+
+    T_List decals;
+    T_List textureRenders;
+    T_List active;
+    T_List inactive;
+    RenderFog fogRecord = {};
+    RenderDriverHost* driverHost = nullptr;
+    Mutex* textureLock = nullptr;
+    DeviceTexture* shadowTextures[2] = {};
+    int shadowSelector = 0;
+    Matrix4 identityMatrix = {};
+    ResourceRef* sceneArrays[RND_SCENE_ARRAY_COUNT] = {};
+    int sceneCapacities[RND_SCENE_ARRAY_COUNT] = {};
+};
+
+extern RenderSystem rnd_system;
+// rnd_system between its startup and its shutdown, else null.
+extern RenderSystem* rnd_render_system;
+
+// The first active viewport for null, else the next; null at the end.
+RenderViewport* rnd_next_active_viewport(RenderViewport* viewport);

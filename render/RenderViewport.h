@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/T_List.h"
+#include "resources/ResourceRef.h"
+
+#include <cstdint>
+
+// What a viewport is made with: its drawing order (-1 leaves the order as it
+// is) and its rectangle as fractions of the screen.
+struct RenderViewportParams {
+    std::int32_t order;
+    float left;
+    float top;
+    float width;
+    float height;
+};
+
+// Bits of RenderViewport::flags.
+enum RenderViewportFlag : std::uint32_t {
+    RND_VIEWPORT_ACTIVE = 1u << 0, // active: its views may clear
+};
+
+// The render system's entry for one viewport resource: a rectangle of the
+// screen in fractions and the camera views drawing into it. It lives in the
+// render system's active list (sorted by order, drawn first to last, so later
+// viewports draw over earlier ones) or its inactive list, and is deleted by
+// the render system once its resource has died. Views are list elements
+// deleted through their virtual destructor. Game thread only.
+class RenderViewport : public T_ListNode {
+public:
+    // Designates what viewport designates; flags 0; order from the parameters
+    // (0 for -1); the pixel rectangle follows the screen when the render
+    // system runs.
+    RenderViewport(const ResourceRef& viewport, const RenderViewportParams& params);
+    // Deletes every view and releases the handle; leaves its list.
+    ~RenderViewport() override;
+
+    // Ignores -1.
+    void setOrder(std::int32_t newOrder);
+    void markActive() { flags |= RND_VIEWPORT_ACTIVE; }
+    // Lets go of the views' entries and clears the active bit.
+    void releaseViews();
+    // Sets the pixel rectangle as the driver viewport, then draws the active
+    // views in order.
+    void render();
+    // Deletes one object a viewport or camera keeps (null is ignored).
+    static void deleteView(T_ListNode* view);
+
+    // The pixel rectangle from the relative one and the screen size.
+    void computePixelRect();
+
+    std::uint32_t flags = 0;
+    std::int32_t order = 0;
+    ResourceRef viewport;
+    T_List activeViews;
+    T_List inactiveViews;
+    float left;
+    float top;
+    float width;
+    float height;
+    float pixelLeft = 0.0f;
+    float pixelTop = 0.0f;
+    float pixelWidth = 0.0f;
+    float pixelHeight = 0.0f;
+};

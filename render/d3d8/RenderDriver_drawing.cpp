@@ -1,0 +1,157 @@
+// The drawing services of the driver whose device calls (render states,
+// transforms, buffers, textures, text, shadows and decals) the Direct3D layer
+// does not offer yet: each answers 0, null or nothing, and none touches the
+// device, so callers may use every slot already.
+#include "render/d3d8/RenderDriver.h"
+
+void RenderDriver::beginBackground() {}
+
+void RenderDriver::endBackground() {}
+
+void RenderDriver::enableAlphaBlend() {}
+
+void RenderDriver::disableAlphaBlend() {}
+
+void RenderDriver::setBlendFactors(std::uint32_t, std::uint32_t) {}
+
+void RenderDriver::disableDepthTest() {}
+
+void RenderDriver::enableDepthTest() {}
+
+void RenderDriver::setLight(int, const D3dLight8*) {}
+
+void RenderDriver::enableLight(int, int) {}
+
+void RenderDriver::setAmbient(std::uint32_t) {}
+
+void RenderDriver::setTextureFactor(std::uint32_t) {}
+
+void RenderDriver::setFog(const RenderDriverFog&) {}
+
+void RenderDriver::getFog(RenderDriverFog*) {}
+
+void RenderDriver::setupShadowProjection(DeviceTexture*, float, float, float, float, float, float,
+                                         float) {}
+
+DeviceTexture* RenderDriver::getShadowTexture() {
+    return nullptr;
+}
+
+DeviceTexture* RenderDriver::createShadowTexture(int) {
+    return nullptr;
+}
+
+DeviceTexture* RenderDriver::createTexture(int, int, int, std::uint32_t, int) {
+    return nullptr;
+}
+
+void RenderDriver::drawSubset(DrawBatch*) {}
+
+void RenderDriver::beginMaterialPass(int, DrawBatch*) {}
+
+void RenderDriver::endMaterialPass(int, DrawBatch*) {}
+
+int RenderDriver::materialPassCount(DrawBatch*) {
+    return 0;
+}
+
+void RenderDriver::drawSkinnedSubset(DrawBatch*) {}
+
+void RenderDriver::drawBlended3(DrawBatch*, const Matrix4&, const Matrix4&, const Matrix4&) {}
+
+void RenderDriver::drawBlended2(DrawBatch*, const Matrix4&, const Matrix4&) {}
+
+void RenderDriver::setBlendMatrices3(DrawBatch*, const Matrix4&, const Matrix4&, const Matrix4&) {}
+
+void RenderDriver::setBlendMatrices2(DrawBatch*, const Matrix4&, const Matrix4&) {}
+
+void RenderDriver::resetBlending() {}
+
+int RenderDriver::bonesPerBatch() {
+    return 0;
+}
+
+int RenderDriver::renderIntoTexture(DeviceTexture*, DeviceTexture*) {
+    return 0;
+}
+
+void RenderDriver::setFarPlane(float) {}
+
+void RenderDriver::setNearPlane(float) {}
+
+void RenderDriver::setProjectionMatrix(const Matrix4&) {}
+
+void RenderDriver::setOrtho2x2(int) {}
+
+void RenderDriver::buildPerspective(Matrix4*, float, float, float, float) {}
+
+void RenderDriver::setWorldMatrix(const Matrix4&) {}
+
+void RenderDriver::setViewMatrix(const Matrix4&, const Matrix4*) {}
+
+float RenderDriver::getLodFactor() {
+    return 0.0f;
+}
+
+void RenderDriver::getFrustumPlanes(float*) {}
+
+const Matrix4* RenderDriver::getViewMatrix() {
+    return nullptr;
+}
+
+const Matrix4* RenderDriver::getInverseViewMatrix() {
+    return nullptr;
+}
+
+const Matrix4* RenderDriver::getProjectionMatrix() {
+    return nullptr;
+}
+
+void RenderDriver::drawTextNormalised(const char*, float, float, std::uint32_t, float) {}
+
+void RenderDriver::drawText(const char*, float, float, std::uint32_t, float) {}
+
+void RenderDriver::setFont(DrawBatch*) {}
+
+void RenderDriver::setSpriteTexture(void*) {}
+
+float RenderDriver::textWidth(const char*, float) {
+    return 0.0f;
+}
+
+void RenderDriver::setTextAlign(int) {}
+
+void RenderDriver::flushText() {}
+
+void RenderDriver::drawSprite(DeviceTexture*, float, float, float, float, float, float,
+                              std::uint32_t) {}
+
+void RenderDriver::drawDebugSphere(float, std::uint32_t) {}
+
+void RenderDriver::drawDebugLine(float, float, float, float, float, float, std::uint32_t) {}
+
+void RenderDriver::drawShadowCaster(DrawBatch*, float, float, float, int) {}
+
+void RenderDriver::beginShadowRender() {}
+
+void RenderDriver::endShadowRender() {}
+
+void RenderDriver::renderDecalIntoTexture(DrawBatch*, DeviceTexture*, const Matrix4&, int,
+                                          std::uint32_t) {}
+
+void RenderDriver::drawSubsetProjected(DrawBatch*, DeviceTexture*, const Matrix4&, int,
+                                       std::uint32_t) {}
+
+void RenderDriver::drawParticles(const void*, int, int, float, float, int, float) {}
+
+void* RenderDriver::captureFrontBuffer() {
+    return nullptr;
+}
+
+void RenderDriver::releaseCapture() {}
+
+int RenderDriver::saveScreenshot(const char*) {
+    return 0;
+}
+
+void RenderDriver::restoreBlendState() {}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers of the renderer tests: the record backend with a test's answers,
+// the record log filtered to what a test looks at, and the text of the message
+// boxes (headless, a box is its "caption: text" line on standard error).
+
+#include "host/d3d8/D3dRecordAnswers.h"
+#include "host/d3d8/d3d8_record_log.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline void rnd_test_use_record(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
+    setenv("VARNOK_D3D", "record", 1);
+    d3d_record_set_answers(answers);
+    d3d_record_log_clear();
+}
+
+// The logged lines that start with prefix.
+inline std::vector<std::string> rnd_test_log_lines(const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : d3d_record_log_lines()) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The last argument of a logged call: "F(a, b, X)" gives "X".
+inline std::string rnd_test_last_argument(const std::string& line) {
+    std::size_t comma = line.rfind(", ");
+    std::size_t close = line.rfind(')');
+    return comma == std::string::npos ? std::string() : line.substr(comma + 2, close - comma - 2);
+}
+
+// The lines of a captured standard-error text.
+inline std::vector<std::string> rnd_test_split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
