@@ -21,6 +21,20 @@ T_ListNode* T_ListNode::unlink() {
     return this;
 }
 
+void T_ListNode::insertBefore(T_ListNode* node) {
+    node->previousNode = previousNode;
+    node->nextNode = this;
+    previousNode->nextNode = node;
+    previousNode = node;
+}
+
+void T_ListNode::insertAfter(T_ListNode* node) {
+    node->nextNode = nextNode;
+    node->previousNode = this;
+    nextNode->previousNode = node;
+    nextNode = node;
+}
+
 T_List::T_List() {
     initLinks();
 }

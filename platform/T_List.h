@@ -29,6 +29,10 @@ public:
     // Joins the neighbours when the node has both, clears its links in any
     // case. Result: this node.
     T_ListNode* unlink();
+    // Link node, which must be in no list, just before (after) this element,
+    // which must be in a list.
+    void insertBefore(T_ListNode* node);
+    void insertAfter(T_ListNode* node);
     // Whether the node has any link (is an element or a linked sentinel).
     bool isLinked() const { return nextNode != nullptr || previousNode != nullptr; }
 

@@ -125,6 +125,27 @@ ATree* ATree::findChild(std::uint32_t type) const {
     return nullptr;
 }
 
+void ATree::insertBefore(ATree* node) {
+    T_ListNode::insertBefore(node);
+    node->parentNode = parentNode;
+}
+
+void ATree::insertAfter(ATree* node) {
+    T_ListNode::insertAfter(node);
+    node->parentNode = parentNode;
+}
+
+ATree* ATree::detach() {
+    unlink();
+    parentNode = nullptr;
+    return this;
+}
+
+void ATree::replaceWith(ATree* node) {
+    insertBefore(node);
+    detach();
+}
+
 void ATree::addChild(ATree* child) {
     if (child == nullptr) {
         return;

@@ -57,6 +57,16 @@ public:
     // the fatal error "ATree: Unimplemented feature requested!" (the list is
     // then left to the caller).
     void adoptChildren(T_VmList* list);
+    // Links node (in no list, without parent) into this node's parent's child
+    // list just before (after) this node; this node must have a parent.
+    void insertBefore(ATree* node);
+    void insertAfter(ATree* node);
+    // Takes the node out of its parent's child list; it then belongs to the
+    // caller. Result: this node.
+    ATree* detach();
+    // Puts node in this node's place under its parent and detaches this node,
+    // which then belongs to the caller.
+    void replaceWith(ATree* node);
 
     int ioSize() const override;
     int ioWrite(std::uint8_t* buffer) const override;

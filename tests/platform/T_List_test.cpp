@@ -67,6 +67,26 @@ TEST(T_List, UnlinkJoinsNeighboursOrOnlyClearsLinks) {
     EXPECT_EQ(values_of(list), (std::vector<int>{2}));
 }
 
+TEST(T_List, InsertBeforeAndAfterPlaceNextToTheElement) {
+    T_List list;
+    Counted a(1);
+    Counted c(3);
+    list.append(&a);
+    list.append(&c);
+    Counted b(2);
+    c.insertBefore(&b);
+    Counted first(0);
+    a.insertBefore(&first); // before the first element: the new first
+    Counted last(4);
+    c.insertAfter(&last); // after the last element: the new last
+    EXPECT_EQ(values_of(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(list.first(), &first);
+    EXPECT_EQ(last.next(), nullptr);
+    Counted late(5);
+    list.append(&late); // the tail sentinel still follows the last element
+    EXPECT_EQ(values_of(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(T_List, DeletingAnElementRemovesIt) {
     int deaths = 0;
     T_List list;

@@ -69,6 +69,13 @@ inline const char* tree_kind_name(std::uint32_t type) {
         {JT_RETURN_VALUE, "RETURN_VALUE"},
         {JT_PACKAGE_NAME, "PACKAGE_NAME"},
         {JT_CLASS_NAME, "CLASS_NAME"},
+        {JT_TYPE_REF, "TYPE_REF"},
+        {JT_LOCAL_REF, "LOCAL_REF"},
+        {JT_LOCAL_DEF, "LOCAL_DEF"},
+        {JT_LOCAL_POP, "LOCAL_POP"},
+        {JT_METHOD_EXIT, "METHOD_EXIT"},
+        {JT_CTOR_EXIT, "CTOR_EXIT"},
+        {JT_FIELD_REF, "FIELD_REF"},
     };
     for (const Kind& kind : kinds) {
         if (kind.type == type) {
@@ -78,7 +85,34 @@ inline const char* tree_kind_name(std::uint32_t type) {
     return "?";
 }
 
+// A field reference as FIELD_REF(LCar;.z), a type reference as TYPE_REF "I":
+// the pool entries they name, when they are what they should be.
+inline std::string tree_ref_text(const ATree* node, ConstantPool* pool) {
+    if (node->getType() == JT_TYPE_REF) {
+        const char* text = pool->getUtf8(node->getPayload());
+        return text != nullptr ? std::string("TYPE_REF \"") + text + "\"" : "";
+    }
+    const PoolEntry* ref = pool->getEntry(node->getPayload());
+    if (node->getType() != JT_FIELD_REF || ref == nullptr || ref->tag != CPN_FIELDREF) {
+        return "";
+    }
+    const PoolEntry* owner = pool->getEntry(ref->a);
+    const PoolEntry* nameType = pool->getEntry(ref->b);
+    if (owner == nullptr || owner->tag != CPN_CLASS || nameType == nullptr ||
+        nameType->tag != CPN_NAMETYPE) {
+        return "";
+    }
+    const char* className = pool->getUtf8(owner->a);
+    const char* fieldName = pool->getUtf8(nameType->a);
+    return std::string("FIELD_REF(") + (className != nullptr ? className : "?") + "." +
+           (fieldName != nullptr ? fieldName : "?") + ")";
+}
+
 inline std::string tree_node_text(const ATree* node, ConstantPool* pool) {
+    std::string ref = tree_ref_text(node, pool);
+    if (!ref.empty()) {
+        return ref;
+    }
     std::string text = tree_kind_name(node->getType());
     switch (node->getType() & JT_PAYLOAD_MASK) {
     case JT_PAYLOAD_NAME: {
