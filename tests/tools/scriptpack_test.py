@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Tests of scriptpack on the demo's system classes: every class entry holds a
+"KCLA" chunk of its class stream, the natives carry the descriptors the
+bindings register, Native's "ptr" is the only field below Object, the build
+is reproducible, and other entries pass through."""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+
+def run_pack(test, extra_manifest=""):
+    temp = tempfile.TemporaryDirectory()
+    test.addCleanup(temp.cleanup)
+    manifest = os.path.join(temp.name, "system.manifest")
+    with open(os.path.join(ARGS.demo, "system", "system.manifest")) as f:
+        text = f.read()
+    with open(manifest, "w") as f:
+        f.write(text + extra_manifest)
+    out = os.path.join(temp.name, "out")
+    result = subprocess.run([ARGS.scriptpack, manifest, out,
+                             os.path.join(ARGS.demo, "system", "src")],
+                            capture_output=True, text=True)
+    test.assertEqual(result.returncode, 0, result.stderr)
+    with open(os.path.join(out, "system.rpk"), "rb") as f:
+        return f.read(), out
+
+
+def entries(package):
+    listing = subprocess.run([sys.executable, ARGS.rpkdump, "/dev/stdin"], input=package,
+                             capture_output=True).stdout.decode()
+    found = {}
+    for line in listing.splitlines():
+        m = re.match(r'entry \S+ parent=(\S+) id=(\S+) type=(\S+) .*data=(\S+),(\d+) '
+                     r'alias="([^"]*)"', line)
+        if m:
+            offset, size = int(m.group(4), 16), int(m.group(5))
+            found[m.group(6)] = (int(m.group(2), 16), int(m.group(1), 16),
+                                 package[offset:offset + size])
+    return found
+
+
+def chunks(stream):
+    at = 0
+    while at < len(stream):
+        tag, size = stream[at:at + 4].decode(), struct.unpack_from("<I", stream, at + 4)[0]
+        yield tag, stream[at + 8:at + 8 + size]
+        at += 8 + size
+
+
+def pool_texts(cons):
+    count, at, texts = struct.unpack_from("<I", cons, 0)[0], 4, []
+    sizes = {1: 4, 2: 4, 3: 8, 4: 8, 5: 8, 7: 8}
+    for _ in range(count):
+        tag = struct.unpack_from("<I", cons, at)[0]
+        at += 4
+        if tag == 0:
+            length = struct.unpack_from("<I", cons, at)[0]
+            texts.append(cons[at + 4:at + 4 + length].decode())
+            at += length + 5
+        else:
+            texts.append(None)
+            at += sizes[tag]
+    return texts
+
+
+def members(stream):
+    """(fields, methods) of the stream's one class as (flags, name, descriptor)."""
+    texts, fields, methods = [], [], []
+    for tag, data in chunks(stream):
+        if tag == "CONS":
+            texts = pool_texts(data)
+        elif tag in ("FILD", "MTHD"):
+            size = 16 if tag == "FILD" else 20
+            count = struct.unpack_from("<I", data, 0)[0]
+            for i in range(count):
+                flags, name, desc = struct.unpack_from("<III", data, 4 + i * size)
+                (fields if tag == "FILD" else methods).append((flags, texts[name], texts[desc]))
+    return fields, methods
+
+
+class ScriptPack(unittest.TestCase):
+    def test_classes_ids_and_chunks(self):
+        package, out = run_pack(self)
+        found = entries(package)
+        ids = {name: found[name][0] for name in found}
+        self.assertEqual((ids["Object"], ids["Native"], ids["String"], ids["lang"]), (43, 35, 37, 2))
+        for name in ("Object", "Native", "String", "Thread", "System", "ResourceRef", "GameRef"):
+            data = found[name][2]
+            self.assertEqual(found[name][1], 2, name)
+            self.assertEqual(data[:4], b"KCLA", name)
+            self.assertEqual(struct.unpack_from("<I", data, 4)[0], len(data) - 8)
+            with open(os.path.join(out, "lang", name + ".class"), "rb") as f:
+                self.assertEqual(data[8:], f.read(), name)
+            self.assertTrue(os.path.exists(os.path.join(out, "lang", "src", name + ".java")))
+            # No class file holds a build path.
+            self.assertNotIn(out.encode(), data)
+
+    def test_fields_and_native_descriptors(self):
+        found = entries(run_pack(self)[0])
+        fields = {name: members(found[name][2][8:])[0] for name in found if name in (
+            "Object", "Native", "String", "Thread", "ResourceRef", "GameRef")}
+        self.assertEqual(fields, {"Object": [], "Native": [(0, "ptr", "I")], "String": [],
+                                  "Thread": [], "ResourceRef": [], "GameRef": []})
+        methods = {name: members(found[name][2][8:])[1] for name in ("Object", "String", "Thread", "System")}
+        self.assertIn((0x40, "token", "(ILString;)LString;"), methods["String"])
+        self.assertIn((0x40, "finalize", "()V"), methods["String"])
+        self.assertIn((0, "<init>", "()"), methods["Object"])
+        self.assertIn((0x40, "toString", "()LString;"), methods["Object"])
+        self.assertIn((0x48, "sleep", "(F)V"), methods["Thread"])
+        self.assertIn((0, "run", "()V"), methods["Thread"])
+        system = methods["System"]
+        self.assertEqual(len(system), 25)
+        self.assertTrue(all(flags == 0x48 for flags, _, _ in system))
+        self.assertIn((0x48, "setVideoOptions", "(IFIFI)V"), system)
+        self.assertIn((0x48, "arraycopy", "(LObject;ILObject;II)V"), system)
+
+    def test_reproducible_and_other_entries_pass_through(self):
+        first = run_pack(self)[0]
+        second, _ = run_pack(self)
+        self.assertEqual(first, second)
+        third = entries(run_pack(self, "entry 4 tgame 0 name=world data=text:world\\n\n")[0])
+        self.assertEqual(third["world"][2], b"world\r\n\0")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    for name in ("--scriptpack", "--rpkdump", "--demo"):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
