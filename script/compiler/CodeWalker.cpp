@@ -5,10 +5,8 @@
 #include "script/compiler/CompileUnit.h"
 #include "script/compiler/CompilerHost.h"
 #include "script/compiler/ScriptCompiler.h"
-#include "script/runtime/Block.h"
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/MethodEntry.h"
-#include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 
 namespace {
@@ -17,11 +15,35 @@ constexpr int kStatic = 0x08;
 
 } // namespace
 
-// One compile-time scope: the block that opened it and its variables (named
-// by name-pool texts; only "this" carries a type).
+// One compile-time scope: the block that opened it and its variables in the
+// order declared, named by name-pool texts; only "this" carries a type. The
+// compiler keeps its own small record rather than a runtime Block, so it
+// needs nothing of the running machine.
 struct CodeWalker::Scope {
-    ATree* block;
-    Block variables{nullptr};
+    ATree* block = nullptr;
+    T_Container names;
+    T_Container types;
+
+    int count() const { return names.count(); }
+    int indexOf(const char* name) const {
+        for (int i = 0; name != nullptr && i < names.count(); ++i) {
+            if (sys_strcmp_case(static_cast<const char*>(names.get(i)), name, false) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    bool add(const char* name, const char* type) {
+        if (names.push(const_cast<char*>(name)) != 0) {
+            return false;
+        }
+        if (types.push(const_cast<char*>(type)) != 0) {
+            names.pop();
+            return false;
+        }
+        return true;
+    }
+    const char* typeAt(int position) const { return static_cast<const char*>(types.get(position)); }
 };
 
 CodeWalker::CodeWalker(ScriptCompiler* owner, CompileUnit* compiled)
@@ -142,7 +164,10 @@ ATree* CodeWalker::enter(ATree* node, bool* descend) {
 }
 
 bool CodeWalker::enterBlock(ATree* block) {
-    auto* scope = new Scope{block};
+    auto* scope = new Scope;
+    if (scope != nullptr) {
+        scope->block = block;
+    }
     if (scope == nullptr || scopes.push(scope) != 0) {
         delete scope;
         vm_fatal("JavaMachine::compileHook: out of memory");
@@ -158,7 +183,7 @@ bool CodeWalker::enterBlock(ATree* block) {
     if (!isStatic) {
         const PoolEntry* self = unit->finalPool->getEntry(unit->thisIndex);
         const char* descriptor = self != nullptr ? unit->finalPool->getUtf8(self->a) : nullptr;
-        scope->variables.add(new Variable(descriptor, "this"));
+        scope->add("this", descriptor);
         ++next;
     }
     T_Container order;
@@ -169,12 +194,12 @@ bool CodeWalker::enterBlock(ATree* block) {
     while (order.count() > 0) {
         auto* var = static_cast<ATree*>(order.pop());
         const char* name = unit->namePool->getUtf8(var->getPayload());
-        if (scope->variables.indexOf(name) >= 0) {
+        if (scope->indexOf(name) >= 0) {
             vm_fatal("compiler: parameter name already exists");
             failed = true;
             return false;
         }
-        scope->variables.add(new Variable(nullptr, name));
+        scope->add(name, nullptr);
         ++next;
     }
     return checkReturn(block);
@@ -218,12 +243,12 @@ bool CodeWalker::enterLocals(ATree* locals) {
     for (ATree* var = locals->firstChild(); var != nullptr && var->getType() == JT_VAR;
          var = var->nextSibling()) {
         const char* name = unit->namePool->getUtf8(var->getPayload());
-        if (scope == nullptr || scope->variables.indexOf(name) >= 0) {
+        if (scope == nullptr || scope->indexOf(name) >= 0) {
             vm_fatal("compiler: local name already exists");
             failed = true;
             return false;
         }
-        scope->variables.add(new Variable(nullptr, name));
+        scope->add(name, nullptr);
         var->setType(JT_LOCAL_DEF);
         var->setPayload(static_cast<std::uint32_t>(next));
         ++next;
@@ -242,7 +267,7 @@ bool CodeWalker::enterJump(ATree* jump) {
     for (; up != nullptr && up->getType() != JT_LOOP; up = up->parent()) {
         if (up->getType() == JT_BLOCK) {
             if (Scope* scope = scopeOf(up)) {
-                count += scope->variables.count();
+                count += scope->count();
             }
         }
     }
@@ -284,7 +309,7 @@ void CodeWalker::leave(ATree* node) {
     if (next > most) {
         most = next;
     }
-    int count = scope->variables.count();
+    int count = scope->count();
     for (int i = 1; i <= count; ++i) {
         node->addChild(makeNode(JT_LOCAL_POP, next - i, node));
     }
@@ -296,11 +321,11 @@ bool CodeWalker::findLocal(const char* text, int* slot, const char** type) {
     int outside = scopedCount();
     for (int i = scopes.count() - 1; i >= 0; --i) {
         auto* scope = static_cast<Scope*>(scopes.get(i));
-        outside -= scope->variables.count();
-        int position = scope->variables.indexOf(text);
+        outside -= scope->count();
+        int position = scope->indexOf(text);
         if (position >= 0) {
             *slot = position + outside;
-            *type = scope->variables.getAt(position)->getType();
+            *type = scope->typeAt(position);
             return true;
         }
     }
@@ -389,7 +414,7 @@ CodeWalker::Scope* CodeWalker::scopeOf(const ATree* block) const {
 int CodeWalker::scopedCount() const {
     int count = 0;
     for (int i = 0; i < scopes.count(); ++i) {
-        count += static_cast<Scope*>(scopes.get(i))->variables.count();
+        count += static_cast<Scope*>(scopes.get(i))->count();
     }
     return count;
 }

@@ -3,7 +3,6 @@
 #include "platform/T_Container.h"
 
 class ATree;
-class Block;
 class CompileUnit;
 struct MethodEntry;
 class ScriptCompiler;

@@ -4,6 +4,9 @@
 #include "platform/sys_text.h"
 #include "platform/sys_token.h"
 #include "resources/ResourceServices.h"
+#include "script/compiler/CompilerHost.h"
+#include "script/compiler/CompilerLog.h"
+#include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/Block.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/ConstantPool.h"
@@ -14,6 +17,7 @@
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
 #include "script/runtime/Variable.h"
+#include "script/runtime/vm_compiler_host.h"
 #include "script/runtime/vm_types.h"
 
 namespace {
@@ -56,6 +60,9 @@ JavaMachine::JavaMachine()
       compileUnits(new T_VmList), stringPool(new StringPool), namePool(new ConstantPool) {
     machineLog.open("VirtualMachine");
     scriptChannel.open("Script log");
+    compilerHost = vm_new_compiler_host(this);
+    scriptCompiler = new ScriptCompiler(compilerHost);
+    vm_compiler_set_log(&machineLog);
     serving_machine = this;
     res_services.addClass = serve_add_class;
     res_services.newObject = serve_new_object;
@@ -112,6 +119,9 @@ JavaMachine::~JavaMachine() {
     scriptChannel.close();
     delete compileUnits;
     delete markStack;
+    vm_compiler_set_log(nullptr);
+    delete scriptCompiler;
+    delete compilerHost;
     if (serving_machine == this) {
         serving_machine = nullptr;
         res_services.addClass = nullptr;

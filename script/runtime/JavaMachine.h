@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class ATree;
+class CompilerHost;
+class ScriptCompiler;
 class Class;
 struct ClassChunks;
 class ConstantPool;
@@ -128,6 +130,14 @@ public:
     Thread* schedulerCursor = nullptr;
     T_Container* markStack = nullptr;
 
+    // The compiler. compileSource makes the class file of a base path (or of
+    // a ".java" path, rewritten in place into its base path) ready, compiling
+    // its source when there is one; compileAll compiles the sources found in
+    // "src" folders below folder and returns their count. Fatal on failure.
+    int compileSource(char* path);
+    int compileAll(char* folder);
+    ScriptCompiler* compiler() const { return scriptCompiler; }
+
 private:
     friend class MachineClassSink;
     // Checks a class's records before a Class is built from them; a name that
@@ -146,4 +156,7 @@ private:
     ConstantPool* namePool;
     LogChannel machineLog;
     LogChannel scriptChannel;
+    // Answers the compiler's questions with this machine's class loader.
+    CompilerHost* compilerHost;
+    ScriptCompiler* scriptCompiler;
 };
