@@ -50,7 +50,8 @@ function(varnok_test name)
     file(MAKE_DIRECTORY ${workdir})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${workdir}
-        DISCOVERY_TIMEOUT 60)
+        DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES)
     # The environment and the labels are lists, which the discovery script
     # flattens into separate arguments (losing every property after them), so
     # they are set on the discovered tests by a file that ctest reads after
