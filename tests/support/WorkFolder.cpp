@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 WorkFolder::WorkFolder() {
@@ -23,7 +24,18 @@ WorkFolder::WorkFolder(const std::string& name) {
         return;
     }
     previous = cwd;
+    // The running test's full name joins the folder's, so rows of one
+    // parameterised test, run at once by ctest, never share a folder.
     std::string made = previous + "/" + name;
+    if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info()) {
+        std::string test = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : test) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        made += "." + test;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(made, ignored);
     // Empties the folder but keeps it: a death test's parent already works in

@@ -12,7 +12,8 @@ public:
     // A folder of that name below the current directory, emptied first. A
     // death test's child re-runs the test from the same starting directory and
     // so works in the same folder: the parent sees the files the child wrote
-    // (the name must be unique among the binary's tests).
+    // (the running test's name is joined to it, so the rows of a
+    // parameterised test get folders of their own).
     explicit WorkFolder(const std::string& name);
     ~WorkFolder();
     const std::string& path() const { return folder; }
