@@ -51,14 +51,17 @@ public:
     // root record and the top-level records of type t with their subtrees;
     // 0 searches everything. A record found before comes back from the cache
     // whatever the filter. Every miss is appended to the not-found list.
+    // getById first opens the id's package when it is registered and closed.
     Resource* getById(uint32_t id, uint32_t filter);
     Resource* find(uint32_t id, uint32_t filter);
 
     // Creation. The record of descriptor's type comes from its factory; null
     // for a type without one or a failed allocation. The parent is the given
     // record, else the record of parentId found under the new record's own
-    // type, else the root record; the record becomes its last child, is
-    // attached to it and (create forms) marked not loaded.
+    // type (its package opened first when registered and closed), else the
+    // root record; the record becomes its last child, is attached to it and
+    // (create forms) marked not loaded. The create forms first open the
+    // package of id when it is registered and closed.
     Resource* createResource(uint32_t id, uint32_t parentId, const ResourceDescriptor& descriptor,
                              const Bound* bound, uint32_t extra);
     Resource* createChild(uint32_t id, uint32_t parentId, const ResourceDescriptor& descriptor,
@@ -76,9 +79,17 @@ public:
     // it when new. 0xFFFF when its file does not exist, the table is full or
     // the name has RES_PACKAGE_NAME_SIZE characters or more.
     uint32_t registerPackage(const char* name);
-    // The dynamic package for run-time ids, the table entry of the id's index
-    // when registered, else null.
+    // The dynamic package for run-time ids, else the table entry of the id's
+    // index, opened; null when the index is not registered or its package
+    // cannot be opened (its file is missing).
     ResourcePackage* packageOf(uint32_t id);
+    // The table entry of a registered index as it is (not opened), else null.
+    ResourcePackage* packageAt(uint32_t index);
+    // The engine id of a package-relative id in the package file name:
+    // registers and opens the package and translates the id. 0 when the file
+    // does not exist or the id names nothing. Game code names fixed resources
+    // this way ("frontend.rpk", 65).
+    uint32_t idInPackage(const char* name, uint32_t relative);
     ResourcePackage* dynamicPackage() { return &dynamic; }
     int packageCount() const { return packages; }
 
@@ -106,6 +117,8 @@ public:
 
 private:
     void recordNotFound(uint32_t id);
+    // Opens the package of a package id when it is registered and closed.
+    void openPackageOf(uint32_t id);
     void writeBanLog();
     void appendToList(Resource* record, int list);
 

@@ -25,10 +25,21 @@ void ResourceEngine::writeBanLog() {
     if (file == 0) {
         return;
     }
-    for (int i = 0; i < notFoundUsed; ++i) {
+    // Opening a package below may record further misses: the log lists the
+    // ones recorded before it.
+    int count = notFoundUsed;
+    for (int i = 0; i < count; ++i) {
         uint32_t id = notFound[i];
         const char* name = "";
-        if (ResourcePackage* package = packageOf(id)) {
+        // A registered package that cannot be opened (its file went away)
+        // leaves its ids out; an index never registered has no name.
+        if (res_is_runtime_id(id)) {
+            name = dynamic.fileName;
+        } else if (packageAt(id >> 16) != nullptr) {
+            ResourcePackage* package = packageOf(id);
+            if (package == nullptr) {
+                continue;
+            }
             name = package->fileName;
         }
         char line[RES_PACKAGE_NAME_SIZE + 32];

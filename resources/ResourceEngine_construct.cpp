@@ -13,6 +13,7 @@ Resource* ResourceEngine::construct(uint32_t parentId, const ResourceDescriptor&
         return nullptr;
     }
     if (parent == nullptr && parentId != 0) {
+        openPackageOf(parentId);
         parent = find(parentId, descriptor.type);
     }
     // A parent id this lookup does not find leaves the record under the root
@@ -38,7 +39,7 @@ Resource* ResourceEngine::createResource(uint32_t id, uint32_t parentId,
 Resource* ResourceEngine::createChild(uint32_t id, uint32_t parentId,
                                       const ResourceDescriptor& descriptor, const Bound* bound,
                                       uint32_t extra, Resource* parent) {
-    (void)id;
+    openPackageOf(id);
     Resource* record = construct(parentId, descriptor, bound, extra, parent);
     if (record != nullptr) {
         record->setLoaded(0);

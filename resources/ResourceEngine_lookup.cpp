@@ -39,6 +39,7 @@ Resource* ResourceEngine::getById(uint32_t id, uint32_t filter) {
     if (id == 0) {
         return nullptr;
     }
+    openPackageOf(id);
     return find(id, filter);
 }
 

@@ -27,9 +27,38 @@ ResourcePackage* ResourceEngine::packageOf(uint32_t id) {
     if (res_is_runtime_id(id)) {
         return &dynamic;
     }
-    uint32_t index = id >> 16;
+    ResourcePackage* package = packageAt(id >> 16);
+    if (package == nullptr || package->open() == ResourcePackage::CLOSED) {
+        return nullptr;
+    }
+    return package;
+}
+
+ResourcePackage* ResourceEngine::packageAt(uint32_t index) {
     if (index >= static_cast<uint32_t>(packages)) {
         return nullptr;
     }
     return &packageTable[index];
+}
+
+void ResourceEngine::openPackageOf(uint32_t id) {
+    if (res_is_runtime_id(id)) {
+        return;
+    }
+    ResourcePackage* package = packageAt(id >> 16);
+    if (package != nullptr && package->state == ResourcePackage::CLOSED) {
+        package->open();
+    }
+}
+
+uint32_t ResourceEngine::idInPackage(const char* name, uint32_t relative) {
+    uint32_t index = registerPackage(name);
+    if (index == RES_NO_PACKAGE) {
+        return 0;
+    }
+    ResourcePackage& package = packageTable[index];
+    if (package.open() == ResourcePackage::CLOSED) {
+        return 0;
+    }
+    return package.globalId(relative);
 }
