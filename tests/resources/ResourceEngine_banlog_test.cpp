@@ -1,6 +1,8 @@
 #include "resources/ResourceEngine.h"
 
+#include "platform/sys_file.h"
 #include "resources/Resource.h"
+#include "tests/resources/PackageFixture.h"
 #include "tests/resources/ResourceTestEngine.h"
 #include "tests/support/WorkFolder.h"
 
@@ -10,7 +12,7 @@
 
 namespace {
 
-std::string read_file(const char* name) {
+std::string read_text(const char* name) {
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         return "<none>";
@@ -27,7 +29,7 @@ TEST_F(BanLogTest, NoFailedLookupWritesNoFile) {
     make(UC_MESH, 0x00010001);
     res_engine.find(0x00010001, 0);
     res_engine.deinit();
-    EXPECT_EQ(read_file("res_ban.log"), "<none>");
+    EXPECT_EQ(read_text("res_ban.log"), "<none>");
 }
 
 TEST_F(BanLogTest, EveryFailedLookupIsOneLineInOrder) {
@@ -42,7 +44,7 @@ TEST_F(BanLogTest, EveryFailedLookupIsOneLineInOrder) {
     kept.setId(0x00050001);
     kept.getResource();
     res_engine.deinit();
-    EXPECT_EQ(read_file("res_ban.log"), "\t\t\t0x00000080\n"
+    EXPECT_EQ(read_text("res_ban.log"), "\t\t\t0x00000080\n"
                                         "\t\t\t0x00000012\n"
                                         "sound.rpk\t\t\t0x0000abcd\n"
                                         "\t\t\t0x00000080\n"
@@ -50,3 +52,18 @@ TEST_F(BanLogTest, EveryFailedLookupIsOneLineInOrder) {
 }
 
 } // namespace
+
+// A failed lookup of an id of a package file is listed under the file's name;
+// one of a registered package that can no longer be opened is left out.
+TEST_F(PackageFileTest, FailedLookupsNameTheirPackageFile) {
+    uint32_t id = res_engine.idInPackage("frontend.rpk", 65);
+    ASSERT_EQ(id, 0x00000041u);
+    EXPECT_EQ(res_engine.getById(id, UC_MESH), nullptr);
+    ASSERT_EQ(res_engine.registerPackage("extra.rpk"), 2u);
+    sys_file_delete("extra.rpk");
+    EXPECT_EQ(res_engine.find(0x00020001, 0), nullptr);
+    EXPECT_EQ(res_engine.getById(0x00010009, 0), nullptr); // shared.rpk has no 9
+    res_engine.deinit();
+    EXPECT_EQ(read_text("res_ban.log"), "frontend.rpk\t\t\t0x00000041\n"
+                                        "SHARED.RPK\t\t\t0x00000009\n");
+}
