@@ -26,7 +26,7 @@ bool is_instance_type(int type) {
 }
 
 std::string short_type_name(int type) {
-    return rpk_type_names[type] + 3;
+    return res_type_uc_names[type] + 3;
 }
 
 // An unsigned number written in decimal or with "0x"; false when the word is
@@ -172,7 +172,7 @@ private:
                 return fail(line, "unknown flag '" + name + "'");
             if (bit < 1 || bit > 7)
                 return fail(line,
-                            std::string("flag ") + rpk_flag_names[bit] + " is outside bits 1 to 7");
+                            std::string("flag ") + res_flag_names[bit] + " is outside bits 1 to 7");
             *flags |= 1u << bit;
             if (bar == std::string::npos)
                 return 0;

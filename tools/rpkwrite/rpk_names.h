@@ -1,15 +1,10 @@
 #pragma once
 
-// The vocabulary of resource packages: the resource type names (the number is
-// the type byte of a directory entry) and the resource flag names (entry n
-// names bit n of the flags word). These tables belong with the resource
-// records; they live here until the resource engine exists and can share them.
+#include "resources/res_types.h"
 
-constexpr int RPK_TYPE_COUNT = 22;
-constexpr int RPK_FLAG_COUNT = 32;
-
-extern const char* const rpk_type_names[RPK_TYPE_COUNT];
-extern const char* const rpk_flag_names[RPK_FLAG_COUNT];
+// The vocabulary of resource packages is the resource engine's own: the type
+// names (res_type_uc_names, the number is the type byte of a directory entry)
+// and the flag names (res_flag_names, entry n names bit n of the flags word).
 
 // The type number of a name, with or without "UC_", in any case; -1 when no
 // type has that name.
