@@ -81,7 +81,7 @@ void ChunkStream::fetch() {
 
 void chunk_read_complete(void* user, int status, void*, int length) {
     ChunkStream* stream = static_cast<ChunkStream*>(user);
-    stream->available.store(status != 0 ? -1 : length, std::memory_order_relaxed);
+    stream->available.store(status != 0 ? -1 : length, std::memory_order_release);
     stream->pending.store(0, std::memory_order_release);
 }
 
