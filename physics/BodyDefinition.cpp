@@ -2,6 +2,7 @@
 
 #include "physics/CollisionShape.h"
 #include "physics/phys_inertia.h"
+#include "physics/phys_mesh_mass_properties.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ void BodyDefinition::computeMassProperties() {
         setSphereMassProperties(s->radius);
         return;
     }
+    if (s->type == SHAPE_HULL) {
+        computeHullMassProperties(*s);
+        return;
+    }
     float a = s->boxHalfExtents.x;
     float b = s->boxHalfExtents.y;
     float c = s->boxHalfExtents.z;
@@ -85,8 +90,24 @@ void BodyDefinition::computeMassProperties() {
                      term(3.0f, m * (a * a + c * c)), term(3.0f, m * (a * a + b * b)));
         break;
     default:
-        // Meshes get theirs from the volume integrals of their triangles.
         break;
+    }
+    phys_invert_or_zero(bodyInverseInertia, inertia);
+}
+
+void BodyDefinition::computeHullMassProperties(CollisionShape& s) {
+    Matrix3 unitInverse;
+    if (s.vertexCount == 0 || phys_mesh_mass_properties(s, unitInverse, &s.coreOffset) != 0) {
+        // A flat or degenerate mesh has no volume to integrate; a sphere about
+        // it gives finite inertia, and it adds nothing to buoyancy.
+        setSphereMassProperties(s.boundingRadius);
+        s.volume = 0.0f;
+        return;
+    }
+    bodyInverseInertia = unitInverse;
+    bodyInverseInertia.scale(inverseMass);
+    for (int r = 0; r < 3; ++r) {
+        bodyInverseInertia.m[r][3] = 0.0f;
     }
     phys_invert_or_zero(bodyInverseInertia, inertia);
 }

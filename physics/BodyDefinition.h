@@ -53,11 +53,18 @@ public:
     // Sets both matrices (and the shape's volume and, for spheres, its core
     // offset) from the shape's type and sizes and the inverse mass. A massless
     // definition gets zero matrices. A term whose divisor is 0 (a radius of 0,
-    // a box flat in two directions) is 0: no turning about that axis.
+    // a box flat in two directions) is 0: no turning about that axis. A hull
+    // integrates its mesh: the volume, coreOffset = the centre of mass, the
+    // vertices re-centred on it, the inverse of the unit-mass inertia scaled by
+    // the inverse mass; a hull with no mesh, or a flat or degenerate one, keeps
+    // its vertices and takes the sphere of its bounding radius with volume 0.
     void computeMassProperties();
     // As computeMassProperties for a sphere of radius, whatever the shape.
     void setSphereMassProperties(float radius);
 
     // Whether a definition gives its bodies no mass; a missing one counts as massless.
     static bool isMassless(const BodyDefinition* definition);
+
+private:
+    void computeHullMassProperties(CollisionShape& shape);
 };

@@ -7,6 +7,7 @@ CollisionShape::~CollisionShape() {
 }
 
 void CollisionShape::clear() {
+    core.clear();
     if (type == SHAPE_HULL || type == SHAPE_MESH) {
         vertices = nullptr;
         triangles = nullptr;
@@ -21,5 +22,18 @@ void CollisionShape::clear() {
         materials = nullptr;
     }
     materialCount = 0;
+    core.clear();
     TrackedPtr::clearAll(*this);
+}
+
+void CollisionShape::freeMesh() {
+    core.clear();
+    sys_free(vertices);
+    sys_free(triangles);
+    sys_free(meshExtra);
+    vertexCount = 0;
+    vertices = nullptr;
+    triangleCount = 0;
+    triangles = nullptr;
+    meshExtra = nullptr;
 }

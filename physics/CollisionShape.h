@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Polyhedron.h"
 #include "platform/TrackedPtr.h"
 #include "platform/Vector3.h"
 
@@ -24,8 +25,10 @@ enum ShapeType {
 // fields of other types stay zero.
 //
 // Memory: vertices, triangles and meshExtra are blocks of sys_alloc; materials
-// is an array of new[]. clear frees meshExtra and materials but only forgets
-// vertices and triangles, which their owner frees first.
+// is an array of new[]. clear frees the core, meshExtra and materials but only
+// forgets vertices and triangles, which their owner frees first (freeMesh). A
+// hull's core uses the vertex array in place, so the array lives as long as
+// the core.
 class CollisionShape : public TrackedTarget {
 public:
     // Every field zero (friction and restitution too).
@@ -40,8 +43,11 @@ public:
     float boundingRadius = 0.0f;
     // The shape is every point within this distance of its core.
     float sweptRadius = 0.0f;
-    // Set for compound boxes.
+    // Set for compound boxes; a mesh shape's vertex box.
     Vector3 halfExtents = {};
+    // The convex core: a point (sphere), a segment (capsules), a box, the
+    // triangles of a hull; empty for the other types.
+    Polyhedron core;
     // Offset of the core from the body origin (mesh centroid, compound centre).
     Vector3 coreOffset = {};
     float friction = 0.0f;
@@ -61,16 +67,23 @@ public:
     float halfLength = 0.0f;
     // SHAPE_BOX
     Vector3 boxHalfExtents = {};
-    // SHAPE_HULL and SHAPE_MESH: vertexCount vertices of three floats and
-    // triangleCount triangle records, and one extra per-triangle array.
+    // SHAPE_HULL and SHAPE_MESH: vertexCount vertices in metres and body axes,
+    // triangleCount triangles (corner count 3, corner indices into the whole
+    // vertex array, unit normal) and, per triangle, the texture coordinates of
+    // its three corners (u0, v0, u1, v1, u2, v2).
     int vertexCount = 0;
-    float* vertices = nullptr;
+    Vector3* vertices = nullptr;
     int triangleCount = 0;
     MeshTriangle* triangles = nullptr;
     float* meshExtra = nullptr;
 
-    // Releases what the shape holds: forgets the mesh arrays, frees meshExtra,
-    // clears every material sub-record (last to first) and frees the array,
-    // then clears every TrackedPtr to the shape. Safe to run twice.
+    // Releases what the shape holds: clears the core, forgets the mesh arrays,
+    // frees meshExtra, clears every material sub-record (last to first) and
+    // frees the array, then clears every TrackedPtr to the shape. Safe to run
+    // twice.
     void clear();
+    // Clears the core (which may point into the vertices), frees the three
+    // mesh arrays and zeroes the counts, whatever the type: for the owner of
+    // the arrays.
+    void freeMesh();
 };

@@ -113,11 +113,16 @@ public:
     void detachBody(RigidBody* body);
 
     // A definition with its own shape of type with sizes a, b, c: sphere
-    // radius a; capsule half length a and radius b; box half extents a, b, c.
-    // Mass 0 makes it massless. A hull or mesh shape is made as one without a
-    // mesh file (hull: unit-sphere mass properties; mesh: bounding radius 1.0
-    // and the mass properties of that sphere); meshFile is not read. Null
-    // when memory runs out.
+    // radius a; capsule half length a and radius b; box half extents a, b, c;
+    // each with its core. Mass 0 makes it massless. A hull reads meshFile
+    // (phys_read_mesh_file: a missing or invalid file ends the program) and
+    // builds its core from the triangles ("Illegal shape (code): file" goes
+    // to "error.log" when that fails, and the definition is made all the
+    // same), re-centred on the mesh's centre of mass (coreOffset); without a
+    // file it has unit-sphere mass properties. A mesh keeps the file's
+    // vertices as they are and takes the mass properties of the sphere of its
+    // bounding radius (1.0 without a file), volume 0. Null when memory runs
+    // out.
     BodyDefinition* createDefinition(float mass, int type, float a, float b, float c,
                                      const char* meshFile);
     // A definition sharing shape (the shape of an acquired shape resource),

@@ -1,5 +1,8 @@
 #include "physics/phys_mesh_mass_properties.h"
 
+#include "physics/CollisionShape.h"
+#include "physics/MeshTriangle.h"
+
 #include <cmath>
 
 namespace {
@@ -10,8 +13,8 @@ struct ProjectionIntegrals {
     double p1, pa, pb, paa, pab, pbb, paaa, paab, pabb, pbbb;
 };
 
-ProjectionIntegrals projection_integrals(const CollisionMesh& mesh, const MeshTriangle& face, int a,
-                                         int b) {
+ProjectionIntegrals projection_integrals(const CollisionShape& mesh, const MeshTriangle& face,
+                                         int a, int b) {
     ProjectionIntegrals p{};
     for (int i = 0; i < 3; ++i) {
         const float* v0 = &mesh.vertices[face.corners[i]].x;
@@ -55,7 +58,7 @@ ProjectionIntegrals projection_integrals(const CollisionMesh& mesh, const MeshTr
 
 } // namespace
 
-void phys_mesh_integrals(const CollisionMesh& mesh, MeshIntegrals& out) {
+void phys_mesh_integrals(const CollisionShape& mesh, MeshIntegrals& out) {
     out = MeshIntegrals{};
     for (int f = 0; f < mesh.triangleCount; ++f) {
         const MeshTriangle& face = mesh.triangles[f];
@@ -144,8 +147,7 @@ int phys_mesh_unit_inertia(const MeshIntegrals& integrals, Vector3& centre, Matr
     return 0;
 }
 
-int phys_mesh_mass_properties(CollisionMesh& mesh, Matrix3& inverseInertia, Vector3* centre,
-                              float* volume) {
+int phys_mesh_mass_properties(CollisionShape& mesh, Matrix3& inverseInertia, Vector3* centre) {
     MeshIntegrals integrals;
     phys_mesh_integrals(mesh, integrals);
     Vector3 r;
@@ -169,8 +171,6 @@ int phys_mesh_mass_properties(CollisionMesh& mesh, Matrix3& inverseInertia, Vect
     if (centre != nullptr) {
         *centre = r;
     }
-    if (volume != nullptr) {
-        *volume = float(integrals.volume);
-    }
+    mesh.volume = float(integrals.volume);
     return 0;
 }

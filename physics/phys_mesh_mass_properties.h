@@ -1,6 +1,7 @@
 #pragma once
 
-#include "physics/CollisionMesh.h"
+class CollisionShape;
+
 #include "platform/Matrix3.h"
 #include "platform/Vector3.h"
 
@@ -17,7 +18,8 @@ struct MeshIntegrals {
     double products[3];
 };
 
-void phys_mesh_integrals(const CollisionMesh& mesh, MeshIntegrals& out);
+// Over the mesh fields of shape.
+void phys_mesh_integrals(const CollisionShape& shape, MeshIntegrals& out);
 
 // The centre of mass and the inertia tensor of unit mass about it, from the
 // integrals. Result 0, or PHYS_MASS_DEGENERATE (outputs unset) when |volume|
@@ -29,9 +31,8 @@ constexpr int PHYS_MASS_DEGENERATE = -1;
 // The mass properties of a convex mesh shape: inverseInertia becomes the
 // inverse of the unit-mass inertia about the centre of mass (callers scale it by
 // the inverse mass), every vertex moves by minus the centre, the centre (in the
-// coordinates before the move) goes to *centre and the volume to *volume when
-// they are given. Result 0, or PHYS_MASS_DEGENERATE for a flat or degenerate
-// mesh (also when the inverse is not finite), which then changes nothing: the
-// caller gives such a shape a sphere's mass properties.
-int phys_mesh_mass_properties(CollisionMesh& mesh, Matrix3& inverseInertia, Vector3* centre,
-                              float* volume);
+// coordinates before the move) goes to *centre when it is given and the volume
+// to the shape's volume. Result 0, or PHYS_MASS_DEGENERATE for a flat or
+// degenerate mesh (also when the inverse is not finite), which then changes
+// nothing: the caller gives such a shape a sphere's mass properties.
+int phys_mesh_mass_properties(CollisionShape& shape, Matrix3& inverseInertia, Vector3* centre);

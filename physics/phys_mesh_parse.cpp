@@ -1,5 +1,8 @@
 #include "physics/phys_mesh_parse.h"
 
+#include "physics/CollisionShape.h"
+#include "physics/MeshTriangle.h"
+
 #include "platform/sys_byteorder.h"
 #include "platform/sys_memory.h"
 
@@ -60,7 +63,7 @@ bool grow(T*& array, long count, long size) {
     return true;
 }
 
-int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh) {
+int parse_sections(const unsigned char* bytes, long length, CollisionShape& mesh) {
     if (length < 8) {
         return PHYS_MESH_INVALID;
     }
@@ -106,7 +109,7 @@ int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh)
         long firstTriangle = mesh.triangleCount;
         if (!grow(mesh.vertices, base + n, long(sizeof(Vector3))) ||
             !grow(mesh.triangles, firstTriangle + m, long(sizeof(MeshTriangle))) ||
-            !grow(mesh.triangleUv, firstTriangle + m, 6 * long(sizeof(float)))) {
+            !grow(mesh.meshExtra, firstTriangle + m, 6 * long(sizeof(float)))) {
             return PHYS_MESH_INVALID;
         }
         bool hasUv = layout.uvOffset + 8 < layout.stride;
@@ -119,7 +122,7 @@ int parse_sections(const unsigned char* bytes, long length, CollisionMesh& mesh)
         static const float default_uv[6] = {0, 0, 1, 0, 0, 1};
         for (long i = 0; i < m; ++i) {
             MeshTriangle& face = mesh.triangles[firstTriangle + i];
-            float* uv = mesh.triangleUv + (firstTriangle + i) * 6;
+            float* uv = mesh.meshExtra + (firstTriangle + i) * 6;
             face.cornerCount = 3;
             face.corners[3] = 0;
             for (int j = 0; j < 3; ++j) {
@@ -161,18 +164,7 @@ float phys_mesh_wrap_uv(float u) {
     return std::isfinite(wrapped) ? wrapped : 0.0f;
 }
 
-void phys_mesh_free(CollisionMesh& mesh) {
-    sys_free(mesh.vertices);
-    sys_free(mesh.triangles);
-    sys_free(mesh.triangleUv);
-    mesh.vertexCount = 0;
-    mesh.vertices = nullptr;
-    mesh.triangleCount = 0;
-    mesh.triangles = nullptr;
-    mesh.triangleUv = nullptr;
-}
-
-float phys_mesh_radius(const CollisionMesh& mesh) {
+float phys_mesh_radius(const CollisionShape& mesh) {
     float largest = 0;
     for (int i = 0; i < mesh.vertexCount; ++i) {
         float r = mesh.vertices[i].length();
@@ -183,10 +175,10 @@ float phys_mesh_radius(const CollisionMesh& mesh) {
     return largest + 0.05f;
 }
 
-int phys_parse_mesh(const unsigned char* bytes, long length, CollisionMesh& mesh) {
-    phys_mesh_free(mesh);
+int phys_parse_mesh(const unsigned char* bytes, long length, CollisionShape& mesh) {
+    mesh.freeMesh();
     if (bytes == nullptr || parse_sections(bytes, length, mesh) != 0) {
-        phys_mesh_free(mesh);
+        mesh.freeMesh();
         return PHYS_MESH_INVALID;
     }
     for (int i = 0; i < mesh.triangleCount; ++i) {

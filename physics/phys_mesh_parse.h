@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physics/CollisionMesh.h"
+class CollisionShape;
 
 // The bytes of a mesh file as the collision code reads them: the version at
 // byte 4 (1, 2 or 3; the magic at byte 0 is not compared), then sections until
@@ -12,20 +12,22 @@
 // centimetres, texture coordinates at vertex byte 36 (versions 1 and 2) or 24
 // (version 3) when they fit before the stride's end.
 //
-// Fills mesh (freed first) with metres, corner indices shifted into the whole
-// vertex array, per-corner texture coordinates brought to 0 or above, normals
+// Fills the mesh fields of shape (its mesh freed first, CollisionShape::freeMesh)
+// with metres, corner indices shifted into the whole vertex array, per-corner
+// texture coordinates (meshExtra) brought to 0 or above, normals
 // (V1 - V0) x (V2 - V1) normalised (zero for a degenerate triangle), the box
-// and the bounding radius. Result 0, or PHYS_MESH_INVALID with mesh empty when
+// (halfExtents, coreOffset) and the bounding radius; the type and the other
+// fields stay. Result 0, or PHYS_MESH_INVALID with the mesh empty when
 // the mesh holds no vertex or no triangle, the version is not 1 to 3, a count
 // or header runs past the end, a corner index is not below its section's
 // vertex count, a version-3 header is under 64 bytes (other than 56) or its
 // stride under 12, or the arrays cannot be allocated.
-int phys_parse_mesh(const unsigned char* bytes, long length, CollisionMesh& mesh);
+int phys_parse_mesh(const unsigned char* bytes, long length, CollisionShape& shape);
 
 constexpr int PHYS_MESH_INVALID = -1;
 
 // The largest distance of a vertex from the origin + 0.05 (0.05 for no vertex).
-float phys_mesh_radius(const CollisionMesh& mesh);
+float phys_mesh_radius(const CollisionShape& shape);
 
 // A texture coordinate brought into the range 0 and above: a negative value
 // keeps its fraction (u - floor(u)); a negative value without one, such as

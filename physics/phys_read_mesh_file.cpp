@@ -1,5 +1,6 @@
 #include "physics/phys_read_mesh_file.h"
 
+#include "physics/CollisionShape.h"
 #include "physics/phys_mesh_parse.h"
 #include "platform/ErrorLog.h"
 #include "platform/sys_file.h"
@@ -16,8 +17,8 @@ void report_mesh_file(const char* format, const char* path) {
 
 } // namespace
 
-void phys_read_mesh_file(const char* path, CollisionMesh& mesh) {
-    phys_mesh_free(mesh);
+void phys_read_mesh_file(const char* path, CollisionShape& shape) {
+    shape.freeMesh();
     void* buffer = nullptr;
     int length = path != nullptr ? sys_file_read_all(path, &buffer) : -1;
     if (length == -1) {
@@ -27,7 +28,7 @@ void phys_read_mesh_file(const char* path, CollisionMesh& mesh) {
     // A file the memory cannot hold (or an empty one) reads as invalid.
     int result = PHYS_MESH_INVALID;
     if (length >= 0) {
-        result = phys_parse_mesh(static_cast<const unsigned char*>(buffer), length, mesh);
+        result = phys_parse_mesh(static_cast<const unsigned char*>(buffer), length, shape);
     }
     sys_free(buffer);
     if (result != 0) {

@@ -1,5 +1,7 @@
 #include "physics/phys_mesh_mass_properties.h"
 
+#include "physics/CollisionShape.h"
+
 #include "tests/fixtures/convex_meshes.h"
 
 #include <cmath>
@@ -7,8 +9,8 @@
 
 namespace {
 
-// A collision mesh over the fixture's arrays, with the unit normals the mesh
-// reader would store.
+// A shape over the fixture's arrays (of no shape type, so nothing is freed),
+// with the unit normals the mesh reader would store.
 struct MeshView {
     explicit MeshView(const TriangleMesh& source) : data(source) {
         for (MeshTriangle& f : data.faces) {
@@ -25,7 +27,7 @@ struct MeshView {
         mesh.triangles = data.faces.data();
     }
     TriangleMesh data;
-    CollisionMesh mesh;
+    CollisionShape mesh;
 };
 
 void expect_matrix(const Matrix3& m, const double (&expected)[3][3], double tolerance) {
@@ -97,9 +99,8 @@ TEST(MeshMassProperties, TheShapeIsRecentredAndTakesTheInverseInertia) {
     MeshView cube(box_mesh({0, 0, 0}, {2, 2, 2}));
     Matrix3 inverse;
     Vector3 centre{9, 9, 9};
-    float volume = 0;
-    ASSERT_EQ(phys_mesh_mass_properties(cube.mesh, inverse, &centre, &volume), 0);
-    EXPECT_NEAR(volume, 8, 1e-5);
+    ASSERT_EQ(phys_mesh_mass_properties(cube.mesh, inverse, &centre), 0);
+    EXPECT_NEAR(cube.mesh.volume, 8, 1e-5);
     EXPECT_NEAR(centre.x, 1, 1e-6);
     const double cubeInverse[3][3] = {{1.5, 0, 0}, {0, 1.5, 0}, {0, 0, 1.5}};
     expect_matrix(inverse, cubeInverse, 1e-5);
@@ -110,7 +111,7 @@ TEST(MeshMassProperties, TheShapeIsRecentredAndTakesTheInverseInertia) {
     }
 
     MeshView tetra(tetrahedron_mesh());
-    ASSERT_EQ(phys_mesh_mass_properties(tetra.mesh, inverse, nullptr, nullptr), 0);
+    ASSERT_EQ(phys_mesh_mass_properties(tetra.mesh, inverse, nullptr), 0);
     const double tetraInverse[3][3] = {{14, -2, -2}, {-2, 14, -2}, {-2, -2, 14}};
     expect_matrix(inverse, tetraInverse, 1e-3);
     EXPECT_NEAR(tetra.data.vertices[0].x, -0.25, 1e-6);
@@ -126,12 +127,11 @@ TEST(MeshMassProperties, FlatOrDegenerateMeshesAreRefusedAndLeftAsTheyAre) {
         Matrix3 inverse;
         inverse.setIdentity();
         Vector3 centre{7, 7, 7};
-        float volume = 3;
-        EXPECT_EQ(phys_mesh_mass_properties(view.mesh, inverse, &centre, &volume),
-                  PHYS_MASS_DEGENERATE);
+        view.mesh.volume = 3;
+        EXPECT_EQ(phys_mesh_mass_properties(view.mesh, inverse, &centre), PHYS_MASS_DEGENERATE);
         EXPECT_EQ(inverse.m[0][0], 1);
         EXPECT_EQ(centre.x, 7);
-        EXPECT_EQ(volume, 3);
+        EXPECT_EQ(view.mesh.volume, 3);
         for (int i = 0; i < source->vertexCount(); ++i) {
             EXPECT_EQ(view.data.vertices[i].x, source->vertices[i].x);
         }

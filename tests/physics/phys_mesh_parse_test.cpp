@@ -1,5 +1,8 @@
 #include "physics/phys_mesh_parse.h"
 
+#include "physics/CollisionShape.h"
+#include "physics/MeshTriangle.h"
+
 #include "tests/fixtures/mesh_file_writer.h"
 
 #include <cmath>
@@ -13,9 +16,9 @@ struct Parsed {
     explicit Parsed(const std::vector<unsigned char>& bytes) {
         result = phys_parse_mesh(bytes.data(), long(bytes.size()), mesh);
     }
-    ~Parsed() { phys_mesh_free(mesh); }
+    ~Parsed() { mesh.freeMesh(); }
     int result;
-    CollisionMesh mesh;
+    CollisionShape mesh;
 };
 
 MeshSection triangle_section(float scale = 1) {
@@ -87,7 +90,7 @@ TEST(MeshParse, EachVersionReadsItsHeaderStrideAndTextureCoordinates) {
         ASSERT_EQ(p.result, 0);
         ASSERT_EQ(p.mesh.vertexCount, 3);
         expect_vector(p.mesh.vertices[2], 0, 0, 0.5f);
-        const float* uv = p.mesh.triangleUv;
+        const float* uv = p.mesh.meshExtra;
         if (row.hasUv) {
             const float expected[6] = {0.25f, 0.5f, 0.75f, 3.5f, 1.0f, 2.0f};
             for (int i = 0; i < 6; ++i) {
@@ -130,8 +133,8 @@ TEST(MeshParse, LaterSectionsShiftTheirCornersByTheVerticesBeforeThem) {
     EXPECT_EQ(p.mesh.triangles[1].corners[0], 3u);
     EXPECT_EQ(p.mesh.triangles[2].corners[2], 6u);
     expect_vector(p.mesh.vertices[p.mesh.triangles[2].corners[2]], 2, 1, 1);
-    EXPECT_FLOAT_EQ(p.mesh.triangleUv[2], 0.75f); // first section's coordinates
-    EXPECT_EQ(p.mesh.triangleUv[6 + 2], 1);       // second section's defaults
+    EXPECT_FLOAT_EQ(p.mesh.meshExtra[2], 0.75f); // first section's coordinates
+    EXPECT_EQ(p.mesh.meshExtra[6 + 2], 1);       // second section's defaults
     EXPECT_FLOAT_EQ(p.mesh.boundingRadius, std::sqrt(6.0f) + 0.05f);
     expect_vector(p.mesh.halfExtents, 1, 0.5f, 0.5f);
     expect_vector(p.mesh.coreOffset, 1, 0.5f, 0.5f);
@@ -195,7 +198,7 @@ TEST(MeshParse, BrokenFilesAreRefusedAndLeaveNothing) {
         EXPECT_EQ(p.mesh.triangleCount, 0);
         EXPECT_EQ(p.mesh.vertices, nullptr);
         EXPECT_EQ(p.mesh.triangles, nullptr);
-        EXPECT_EQ(p.mesh.triangleUv, nullptr);
+        EXPECT_EQ(p.mesh.meshExtra, nullptr);
     }
 }
 
@@ -241,6 +244,6 @@ TEST(MeshParse, NegativeTextureCoordinatesKeepTheirFractionAndNeverHang) {
     s.uv[0] = {-1e30f, -std::numeric_limits<float>::infinity()};
     Parsed p(one_section_file(3, s));
     ASSERT_EQ(p.result, 0);
-    EXPECT_EQ(p.mesh.triangleUv[0], 0);
-    EXPECT_EQ(p.mesh.triangleUv[1], 0);
+    EXPECT_EQ(p.mesh.meshExtra[0], 0);
+    EXPECT_EQ(p.mesh.meshExtra[1], 0);
 }

@@ -1,5 +1,7 @@
 #include "physics/phys_read_mesh_file.h"
 
+#include "physics/CollisionShape.h"
+
 #include "tests/fixtures/mesh_file_writer.h"
 #include "tests/support/WorkFolder.h"
 
@@ -39,17 +41,17 @@ TEST(MeshFile, NamesResolveThroughTheFileLayer) {
     WorkFolder folder(folder_name());
     std::filesystem::create_directories("Meshes");
     ASSERT_TRUE(triangle_file().save("Meshes/Probe.msh"));
-    CollisionMesh mesh;
+    CollisionShape mesh;
     phys_read_mesh_file("meshes\\PROBE.msh", mesh);
     EXPECT_EQ(mesh.vertexCount, 3);
     EXPECT_EQ(mesh.triangleCount, 1);
     EXPECT_FLOAT_EQ(mesh.vertices[0].x, 1);
-    phys_mesh_free(mesh);
+    mesh.freeMesh();
 }
 
 TEST(MeshFile, AMissingFileIsFatal) {
     WorkFolder folder(folder_name());
-    CollisionMesh mesh;
+    CollisionShape mesh;
     EXPECT_EXIT(phys_read_mesh_file("Meshes\\gone.msh", mesh), testing::ExitedWithCode(255),
                 "Fatal! Missing mesh file:");
     EXPECT_EQ(read_text("error.log"), "Fatal! Missing mesh file:\r\n Meshes\\gone.msh\r\n");
@@ -65,7 +67,7 @@ TEST(MeshFile, AFileWithoutTrianglesOrOfAnUnknownVersionIsFatal) {
     ASSERT_TRUE(future.save("future.msh"));
     std::ofstream("zero.msh").close(); // no bytes at all
     for (const char* name : {"empty.msh", "future.msh", "zero.msh"}) {
-        CollisionMesh mesh;
+        CollisionShape mesh;
         EXPECT_EXIT(phys_read_mesh_file(name, mesh), testing::ExitedWithCode(255),
                     "Fatal! Invalid mesh file:");
         EXPECT_EQ(read_text("error.log"),
