@@ -5,8 +5,17 @@
 // channel's name and ": " (no prefix for a channel with an empty name). Texts
 // keep their own line ends. Any thread; one text is never cut into by another.
 
-// Whether texts are written anywhere; callers skip formatting when not.
+// Whether texts are written anywhere (the setting, or any channel sink);
+// callers skip formatting when not.
 bool host_log_enabled();
+
+// A receiver of one channel's texts, beside standard error: tools route a
+// channel to their own output, tests read what a channel wrote.
+using HostLogSink = void (*)(const char* text, void* context);
+// Routes the texts of the channel named channel (exact name) to sink, or
+// takes its sink away when sink is null. At most 8 channels have a sink at a
+// time; more are refused (result -1, else 0).
+int host_log_set_sink(const char* channel, HostLogSink sink, void* context);
 
 // Writes text for the channel named channel (null counts as empty). Null text
 // writes nothing.

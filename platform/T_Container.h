@@ -28,6 +28,12 @@ public:
     }
     // The item at index, or null when index is not below the count.
     void* get(int index) const { return index >= 0 && index < used ? items[index] : nullptr; }
+    // Replaces the item at index; an index not below the count is ignored.
+    void set(int index, void* item) {
+        if (index >= 0 && index < used) {
+            items[index] = item;
+        }
+    }
     // Removes and returns the last item. An empty container is the fatal error
     // "!T_Container: underflow" (code -1).
     void* pop() {

@@ -5,7 +5,8 @@
 
 CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
                      const char* name)
-    : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner) {
+    : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),
+      declaredLocals(locals > 0 ? locals : 0) {
     if (locals > 0) {
         localVariables.reserve(locals);
     }
@@ -34,4 +35,23 @@ void CallFrame::addLocal(Variable* local) {
 
 Variable* CallFrame::localAt(int slot) const {
     return static_cast<Variable*>(localVariables.get(slot));
+}
+
+int CallFrame::localCapacity() const {
+    return declaredLocals > localVariables.count() ? declaredLocals : localVariables.count();
+}
+
+int CallFrame::setLocal(int slot, Variable* local) {
+    if (slot < 0 || slot >= localCapacity()) {
+        return -1;
+    }
+    while (localVariables.count() <= slot) {
+        localVariables.push(nullptr);
+    }
+    auto* before = static_cast<Variable*>(localVariables.get(slot));
+    if (before != local) {
+        delete before;
+    }
+    localVariables.set(slot, local);
+    return 0;
 }

@@ -29,6 +29,13 @@ public:
     // Appends a local the frame then owns.
     void addLocal(Variable* local);
     Variable* localAt(int slot) const;
+    // Slots below the capacity (the method's locals count, or more when more
+    // were appended) may be set; slots between are empty until then.
+    int localCapacity() const;
+    // Stores local (which the frame then owns) in slot, deleting the variable
+    // there before. Result: 0, or -1 for a slot not below the capacity (local
+    // stays the caller's).
+    int setLocal(int slot, Variable* local);
 
     // The tree while the frame is new, later where it continues.
     ATree* node;
@@ -40,4 +47,5 @@ public:
 private:
     T_Container values;
     T_Container localVariables;
+    int declaredLocals;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class ATree;
+class JavaMachine;
 
 // The constants of one class, addressed by their 0-based position. Find-or-add
 // searches compare in list order and return the first equal entry; entries are
@@ -67,6 +68,13 @@ public:
     // Stores the resolved slot of a field reference (0x40000000 added for a
     // static field); the same fatal error as getFieldRef_Index otherwise.
     void setFieldRef_Index(int index, int slot);
+    // Looks the field of the FieldRef at index up on the class it names
+    // (loaded through machine when needed) and stores its slot, 0x40000000
+    // added for a static. Result: the slot, or -1 after the fatal error
+    // "ConstantPool::resolveFieldRef: field "N" not found in class "D"".
+    int resolveFieldRef(int index, JavaMachine* machine);
+    // The name text of the FieldRef at index (null when it names none).
+    const char* fieldRefName(int index);
 
     // Walks tree in pre-order and re-points every name payload (other than -1)
     // from source's Utf8 entries to this pool's: the index of the same text

@@ -204,7 +204,8 @@ void Instance::runFinalizer() {
         delete thread->popValue();
     }
     thread->stop();
-    freeElements();
+    // An array's elements stay until the array is deleted: another queued
+    // object's finalizer may still read them.
     for (int i = variables->count() - 1; i >= 0; --i) {
         Variable* variable = variables->getAt(i);
         if (variable->getType()[0] == 'L') {

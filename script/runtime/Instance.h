@@ -27,8 +27,8 @@ enum {
 class Instance : public T_VmListNode {
 public:
     Instance() = default;
-    // Runs the finalizer when it has not run; deletes the block and the
-    // waiter list.
+    // Runs the finalizer when it has not run; deletes an array's elements,
+    // the block and the waiter list.
     ~Instance() override;
 
     // Makes the variables of clazz (length elements for an array class; 0 is
@@ -76,9 +76,9 @@ public:
     // Strings always use mode 0. Another mode is the fatal error
     // "Instance:finalize(int): unknown finalization mode requested".
     void finalize(int mode);
-    // Once: calls "finalize" on a "THRD-FIN" thread, frees an array's
-    // elements, clears every reference variable and moves the instance to the
-    // finalized list.
+    // Once: calls "finalize" on a "THRD-FIN" thread, clears every reference
+    // variable and moves the instance to the finalized list. An array keeps
+    // its elements until it is deleted.
     void runFinalizer();
 
     std::uint32_t flags = 0;

@@ -184,6 +184,9 @@ const char* JavaMachine::stringText(Instance* string) {
 }
 
 void JavaMachine::clearAuxList() {
+    if (queued->first() != nullptr) {
+        return;
+    }
     while (T_ListNode* node = finalized->first()) {
         delete static_cast<Instance*>(node);
     }

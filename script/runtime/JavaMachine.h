@@ -3,6 +3,7 @@
 #include "platform/LogChannel.h"
 #include "platform/T_Container.h"
 #include "platform/T_VmList.h"
+#include "script/runtime/NativeEntry.h"
 
 #include <cstdint>
 
@@ -100,8 +101,37 @@ public:
     void stringConversion(Value* left, Value* right);
     bool isAssignable(const char* argument, const char* parameter);
 
-    // Deletes every instance of the finalized list.
+    // Deletes every instance of the finalized list, but nothing while the
+    // finalization queue is not empty: a queued object's finalizer may still
+    // read the Strings and arrays it references.
     void clearAuxList();
+
+    // One frame's share: finalizes up to 10 queued instances, collects when
+    // more than 100 instances were created since the last such collection,
+    // then runs the threads for slice milliseconds (JavaMachine::runThreads
+    // with minimum priority 0). Result: runThreads's.
+    int tick(float slice);
+    // Visits the threads in list order from the scheduler cursor, running
+    // each runnable one for min(slice, 10) milliseconds (10 when the slice is
+    // 0), until the slice is used (never with slice 0) or a whole pass ran
+    // nothing; a visited thread that is stopped is deleted. Result: 0 when
+    // there is no thread, else 1.
+    int runThreads(float slice, int minimumPriority);
+    // A full mark-and-sweep collection; unreachable instances are queued for
+    // finalization (Strings finalized at once, except those a queued object
+    // references) and "gc: collected N of M instances" goes to the main log.
+    // Result: N.
+    int gc();
+    // Runs the finalizer of every queued instance. Result: the queue length
+    // before.
+    int runFinalization();
+
+    // The native registry (NativeEntry). The first registration that matches
+    // a call wins. Result: 1.
+    int addNative(const char* className, const char* methodName, const char* descriptor,
+                  NativeFunction function);
+    int addNative(const char* className, const char* methodName, const char* descriptor,
+                  NativeFloatFunction function);
 
     // The location suffix of run-time messages: " at file "F" at line N".
     // Written into text (size bytes).
@@ -128,6 +158,8 @@ public:
     int line = 0;
     const char* file = nullptr;
     Thread* schedulerCursor = nullptr;
+    // Runs of Thread::run in progress, one inside another.
+    int runNesting = 0;
     T_Container* markStack = nullptr;
 
     // The compiler. compileSource makes the class file of a base path (or of

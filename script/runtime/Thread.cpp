@@ -28,6 +28,9 @@ Thread::~Thread() {
         vm_fatal("Thread::~Thread: thread still alive");
         return;
     }
+    if (machine->schedulerCursor == this) {
+        machine->schedulerCursor = static_cast<Thread*>(next());
+    }
     if (scriptInstance != nullptr) {
         if (Variable* pointer = scriptInstance->getVariableAt(0)) {
             pointer->setInt(0);

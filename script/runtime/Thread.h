@@ -83,8 +83,15 @@ public:
     int callmethod(const MethodRef& method, Class* lookup, Instance* instance);
     // The interpreter: runs until the run root completes, the time budget in
     // milliseconds (0: none) is used, or the thread sleeps, waits or stops.
-    // Result: the time left.
+    // Result: the time left (0 without a budget). A run nested 256 deep in
+    // other runs is the fatal error "Thread::run: nesting too deep".
     float run(float budget);
+    // The variable a JT_NAME's components name, from the component *cursor is
+    // on. The receiver form (receiver true) never consumes the last component,
+    // the method name, and stops early at a component that names no variable;
+    // *cursor is then left on the first component not consumed. The value form
+    // evaluates all of them. Null when no variable is found.
+    Variable* evalName(ATree** cursor, bool receiver);
 
     // Frames: the base frame at the bottom, the current one on top.
     CallFrame* currentFrame() const { return current; }
@@ -112,6 +119,27 @@ public:
 private:
     // A native method: the bridge matches a registration and calls it.
     int callNative(const MethodRef& method, Class* lookup, Instance* instance);
+
+    // Interpreter steps. enterNode performs node's enter action and may
+    // replace node (a jump target, or a node finished instead of it); its
+    // result says which. exitNode runs the exit action; a return replaces
+    // node with the caller's node.
+    int enterNode(ATree*& node);
+    int exitNode(ATree*& node);
+    // The node after node once it is finished (complete: its own exit action
+    // first), or null when the thread has no next node.
+    ATree* finishNode(ATree* node, bool complete);
+    int callNode(ATree* node);
+    int operatorExit(ATree* node);
+    int pushVariableNode(ATree* node, Variable* variable, const char* kindName);
+    Variable* localSlot(int slot);
+    // The variable of a JT_FIELD_REF: a static of statics' class (the current
+    // class when null) or the variable of object at the slot.
+    Variable* fieldRefVariable(ATree* node, Instance* object, Class* statics);
+    // A fatal error with the location suffix after the formatted message.
+    void fatalAt(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    bool halted = false;
 
     JavaMachine* machine;
     ValueOperators* operators;

@@ -6,6 +6,7 @@
 
 class Instance;
 class JavaMachine;
+class Variable;
 
 // Every datum of the script machine: an interned type descriptor ("I", "F",
 // "V", "L;", "L" + class + ";" or "[" + element) and one payload. The payload
@@ -37,6 +38,12 @@ public:
     // The whole payload, for copies between values.
     std::uintptr_t getPayload() const { return payload; }
     void setPayload(std::uintptr_t bits) { payload = bits; }
+    // Element index of the array this value holds (Instance::getArrayElement
+    // and its bounds errors). A null payload is the fatal error
+    // "Value::getArrayItem: empty value"; a value that holds no array (an int,
+    // or an object of another class) "Value::getArrayItem: not an array
+    // (type T)". Null after an error.
+    Variable* getArrayItem(int index) const;
 
 private:
     std::uint32_t lowBits() const { return static_cast<std::uint32_t>(payload); }
