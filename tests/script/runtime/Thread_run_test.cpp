@@ -1,6 +1,8 @@
 #include "script/runtime/Thread.h"
 
 #include "platform/sys_clock.h"
+#include "platform/sys_file.h"
+#include "platform/sys_memory.h"
 #include "script/runtime/CallFrame.h"
 #include "tests/script/script_run.h"
 
@@ -279,6 +281,97 @@ TEST_F(ThreadRunTest, RunTimeFaultsEndWithTheirMessageAndLocation) {
             {{kStatic, "none", "()LBox;", "BLOCK(RETURN_VALUE(OP:28(NULL)), METHOD_EXIT)"}}};
         EXPECT_VM_FATAL(runBody(fault.body, {box, loop, extra}), fault.message);
     }
+}
+
+} // namespace
+
+// The interpreter on classes compiled from source by the machine's compiler.
+namespace {
+
+class CompiledRunTest : public RunTest {
+public:
+    void SetUp() override {
+        RunTest::SetUp();
+        run_trace().clear();
+    }
+    // Compiles the source as P/src/<name>.java and loads its classes.
+    void compile(const char* name, const std::string& source) {
+        std::string file = std::string("P\\src\\") + name + ".java";
+        ASSERT_EQ(sys_file_save(file.c_str(), source.data(), static_cast<int>(source.size())),
+                  static_cast<int>(source.size()));
+        char path[128];
+        std::snprintf(path, sizeof(path), "%s", file.c_str());
+        ASSERT_EQ(machine->compileSource(path), 1);
+        std::string classFile = std::string("P/") + name + ".class";
+        void* data = nullptr;
+        int size = sys_file_read_all(classFile.c_str(), &data);
+        ASSERT_GT(size, 0);
+        machine->addClass(static_cast<std::uint8_t*>(data), size);
+        sys_free(data);
+        machine->addNative("LMain;", "trace", "(I)I", native_trace);
+    }
+};
+
+TEST_F(CompiledRunTest, AProgramComputesItsResult) {
+    compile("Main",
+            "public class Main {\n"
+            "    static native int trace(int v);\n"
+            "    static int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+            "    static int run() {\n"
+            "        int s = 0;\n"
+            "        for (int i = 0; i < 10; i++) { if (i == 3) continue; s += i; }\n"
+            "        int n = 0;\n"
+            "        do ++n; while (n < 4);\n"
+            "        trace(s); trace(n); trace(-8 >>> 28);\n"
+            "        return fib(15);\n"
+            "    }\n"
+            "}\n");
+    EXPECT_EQ(callInt("Main", "run"), 610);
+    EXPECT_EQ(run_trace(), std::vector<int>({42, 4, 15}));
+}
+
+TEST_F(CompiledRunTest, ObjectsStaticsAndInitialiserOrder) {
+    compile("Main", "public class Main {\n"
+                    "    static native int trace(int v);\n"
+                    "    static int run() {\n"
+                    "        B b = new B(5);\n"
+                    "        b.bump();\n"
+                    "        trace(A.n); trace(B.n);\n"
+                    "        return b.total();\n"
+                    "    }\n"
+                    "}\n"
+                    "class A {\n"
+                    "    static int n = 1;\n"
+                    "    int a = Main.trace(1);\n"
+                    "    void bump() { n = n + 10; }\n"
+                    "}\n"
+                    "class B extends A {\n"
+                    "    int b = Main.trace(2);\n"
+                    "    int k;\n"
+                    "    B(int v) { super(); k = v; Main.trace(3); }\n"
+                    "    int total() { return a + b + k; }\n"
+                    "}\n");
+    EXPECT_EQ(callInt("Main", "run"), 8);
+    EXPECT_EQ(run_trace(), std::vector<int>({1, 2, 3, 11, 1}));
+}
+
+TEST_F(CompiledRunTest, FaultsNameTheClassAndTheSourceLine) {
+    compile("Main", "public class Main {\n"
+                    "    static Main none() { return null; }\n"
+                    "    void m() { }\n"
+                    "    static int run() {\n"
+                    "        int[] a = new int[3];\n"
+                    "        return a[-1];\n"
+                    "    }\n"
+                    "    static int call() {\n"
+                    "        none().m();\n"
+                    "        return 0;\n"
+                    "    }\n"
+                    "}\n");
+    EXPECT_VM_FATAL(
+        callInt("Main", "run"),
+        "!Thread::run: (JT_LOCAL_REF) negative array index at file \"LMain;\" at line 6");
+    EXPECT_VM_FATAL(callInt("Main", "call"), "!Thread::run: [illegal methodcall] null.m() type:L");
 }
 
 } // namespace
