@@ -66,11 +66,13 @@ void PhysicsWorld::detachBody(RigidBody* body) {
     if (body == nullptr) {
         return;
     }
+    RigidBody* parent = body->parent;
     phys_unlink_child(body);
     if (body->attachment != nullptr) {
         delete body->attachment;
         body->attachment = nullptr;
         body->flags &= ~RB_ATTACHED;
+        updateCompoundMass(parent);
         body->updateWorldInverseInertia();
         BodyState& s = body->state();
         s.setAngularVelocity(s.angularVelocity);

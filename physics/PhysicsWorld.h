@@ -108,9 +108,21 @@ public:
     // them and destroys a BD_AUTODELETE definition with its last body.
     // Result: 0 for null, else 1.
     int destroyBody(RigidBody* body);
-    // Unlinks body from its parent; an attached body loses its Attachment and
-    // keeps its motion (angular momentum from its current angular velocity).
+    // Unlinks body from its parent; an attached body loses its Attachment, its
+    // former parent's compound mass is recomputed at once, and it keeps its
+    // motion (angular momentum from its current angular velocity).
     void detachBody(RigidBody* body);
+    // Rewrites body's definition to the compound mass of its attached
+    // children (parallel-axis sum about their common centre), rebuilds its
+    // own shape as their bounding sphere or box, moves the body's origin to
+    // the centre (children stay where they are in the world) and goes on up
+    // the chain of parents. With RB_MASSFROMSHAPE the body keeps its mass and
+    // inertia and only the shape is rebuilt. Null is ignored.
+    void updateCompoundMass(RigidBody* body);
+    // After body was placed by hand: every attached descendant takes its
+    // parent's current pose composed with its attachment into both states.
+    // Result: 1 when the owner moved in the world tree, else 0.
+    int propagatePose(RigidBody* body);
 
     // A definition with its own shape of type with sizes a, b, c: sphere
     // radius a; capsule half length a and radius b; box half extents a, b, c;
@@ -136,6 +148,12 @@ public:
     int addJoint(Joint* joint);
     // Unlinks and deletes joint.
     void removeJoint(Joint* joint);
+
+    // Stores both water coefficients and, when given, the surface normal
+    // (negated), a surface point and the flow velocity; null keeps a value.
+    // waterOn is left to the caller.
+    void setWater(float coefficient1, float coefficient2, const Vector3* normal,
+                  const Vector3* point, const Vector3* flow);
 
     // Step phases, per body and recursively over its children.
     void applyBodyForces(RigidBody* body);

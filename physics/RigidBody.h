@@ -104,6 +104,11 @@ public:
     void updateWorldInverseInertia();
     // Follows the parents while the body is attached.
     RigidBody* attachmentRoot();
+    // For an attached body: the current position, orientation and rotation
+    // from the parent's current state composed with the Attachment; then the
+    // same for every child, attached or not below this one. For drawing: the
+    // other state is left alone.
+    void updatePoseFromParent();
 
     // Wakes a sleeping body and its children; a sleeping root moves to the
     // front of the awake root container's children and gets a force average

@@ -5,6 +5,7 @@
 // records chosen bodies' states, whose results the tests compare with the
 // recurrences they compute beside it in double.
 
+#include "physics/Attachment.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsServices.h"
@@ -115,4 +116,58 @@ inline bool is_finite(const BodyState& s) {
            is_finite(s.angularMomentum) && is_finite(s.rotation) &&
            is_finite(s.worldInverseInertia) && std::isfinite(q.x) && std::isfinite(q.y) &&
            std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// A descendant's world pose as its attachment chain places it: the pose of the
+// top body's current state composed with each Attachment on the way down.
+struct PoseRecord {
+    const RigidBody* body;
+    Vector3 position;
+    Matrix3 rotation;
+};
+
+// Records every body below top (depth first) at the pose its attachments give
+// it, composed from top's current state.
+inline void record_descendant_poses(const RigidBody* top, std::vector<PoseRecord>& out,
+                                    const Vector3* position = nullptr,
+                                    const Matrix3* rotation = nullptr) {
+    const Vector3& p = position != nullptr ? *position : top->state().position;
+    const Matrix3& r = rotation != nullptr ? *rotation : top->state().rotation;
+    for (const RigidBody* child = top->firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->attachment == nullptr) {
+            continue;
+        }
+        PoseRecord record = {child, {}, {}};
+        record.position.setRotated(r, child->attachment->position);
+        record.position.add(p);
+        record.rotation.setProduct(r, child->attachment->rotation);
+        out.push_back(record);
+        record_descendant_poses(child, out, &record.position, &record.rotation);
+    }
+}
+
+inline std::vector<PoseRecord> descendant_poses(const RigidBody* top) {
+    std::vector<PoseRecord> out;
+    record_descendant_poses(top, out);
+    return out;
+}
+
+// Every body recorded before is recorded after at the same pose.
+inline void expect_same_poses(const std::vector<PoseRecord>& before,
+                              const std::vector<PoseRecord>& after, float tolerance = 1e-5f) {
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(before[i].body, after[i].body);
+        EXPECT_NEAR(before[i].position.x, after[i].position.x, tolerance) << i;
+        EXPECT_NEAR(before[i].position.y, after[i].position.y, tolerance) << i;
+        EXPECT_NEAR(before[i].position.z, after[i].position.z, tolerance) << i;
+        EXPECT_LT(before[i].rotation.distanceSq(after[i].rotation), tolerance * tolerance) << i;
+    }
+}
+
+inline void expect_vector_near(const Vector3& v, float x, float y, float z,
+                               float tolerance = 1e-5f) {
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
 }
