@@ -63,3 +63,30 @@ TEST_F(Attachments, DetachingKeepsTheMotionAndFreesTheAttachment) {
     EXPECT_EQ(second->parent, first);
     EXPECT_NE(second->flags & RB_ATTACHED, 0u);
 }
+
+TEST_F(Attachments, DetachingRecomputesTheFormerParentAtOnce) {
+    PhysicsWorld& w = *phys_world;
+    RigidBody* root = body_at(sphere_definition(1.0f));
+    RigidBody* left =
+        w.createAttachedBody(root, sphere_definition(1.0f), Vector3{-1, 0, 0}, nullptr);
+    RigidBody* right =
+        w.createAttachedBody(root, sphere_definition(3.0f), Vector3{1, 0, 0}, nullptr);
+    w.updateCompoundMass(root);
+    EXPECT_FLOAT_EQ(root->inverseMass(), 0.25f);
+    expect_vector_near(root->state().position, 0.5f, 0, 0);
+    // The later child comes first: before holds right, then left.
+    std::vector<PoseRecord> before = descendant_poses(root);
+    ASSERT_EQ(before.size(), 2u);
+    w.detachBody(left);
+    // The remaining 3 kg child is the whole compound, its centre the origin.
+    EXPECT_FLOAT_EQ(root->inverseMass(), 1.0f / 3.0f);
+    expect_vector_near(root->state().position, 1, 0, 0);
+    expect_vector_near(right->attachment->position, 0, 0, 0);
+    expect_same_poses({before.begin(), before.begin() + 1}, descendant_poses(root));
+    EXPECT_EQ(left->flags & RB_ATTACHED, 0u);
+    // Detaching the last child leaves a massless compound.
+    w.detachBody(right);
+    EXPECT_NE(root->bodyDefinition()->flags & BD_MASSLESS, 0u);
+    phys_attach_body(left, w.activeRoot);
+    phys_attach_body(right, w.activeRoot);
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -185,6 +186,10 @@ const DegenerateCase degenerate_cases[] = {
     {"points on a skewed line", {{0.3f, 0.7f, 1.1f}, {-0.6f, -1.4f, -2.2f}}, {1, 1}, 2, 0, 0, 0},
     {"one point", {{0.5f, 0.25f, 0}, {}}, {2}, 1, 0, 0, 0},
 };
+
+void PrintTo(const DegenerateCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CompoundDegenerate : public PhysicsTest,
                            public ::testing::WithParamInterface<DegenerateCase> {};
