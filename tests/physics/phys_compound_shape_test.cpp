@@ -231,7 +231,9 @@ TEST_F(CompoundShapes, OtherTypesAndBodiesWithoutAShapeAreLeftAlone) {
     phys_build_compound_shape(*root, centre);
     EXPECT_EQ(d->collisionShape()->type, SHAPE_CAPSULE_Y);
     EXPECT_NEAR(d->collisionShape()->boundingRadius, 0.8f, 1e-6f);
+    CollisionShape* own = d->collisionShape();
     d->shape.release();
     phys_build_compound_shape(*root, centre);
     expect_vector_near(centre, 0, 0, 0, 0.0f);
+    d->shape.moveTo(own);
 }
