@@ -26,13 +26,6 @@ float child_margin(const RigidBody& child) {
     return child.firstChild == nullptr ? CHILD_MARGIN : 0.0f;
 }
 
-// The vertices of a hull's core polyhedron (count of them).
-const Vector3* core_vertices(const CollisionShape& shape, int& count) {
-    (void)shape;
-    count = 0;
-    return nullptr;
-}
-
 // The axis-aligned box, in a body's frame, around points taken from its children.
 struct BoxBounds {
     const BodyState* frame;
@@ -63,13 +56,6 @@ struct BoxBounds {
     void addArray(const RigidBody& child, const Vector3* points, int count, float margin) {
         for (int i = 0; i < count; ++i) {
             add(child, points[i], margin);
-        }
-    }
-
-    // count vertices of three floats each.
-    void addFloats(const RigidBody& child, const float* points, int count, float margin) {
-        for (int i = 0; i < count; ++i) {
-            add(child, Vector3{points[3 * i], points[3 * i + 1], points[3 * i + 2]}, margin);
         }
     }
 
@@ -110,11 +96,9 @@ struct BoxBounds {
         case SHAPE_HULL:
         case SHAPE_MESH:
             if (shape->vertices != nullptr && shape->vertexCount > 0) {
-                addFloats(child, shape->vertices, shape->vertexCount, margin);
+                addArray(child, shape->vertices, shape->vertexCount, margin);
             } else if (shape->type == SHAPE_HULL) {
-                int count = 0;
-                const Vector3* core = core_vertices(*shape, count);
-                addArray(child, core, count, margin);
+                addArray(child, shape->core.vertices, shape->core.vertexCount, margin);
             }
             break;
         default:
@@ -122,16 +106,6 @@ struct BoxBounds {
         }
     }
 };
-
-void set_point_core(CollisionShape& shape) {
-    (void)shape;
-}
-
-void set_box_core(CollisionShape& shape, const Vector3& minimum, const Vector3& maximum) {
-    (void)shape;
-    (void)minimum;
-    (void)maximum;
-}
 
 void clear_sizes(CollisionShape& shape) {
     shape.radius = 0.0f;
@@ -155,7 +129,7 @@ void build_sphere(RigidBody& body, CollisionShape& shape, const Vector3& centre)
     shape.radius = radius;
     shape.boundingRadius = radius;
     shape.sweptRadius = radius;
-    set_point_core(shape);
+    shape.core.buildPoint();
     shape.coreOffset = centre;
 }
 
@@ -176,7 +150,7 @@ void build_box(RigidBody& body, CollisionShape& shape, Vector3& centre, bool cen
     low.add(shape.coreOffset);
     Vector3 high = box.maximum;
     high.add(shape.coreOffset);
-    set_box_core(shape, low, high);
+    shape.core.buildFromBounds(low, high);
     clear_sizes(shape);
     shape.sweptRadius = 0.0f;
     shape.type = SHAPE_HULL;

@@ -7,6 +7,7 @@
 #include "physics_harness.h"
 #include "platform/sys_memory.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -33,11 +34,10 @@ RigidBody* make_child(RigidBody* root, const ChildSpec& spec) {
         phys_world->createDefinition(spec.mass, spec.type, spec.a, spec.b, spec.c, nullptr);
     if (spec.type == SHAPE_MESH) {
         CollisionShape* shape = d->collisionShape();
-        float* vertices = static_cast<float*>(sys_alloc(9 * int(sizeof(float))));
-        const float points[9] = {0.3f, 0, 0, -0.3f, 0, 0, 0, 0.3f, 0};
-        for (int i = 0; i < 9; ++i) {
-            vertices[i] = points[i];
-        }
+        Vector3* vertices = static_cast<Vector3*>(sys_alloc(3 * int(sizeof(Vector3))));
+        vertices[0] = Vector3{0.3f, 0, 0};
+        vertices[1] = Vector3{-0.3f, 0, 0};
+        vertices[2] = Vector3{0, 0.3f, 0};
         shape->vertices = vertices;
         shape->vertexCount = 3;
     }
@@ -175,6 +175,17 @@ TEST_P(CompoundBoxes, BoundTheChildrensPoints) {
     expect_vector_near(shape.coreOffset, row.coreOffset.x, row.coreOffset.y, row.coreOffset.z);
     EXPECT_EQ(shape.sweptRadius, 0.0f);
     expect_vector_near(shape.boxHalfExtents, 0, 0, 0, 0.0f);
+    // The core is the box itself, about the new origin: its largest corner
+    // values per axis are the half extents.
+    ASSERT_EQ(shape.core.vertexCount, 8);
+    EXPECT_EQ(shape.core.featureCount, 26);
+    Vector3 largest = {0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3& v = shape.core.vertices[i];
+        largest.set(std::fmax(largest.x, std::fabs(v.x)), std::fmax(largest.y, std::fabs(v.y)),
+                    std::fmax(largest.z, std::fabs(v.z)));
+    }
+    expect_vector_near(largest, row.halfExtents.x, row.halfExtents.y, row.halfExtents.z);
     expect_vector_near(root->state().position, row.rootPosition.x, row.rootPosition.y,
                        row.rootPosition.z);
     if (row.rootMass == 0.0f) {
@@ -209,6 +220,9 @@ TEST_F(CompoundShapes, ASphereOrShapelessRootBecomesTheChildrensSphere) {
         EXPECT_NEAR(shape.boundingRadius, 1.56f, 1e-6f) << type;
         EXPECT_NEAR(shape.sweptRadius, 1.56f, 1e-6f) << type;
         expect_vector_near(shape.coreOffset, 0, 0, 0);
+        ASSERT_EQ(shape.core.vertexCount, 1);
+        EXPECT_EQ(shape.core.featureCount, 1);
+        expect_vector_near(shape.core.vertices[0], 0, 0, 0, 0.0f);
         phys_world->destroyBody(root);
     }
 }
@@ -236,4 +250,48 @@ TEST_F(CompoundShapes, OtherTypesAndBodiesWithoutAShapeAreLeftAlone) {
     phys_build_compound_shape(*root, centre);
     expect_vector_near(centre, 0, 0, 0, 0.0f);
     d->shape.moveTo(own);
+}
+
+TEST_F(CompoundShapes, ABoxRootOverTwoSpheresGetsABoxCore) {
+    BodyDefinition* d = phys_world->createDefinition(1, SHAPE_BOX, 0.1f, 0.1f, 0.1f, nullptr);
+    RigidBody* root = body_at(d, 4, 5, 6);
+    Matrix3 yaw;
+    yaw.setFromAxisAngle(0, 1, 0, 0.3f);
+    for (float x : {-1.0f, 1.0f}) {
+        Vector3 at = {x, 0, 0};
+        Vector3 world;
+        root->localToWorld(&at, world);
+        phys_world->createAttachedBody(root, sphere_definition(1.0f), world, &yaw);
+    }
+    phys_world->updateCompoundMass(root);
+    const CollisionShape& shape = *d->collisionShape();
+    EXPECT_EQ(shape.type, SHAPE_HULL);
+    EXPECT_EQ(shape.core.featureCount, 26);
+    ASSERT_EQ(shape.core.vertexCount, 8);
+    // Corner i takes the maximum on x for bit 0, on y for bit 1, on z for bit 2.
+    expect_vector_near(shape.core.vertices[0], -1.51f, -0.51f, -0.51f);
+    expect_vector_near(shape.core.vertices[7], 1.51f, 0.51f, 0.51f);
+    expect_vector_near(shape.halfExtents, 1.51f, 0.51f, 0.51f);
+    EXPECT_NEAR(shape.boundingRadius, 1.673410f, 1e-5f);
+    EXPECT_EQ(shape.sweptRadius, 0.0f);
+}
+
+TEST_F(CompoundShapes, ANestedCompoundCountsWithItsCoreAndNoMargin) {
+    BodyDefinition* d = phys_world->createDefinition(1, SHAPE_BOX, 0.1f, 0.1f, 0.1f, nullptr);
+    RigidBody* root = body_at(d);
+    BodyDefinition* inner = phys_world->createDefinition(1, SHAPE_BOX, 0.1f, 0.1f, 0.1f, nullptr);
+    RigidBody* middle = phys_world->createAttachedBody(root, inner, Vector3{0, 3, 0}, nullptr);
+    make_child(middle, {SHAPE_SPHERE, 0.5f, 0, 0, {1, 3, 0}, 0, 1, false});
+    make_child(middle, {SHAPE_SPHERE, 0.5f, 0, 0, {-1, 3, 0}, 0, 1, false});
+    // The inner compound's core spans (+-1.51, 3 +- 0.51, +-0.51) in the
+    // world; the root's own sphere child adds (0, -3, 0) +- 0.51.
+    make_child(root, {SHAPE_SPHERE, 0.5f, 0, 0, {0, -3, 0}, 0, 2, false});
+    // Recomputing the inner compound goes on up to the root.
+    phys_world->updateCompoundMass(middle);
+    const CollisionShape& shape = *d->collisionShape();
+    ASSERT_EQ(shape.core.vertexCount, 8);
+    // Masses 2 at y = 3 and 2 at y = -3: the centre stays at the origin.
+    expect_vector_near(shape.core.vertices[0], -1.51f, -3.51f, -0.51f);
+    expect_vector_near(shape.core.vertices[7], 1.51f, 3.51f, 0.51f);
+    EXPECT_EQ(inner->collisionShape()->type, SHAPE_HULL);
 }
