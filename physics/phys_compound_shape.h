@@ -8,5 +8,6 @@ struct Vector3;
 // frame. A sphere or shapeless body becomes a sphere about its origin; a box
 // or hull body becomes a hull whose core is the box around the children's
 // points, taken relative to the centre c. For a massless body c becomes the
-// box centre. Other shape types, and a body without a shape, are left alone.
+// box centre, unless it keeps its own mass (RB_MASSFROMSHAPE) and with it its
+// origin. Other shape types, and a body without a shape, are left alone.
 void phys_build_compound_shape(RigidBody& body, Vector3& centre);
