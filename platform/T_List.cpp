@@ -69,3 +69,11 @@ void T_List::append(T_ListNode* node) {
     last->nextNode = node;
     tail.previousNode = node;
 }
+
+void T_List::prepend(T_ListNode* node) {
+    T_ListNode* first = head.nextNode;
+    node->nextNode = first;
+    node->previousNode = &head;
+    first->previousNode = node;
+    head.nextNode = node;
+}

@@ -57,6 +57,8 @@ public:
     T_ListNode* first() const;
     // Links node before the tail sentinel. The node must be in no list.
     void append(T_ListNode* node);
+    // Links node after the head sentinel. The node must be in no list.
+    void prepend(T_ListNode* node);
 
 protected:
     // Unlinks both sentinels; the list must be empty. Run by destructors.

@@ -25,6 +25,9 @@ public:
     void dump(char* text) override;
     virtual int isGameInstance() { return 0; }
     virtual void updateWorldTreeNode() {}
+    // Whether the instance is placed by IK targets, so that its world-tree
+    // update must follow the others of a frame.
+    virtual int isIkDriven() { return 0; }
 
     Bound bound;
     Bound occluderBound;

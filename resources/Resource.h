@@ -73,6 +73,11 @@ public:
     // Result 1 when done.
     virtual int update(float detail, T_List* deferred);
 
+    // A loaded copy of this record under the same parent, with a run-time id,
+    // RIF_UNREPRODUCABLE, the same type, flags, alias, bound and detail; null
+    // when no id is left or the type's data does not copy (only meshes,
+    // textures and object render types copy), which leaves no record.
+    Resource* clone();
     // Sets the loaded bit and moves the record to the end of its type's loaded
     // or unloaded list; unloading also zeroes the detail.
     void setLoaded(int loaded);

@@ -1,10 +1,38 @@
 #include "resources/ResourceFactory.h"
 
+#include "resources/GameInstanceResource.h"
+#include "resources/GameTypeResource.h"
+#include "resources/PhysicsBodyTypeResource.h"
+#include "resources/PhysicsInstanceResource.h"
 #include "resources/res_types.h"
 
 namespace {
 
-ResourceFactory factories[RES_TYPE_COUNT] = {};
+// Types whose classes are not here yet stay empty until their code is.
+ResourceFactory factories[RES_TYPE_COUNT] = {
+    nullptr,                    // INVALID
+    res_make_game_instance,     // IGAME
+    res_make_physics_instance,  // IPHYSICS
+    nullptr,                    // IRENDER
+    nullptr,                    // FORCEFX
+    nullptr,                    // MESH
+    nullptr,                    // SOUND
+    nullptr,                    // TEXTURE
+    res_make_game_type,         // TGAME
+    res_make_physics_body_type, // TPHYSICSBODY
+    nullptr,                    // TPHYSICSCONSTRAINT
+    nullptr,                    // TPHYSICSPARTICLE
+    nullptr,                    // TRCAMERA
+    nullptr,                    // TRLIGHT
+    nullptr,                    // TROBJECT
+    nullptr,                    // IRSPRITE
+    nullptr,                    // IRTEXT
+    nullptr,                    // IRHORIZON
+    nullptr,                    // VIEWPORT
+    nullptr,                    // ANIMATION
+    nullptr,                    // TRMICROPHONE
+    nullptr,                    // SOUNDMIXER
+};
 
 bool has_class(uint32_t type) {
     switch (type) {

@@ -1,15 +1,37 @@
 #pragma once
 
+#include <cstdint>
+
 // What the resource engine asks of the libraries above it. Each upper library
 // fills its entries when it starts; tests put stand-ins in their place. An
 // empty entry answers as its service does for "none". The upper records are
 // known here by name only. Every entry is called on the game thread.
 
-#include <cstdint>
-
 class Class;
 class HashTable;
 class Instance;
+
+// World and physics records.
+class BodyDefinition;
+class CollisionShape;
+class GameType;
+class NativeInstance;
+class Resource;
+class ResourceRef;
+class TrackedTarget;
+struct Matrix3;
+struct Vector3;
+
+// The keys of a physics body type's description, as physics builds its shape
+// and definition from them.
+struct PhysicsBodyDescription {
+    const char* shapeFile = nullptr; // mesh file of the collision shape
+    int shapeType = 7;               // 6 convex mesh, 7 triangle mesh
+    float friction = 0.6f;
+    float restitution = 0.2f;
+    float skin = 0.0f; // swept radius around the shape's core
+    float mass = 0.0f; // 0: massless
+};
 
 struct ResourceServices {
     // Renderer: creates the animation binding cache (the channel maps of clips
@@ -29,6 +51,64 @@ struct ResourceServices {
     // to completion with the one argument id (the game object's record id).
     // Null for a null class. Empty: no object.
     Instance* (*newObject)(Class* clazz, std::uint32_t id);
+    // Script machine: compiles the script source of the class name (no extension) when it
+    // has one; the result is not used. Empty: nothing is compiled.
+    int (*compileSource)(const char* name);
+    // Script machine: sets (held 1) or clears (held 0) the object's mark that a resource holds
+    // it (instance flag 8), which keeps the collector from taking it; never
+    // null. Empty: nothing.
+    void (*setHeldByResource)(Instance* object, int held);
+
+    // World: creates the native game type named name (letter case ignored) with its
+    // argument text for the game type record gameType, whose handle the type
+    // keeps; null for an unknown name. Empty: null.
+    GameType* (*createNativeType)(const char* name, const char* arguments, Resource* gameType);
+    // The game type's load (slot 1) and unload (slot 2) operations, and its
+    // deletion. Never null. Empty: nothing.
+    void (*loadNativeType)(GameType* type);
+    void (*unloadNativeType)(GameType* type);
+    void (*deleteNativeType)(GameType* type);
+    // The type's createInstance (slot 3): the per-object record of the game
+    // object handle designates, made from params. Empty: null.
+    NativeInstance* (*createInstance)(GameType* type, ResourceRef& handle, const char* params);
+    // The type's destroyInstance (slot 4); 0 when the type keeps the object.
+    // Empty: 1.
+    int (*destroyInstance)(GameType* type, NativeInstance* instance, int mode);
+    // The type's update (slot 5) of one object. Empty: nothing.
+    void (*updateInstance)(GameType* type, NativeInstance* instance, float detail);
+    // GameWorld::registerObject: asks the object for the lists it joins.
+    // Empty: nothing.
+    void (*registerObject)(ResourceRef& handle);
+
+    // Physics: a new collision shape read from the description's mesh file
+    // (phys_read_mesh_file); when the file gave triangles, *triangles = 1 and
+    // the shape takes type, friction, restitution and swept radius from the
+    // description. Null when no shape could be made. Empty: null.
+    CollisionShape* (*readShape)(const PhysicsBodyDescription& description, int* triangles);
+    // A body definition linked to shape (deleted with its last body), its
+    // mass, damping and inertia from the description. Empty: null.
+    BodyDefinition* (*createDefinition)(CollisionShape* shape,
+                                        const PhysicsBodyDescription& description);
+    // Free what the two entries above made; never null. Empty: nothing.
+    void (*deleteDefinition)(BodyDefinition* definition);
+    void (*deleteShape)(CollisionShape* shape);
+    // The current position and rotation of a body (a RigidBody); 0 when it has
+    // none to give. Empty: 0.
+    int (*bodyPose)(TrackedTarget* body, Vector3* position, Matrix3* rotation);
+    // The bounding radius of a body's collision shape; 0 without a shape.
+    // Empty: 0.
+    int (*bodyShapeRadius)(TrackedTarget* body, float* radius);
+    // PhysicsWorld::destroyBody; never null. Empty: nothing.
+    void (*destroyBody)(TrackedTarget* body);
+    // phys_refit_tree_bounds: the record's bound refitted from its physics
+    // children. Empty: nothing.
+    void (*refitTreeBounds)(Resource* record);
+    // phys_relocate_in_tree: one move of the record through the world tree;
+    // 1 when it moved, 0 when it stays. Empty: 0.
+    int (*relocateInTree)(Resource* record);
+    // PhysicsWorld::releaseTriangleCache of one triangle's cache entry, never
+    // null. Empty: nothing.
+    void (*releaseTriangleCache)(void* cacheEntry);
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

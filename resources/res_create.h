@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+class Class;
+class Instance;
+class Resource;
+class ResourceRef;
+class TrackedTarget;
+
+// Creation of resources at run time. Every record made here takes a run-time
+// id (null when none is left, or when the record cannot be made; the id then
+// goes back) and, except the type resources, carries RIF_UNREPRODUCABLE: it
+// cannot be read again from a package. A resolving parent handle puts the
+// record under its target; otherwise the record is placed by the handle's
+// id. A null alias takes the default named at each function. Game thread
+// only.
+
+// A game object ("_gameinst", RIF_INSTANCE | RIF_OBJECT) under parent,
+// loaded, bound to the game type type designates, with its native instance
+// made from params and its script object made by its constructor, registered
+// with the world and moved into place in the world tree. A type handle with
+// an id that does not designate a TGAME, and a type that gives neither half,
+// are fatal errors; an empty parent handle gives null.
+Resource* res_create_game_instance(ResourceRef& parent, ResourceRef& type, const char* params,
+                                   const char* alias);
+// As res_create_game_instance, but object is the script object and no
+// constructor runs.
+Resource* res_create_game_instance_for_script(ResourceRef& parent, ResourceRef& type,
+                                              Instance* object, const char* params,
+                                              const char* alias);
+// A game type ("_gametype", RIF_PARENTCOMPATIBLE), loaded, whose data holds
+// scriptClass and no native type.
+Resource* res_create_game_type(ResourceRef& parent, Class* scriptClass, const char* alias);
+// The physics instance ("_physinst", RIF_INSTANCE) of body (a RigidBody),
+// loaded and counted, linked to the body; when the body has a shape its bound
+// is a sphere at the body's position with the shape's bounding radius.
+// unused is not read.
+Resource* res_create_physics_instance(ResourceRef& parent, int unused, TrackedTarget* body,
+                                      const char* alias);
