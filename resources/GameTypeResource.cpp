@@ -148,11 +148,11 @@ void GameTypeResource::parseLine(const char* line, float value) {
     }
     char word[RES_TEXT_WORD_SIZE];
     if (sys_strcmp_case(key, "script", true) == 0) {
-        if (sys_sscanf(line, "%*s %s", word) == 1) {
+        if (sys_sscanf(line, "%*s %s", word) == 2 && word[0] != 0) {
             addScriptFile(word);
         }
     } else if (sys_strcmp_case(key, "native", true) == 0) {
-        if (sys_sscanf(line, "%*s %s", word) == 1) {
+        if (sys_sscanf(line, "%*s %s", word) == 2 && word[0] != 0) {
             char arguments[RES_TEXT_LINE_SIZE];
             sys_strncpy(arguments, after_words(line, 2), RES_TEXT_LINE_SIZE);
             res_cut_line_end(arguments);
