@@ -31,7 +31,7 @@ inline std::string read_text(const char* name) {
 }
 
 class TypeTest : public testing::Test {
-protected:
+public:
     void SetUp() override {
         folder = std::make_unique<WorkFolder>(test_folder_name());
         for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
