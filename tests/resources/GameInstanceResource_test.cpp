@@ -150,8 +150,7 @@ TEST_F(GameInstance, LoadMakesBothHalvesAndRegistersOnce) {
         loaded(UC_IGAME, 0x00010001, as_text(typed_data("gametype 64\r\nparams w\r\n")), nullptr,
                1.0f, RIF_INSTANCE);
     GameInstanceData& data = data_of(record);
-    const char* expected[] = {"createInstance", "newThread", "newObject",
-                              "freeThread",     "setHeld",   "registerObject"};
+    const char* expected[] = {"createInstance", "newObject", "setHeld", "registerObject"};
     ASSERT_EQ(res_stand_ins.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(res_stand_ins.calls[i].name, expected[i]);
@@ -160,14 +159,11 @@ TEST_F(GameInstance, LoadMakesBothHalvesAndRegistersOnce) {
     EXPECT_EQ(create.id, record->id);
     EXPECT_EQ(create.text, "w");
     EXPECT_EQ(create.what, static_cast<GameTypeResource*>(type)->data.nativeType);
-    EXPECT_EQ(res_stand_ins.calls[1].text, "THRD-CREATE");
-    EXPECT_EQ(res_stand_ins.calls[1].number, 10);
-    EXPECT_EQ(res_stand_ins.calls[1].flags, 0x01);
-    EXPECT_EQ(res_stand_ins.calls[2].id, record->id);
-    EXPECT_EQ(res_stand_ins.calls[2].arguments, "thread");
-    EXPECT_EQ(res_stand_ins.calls[4].number, 1);
-    EXPECT_EQ(res_stand_ins.calls[4].what, data.scriptObject);
-    EXPECT_EQ(res_stand_ins.calls[5].what, record);
+    EXPECT_EQ(res_stand_ins.calls[1].id, record->id);
+    EXPECT_EQ(res_stand_ins.calls[1].what, static_cast<GameTypeResource*>(type)->data.scriptClass);
+    EXPECT_EQ(res_stand_ins.calls[2].number, 1);
+    EXPECT_EQ(res_stand_ins.calls[2].what, data.scriptObject);
+    EXPECT_EQ(res_stand_ins.calls[3].what, record);
     EXPECT_NE(data.nativeInstance, nullptr);
     EXPECT_NE(data.scriptObject, nullptr);
     EXPECT_EQ(record->detail, 1.0f);

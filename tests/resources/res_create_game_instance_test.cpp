@@ -109,7 +109,6 @@ TEST_F(CreateGameInstance, TheScriptFormTakesTheGivenObjectAndRunsNoConstructor)
     EXPECT_STREQ(record->alias, "mine");
     EXPECT_EQ(data_of(record).scriptObject, object);
     EXPECT_EQ(res_stand_ins.count("newObject"), 0);
-    EXPECT_EQ(res_stand_ins.count("newThread"), 0);
     ASSERT_NE(res_stand_ins.last("setHeld"), nullptr);
     EXPECT_EQ(res_stand_ins.last("setHeld")->what, object);
 }
