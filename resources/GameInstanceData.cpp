@@ -7,7 +7,6 @@
 #include "resources/ResourcePackage.h"
 #include "resources/ResourceServices.h"
 #include "resources/res_data_line.h"
-#include "resources/res_instance_entries.h"
 #include "resources/res_types.h"
 
 #include <cstring>
@@ -18,7 +17,7 @@ constexpr uint32_t kTriangleSize = 28;
 constexpr uint32_t kPointSize = 12;
 constexpr uint32_t kPolygonVertexSize = 56;
 constexpr uint32_t kPolygonTriangleSize = 12;
-constexpr uint32_t kLongestEntry = 23 + 255 + 48;
+constexpr uint32_t kLongestEntry = RPK_ENTRY_FIXED_SIZE + 255 + RPK_ENTRY_BOUNDS_SIZE;
 
 uint32_t read_u32(const uint8_t* p) {
     uint32_t v;
@@ -30,6 +29,19 @@ float read_f32(const uint8_t* p) {
     float v;
     std::memcpy(&v, p, 4);
     return v;
+}
+
+// The size of the directory entry at entry, or 0 when it does not fit in the
+// left bytes.
+uint32_t entry_size(const uint8_t* entry, uint64_t left) {
+    if (left < RPK_ENTRY_FIXED_SIZE) {
+        return 0;
+    }
+    uint32_t size = RPK_ENTRY_FIXED_SIZE + entry[22];
+    if ((entry[9] & RIF_INSTANCE) != 0) {
+        size += RPK_ENTRY_BOUNDS_SIZE;
+    }
+    return size <= left ? size : 0;
 }
 
 bool is_tag(const uint8_t* p, const char* tag) {
@@ -131,8 +143,7 @@ int res_instance_data_valid(const void* data, uint32_t length) {
         return 0;
     }
     for (uint32_t i = 0; i < m; ++i) {
-        uint32_t size =
-            c.has(0) ? res_entry_size(c.bytes + c.at, static_cast<uint32_t>(c.length - c.at)) : 0;
+        uint32_t size = c.has(0) ? entry_size(c.bytes + c.at, c.length - c.at) : 0;
         if (size == 0) {
             return 0;
         }
@@ -184,8 +195,7 @@ void GameInstanceData::readText(ResourcePackage* package, char* params, const ui
         if (sys_strcmp_case(key, "gametype", true) == 0) {
             int relative = 0;
             if (sys_sscanf(line, "%s %d", key, &relative) == 2) {
-                gameType.setOfType(res_instance_global_id(package, static_cast<uint32_t>(relative)),
-                                   UC_TGAME);
+                gameType.setOfType(package->globalId(static_cast<uint32_t>(relative)), UC_TGAME);
             }
         } else if (sys_strcmp_case(key, "params", true) == 0) {
             sys_sscanf(line, "%s %2048s", key, params);
@@ -304,7 +314,7 @@ float GameInstanceData::read(GameInstanceResource* record, char* params, const v
         resources = new ResourceRef[n];
         resourceCount = resources != nullptr ? n : 0;
         for (uint32_t i = 0; i < resourceCount; ++i) {
-            resources[i].setId(res_instance_global_id(package, read_u32(bytes + at + 4 * i)));
+            resources[i].setId(package->globalId(read_u32(bytes + at + 4 * i)));
         }
     }
     at += static_cast<uint64_t>(n) * 4;
@@ -313,12 +323,18 @@ float GameInstanceData::read(GameInstanceResource* record, char* params, const v
     uint32_t m = read_u32(bytes + at);
     at += 4;
     for (uint32_t i = 0; i < m; ++i) {
-        uint32_t size = res_entry_size(bytes + at, static_cast<uint32_t>(length - at));
+        uint32_t size = entry_size(bytes + at, length - at);
         uint8_t entry[kLongestEntry];
         std::memcpy(entry, bytes + at, size);
         entry[9] |= RIF_REGISTEREDBYPARENT;
         at += size;
-        Resource* child = res_instance_read_entry(package, entry, record);
+        // Run-time ids are the engine's to hand out, and a run-time record
+        // would take the entry's data offset for bytes it owns.
+        if (res_is_runtime_id(package->globalId(read_u32(entry + 4)))) {
+            continue;
+        }
+        Resource* child = nullptr;
+        package->readEntry(entry, size, record->id, &child, record);
         if (child != nullptr && (record->flags & RIF_LOADRECURSIVE) != 0) {
             child->flags |= RIF_LOADRECURSIVE;
             ResourceRef handle;
@@ -348,7 +364,7 @@ float GameInstanceData::read(GameInstanceResource* record, char* params, const v
             readText(package, params, chunk + 8, size);
         } else if (is_tag(chunk, "EXTP")) {
             for (uint32_t k = 0; k < size / 4; ++k) {
-                res_instance_dependency(package, read_u32(chunk + 8 + 4 * k));
+                package->dependencyPackage(read_u32(chunk + 8 + 4 * k));
             }
         }
         at += size;
