@@ -52,6 +52,29 @@ Instance* serve_new_object(Class* clazz, std::uint32_t id) {
     return object;
 }
 
+// The resource engine names a class without extension ("Data\Scripts\Car");
+// the compiler may rewrite its path in place, so it gets a copy.
+int serve_compile_source(const char* name) {
+    if (serving_machine == nullptr || name == nullptr) {
+        return 0;
+    }
+    char path[1025];
+    sys_strncpy(path, name, static_cast<int>(sizeof path));
+    return serving_machine->compileSource(path);
+}
+
+// A script object a resource holds is pinned, so the collector leaves it.
+void serve_set_held_by_resource(Instance* object, int held) {
+    if (object == nullptr) {
+        return;
+    }
+    if (held != 0) {
+        object->flags |= VM_INSTANCE_PINNED;
+    } else {
+        object->flags &= ~static_cast<std::uint32_t>(VM_INSTANCE_PINNED);
+    }
+}
+
 } // namespace
 
 JavaMachine::JavaMachine()
@@ -66,6 +89,8 @@ JavaMachine::JavaMachine()
     serving_machine = this;
     res_services.addClass = serve_add_class;
     res_services.newObject = serve_new_object;
+    res_services.compileSource = serve_compile_source;
+    res_services.setHeldByResource = serve_set_held_by_resource;
 }
 
 JavaMachine::~JavaMachine() {
@@ -126,6 +151,8 @@ JavaMachine::~JavaMachine() {
         serving_machine = nullptr;
         res_services.addClass = nullptr;
         res_services.newObject = nullptr;
+        res_services.compileSource = nullptr;
+        res_services.setHeldByResource = nullptr;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "script/runtime/JavaMachine.h"
 
+#include "platform/sys_file.h"
+#include "platform/sys_memory.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
 #include "script/runtime/StringPool.h"
@@ -51,10 +53,28 @@ TEST_F(JavaMachineTest, TheResourceEnginesScriptEntriesServeWhileTheMachineLives
         ++after;
     }
     EXPECT_EQ(after, threads); // the "THRD-CREATE" thread is gone
+    // A resource's hold pins the object against the collector.
+    res_services.setHeldByResource(object, 1);
+    EXPECT_NE(object->flags & VM_INSTANCE_PINNED, 0u);
+    res_services.setHeldByResource(object, 0);
+    EXPECT_EQ(object->flags & VM_INSTANCE_PINNED, 0u);
+    // A game type's "script" line names the class without extension; the
+    // name it hands over is not touched.
+    std::string source = "class Hello { int x; }\n";
+    ASSERT_EQ(sys_file_save("X\\src\\Hello.java", source.data(), static_cast<int>(source.size())),
+              static_cast<int>(source.size()));
+    const char name[] = "X\\Hello";
+    EXPECT_EQ(res_services.compileSource(name), 1);
+    EXPECT_STREQ(name, "X\\Hello");
+    void* data = nullptr;
+    EXPECT_GT(sys_file_read_all("X/Hello.class", &data), 0);
+    sys_free(data);
     delete machine;
     machine = nullptr;
     EXPECT_EQ(res_services.addClass, nullptr);
     EXPECT_EQ(res_services.newObject, nullptr);
+    EXPECT_EQ(res_services.compileSource, nullptr);
+    EXPECT_EQ(res_services.setHeldByResource, nullptr);
 }
 
 namespace {
