@@ -2,7 +2,10 @@
 
 #include "platform/sys_file.h"
 #include "platform/sys_memory.h"
+#include "resources/GameInstanceResource.h"
+#include "resources/ResourceEngine.h"
 #include "resources/ResourceServices.h"
+#include "resources/res_types.h"
 #include "script/runtime/ScriptServices.h"
 #include "script/runtime/StringPool.h"
 #include "script/runtime/Thread.h"
@@ -129,3 +132,67 @@ TEST(JavaMachineShutdown, EveryPendingFinalizerRunsBeforeTheWorldFlushes) {
     EXPECT_EQ(vm_types.intType, nullptr);
     res_engine.deinit();
 }
+
+namespace {
+
+// A game object of a script-only type, end to end: the type's "script" line
+// compiles the class's source through the machine, its constructor stores the
+// record id it is given, and the object the record holds survives collections
+// until the record unloads.
+TEST_F(JavaMachineTest, AGameObjectsScriptObjectIsHeldWhileItsRecordIsLoaded) {
+    std::string source = "class Car { int id; Car(int i) { id = i; } }\n";
+    ASSERT_EQ(sys_file_save("X\\src\\Car.java", source.data(), static_cast<int>(source.size())),
+              static_cast<int>(source.size()));
+    script_touch_file("cars.rpk");
+    uint32_t index = res_engine.registerPackage("cars.rpk");
+    ASSERT_NE(index, RES_NO_PACKAGE);
+    std::string typeText = "script X\\Car.class\r\n";
+    ResourceDescriptor type;
+    type.type = UC_TGAME;
+    type.id = index << 16 | 64;
+    type.dataLength = static_cast<uint32_t>(typeText.size());
+    Resource* typeRecord = res_engine.createChild(type.id, 0, type, nullptr, 0, nullptr);
+    typeRecord->load(typeText.data(), 1.0f);
+    ASSERT_NE(machine->findClass("Car"), nullptr);
+
+    std::string lines = "gametype 64\r\n";
+    std::string data(8, '\0'); // no resources, no children
+    data += std::string("RSD\0", 4);
+    uint32_t length = static_cast<uint32_t>(lines.size());
+    data.append(reinterpret_cast<const char*>(&length), 4);
+    data += lines;
+    ResourceDescriptor object;
+    object.type = UC_IGAME;
+    object.id = index << 16 | 1;
+    object.flags = RIF_INSTANCE;
+    object.dataLength = static_cast<uint32_t>(data.size());
+    auto* record = static_cast<GameInstanceResource*>(
+        res_engine.createChild(object.id, 0, object, nullptr, 0, nullptr));
+    record->load(data.data(), 1.0f);
+    Instance* held = record->data.scriptObject;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getVariable("id")->getInt(), static_cast<int>(object.id));
+    EXPECT_NE(held->flags & VM_INSTANCE_PINNED, 0u);
+
+    machine->gc();
+    EXPECT_EQ(held->flags & VM_INSTANCE_MARKED, 0u);
+    bool live = false;
+    for (T_ListNode* n = machine->instanceList()->first(); n != nullptr; n = n->next()) {
+        live = live || n == held;
+    }
+    EXPECT_TRUE(live);
+
+    EXPECT_EQ(record->unload(0), 0);
+    EXPECT_EQ(record->data.scriptObject, nullptr);
+    EXPECT_EQ(held->flags & VM_INSTANCE_PINNED, 0u);
+    machine->gc();
+    bool queued = false;
+    for (T_ListNode* n = machine->finalizationQueue()->first(); n != nullptr; n = n->next()) {
+        queued = queued || n == held;
+    }
+    EXPECT_TRUE(queued);
+    delete record;
+    delete typeRecord;
+}
+
+} // namespace
