@@ -50,7 +50,7 @@ void import_tree(CompilerHost* host, ATree* tree, ConstantPool* source, Constant
         int moved = id != 0 ? host->addResRefForId(target, id) : -1;
         node->setPayload(static_cast<std::uint32_t>(moved));
     }
-    target->importNames(tree, source);
+    target->importNameTexts(tree, source);
 }
 
 // Every JT_TYPE node of tree becomes a JT_TYPE_REF naming its descriptor in

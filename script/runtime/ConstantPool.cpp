@@ -6,7 +6,6 @@
 #include "resources/ResourceEngine.h"
 #include "script/compiler/ATree.h"
 #include "script/runtime/vm_fatal.h"
-#include "script/runtime/vm_package_resource_id.h"
 
 #include <cstring>
 
@@ -237,7 +236,8 @@ void ConstantPool::setFieldRef_Index(int position, int slot) {
 }
 
 int ConstantPool::addResRefForId(std::uint32_t id) {
-    ResourcePackage* package = res_engine.packageOf(id);
+    // Id 0 names no resource, though its index is that of the first package.
+    ResourcePackage* package = id != 0 ? res_engine.packageOf(id) : nullptr;
     int name = package != nullptr && package != res_engine.dynamicPackage()
                    ? addUtf8(package->fileName)
                    : -1;
@@ -250,13 +250,27 @@ std::uint32_t ConstantPool::resolveResRef(int position) {
         return 0;
     }
     const char* package = entry->b >= 0 ? getUtf8(entry->b) : nullptr;
-    return vm_package_resource_id(package, static_cast<std::uint32_t>(entry->a));
+    if (package == nullptr) {
+        return 0;
+    }
+    return res_engine.idInPackage(package, static_cast<std::uint32_t>(entry->a));
 }
 
 void ConstantPool::importNames(ATree* tree, ConstantPool* source) {
     // Pre-order without recursion: code trees nest as deep as the source does.
     for (ATree* node = tree; node != nullptr; node = node->nextInPreOrder(tree)) {
-        if ((node->getType() & 0xFF000000u) != JT_PAYLOAD_NAME || node->getPayload() == -1) {
+        if (node->getType() != JT_RESOURCE || node->getPayload() == -1) {
+            continue;
+        }
+        std::uint32_t id = source->resolveResRef(node->getPayload());
+        node->setPayload(static_cast<std::uint32_t>(addResRefForId(id)));
+    }
+    importNameTexts(tree, source);
+}
+
+void ConstantPool::importNameTexts(ATree* tree, ConstantPool* source) {
+    for (ATree* node = tree; node != nullptr; node = node->nextInPreOrder(tree)) {
+        if ((node->getType() & JT_PAYLOAD_MASK) != JT_PAYLOAD_NAME || node->getPayload() == -1) {
             continue;
         }
         const PoolEntry* entry = source->lookup(node->getPayload());

@@ -43,11 +43,13 @@ public:
     // Find or add a CPN_RESREF with both values equal.
     int addResRef(int packageUtf8, int indexInPackage);
     // Find or add the CPN_RESREF of a resource id: the name its package is
-    // registered under as a Utf8 (-1 when the package is unknown) and the
-    // id's low half.
+    // registered under as a Utf8 and the id's low half. The package is
+    // unknown (b = -1) for id 0, a run-time id and an index that no package
+    // is registered under.
     int addResRefForId(std::uint32_t id);
-    // The resource id a CPN_RESREF names, translated through its package; 0
-    // for an index that is no CPN_RESREF or a package that does not exist.
+    // The resource id a CPN_RESREF names: its package is registered and opened
+    // and its package-relative id translated. 0 for an index that is no
+    // CPN_RESREF, an unknown package (b = -1) or one whose file is missing.
     std::uint32_t resolveResRef(int index);
     // Find a CPN_CLASS by name only (whatever its resref), else add one.
     int addClass(int nameIndex, int resRefIndex);
@@ -76,10 +78,16 @@ public:
     // The name text of the FieldRef at index (null when it names none).
     const char* fieldRefName(int index);
 
-    // Walks tree in pre-order and re-points every name payload (other than -1)
-    // from source's Utf8 entries to this pool's: the index of the same text
-    // here, or -1 when the source entry is no Utf8.
+    // Walks tree in pre-order and re-points its payloads (other than -1) from
+    // source to this pool: every name payload to the index of the same text
+    // here (-1 when the source entry is no Utf8), and every JT_RESOURCE
+    // payload to this pool's CPN_RESREF of the resource id source's reference
+    // resolves to (addResRefForId; a reference that names nothing gives one
+    // of an unknown package).
     void importNames(ATree* tree, ConstantPool* source);
+    // The name half of importNames alone, for callers that translate the
+    // resource literals themselves.
+    void importNameTexts(ATree* tree, ConstantPool* source);
 
     // Serialised form: u32 count, then per entry u32 tag and its payload.
     int ioSize() const override;

@@ -1,10 +1,15 @@
 #include "script/runtime/ConstantPool.h"
 
+#include "resources/ResourceEngine.h"
+#include "resources/ResourcePackage.h"
 #include "script/compiler/ATree.h"
 #include "tests/script/script_fatal.h"
+#include "tests/support/WorkFolder.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -224,5 +229,145 @@ TEST(ConstantPool, ImportNamesRepointsEveryNamePayload) {
     EXPECT_EQ(past->getPayload(), -1);
     EXPECT_EQ(number->getPayload(), a);
     EXPECT_EQ(target.count(), 2);
+    delete root;
+}
+
+namespace {
+
+// The resource tests' writer-made packages in the test's working folder:
+// "system.rpk" (which names "shared.rpk" as dependency 1, "missing.rpk",
+// whose file does not exist, as 2 and "extra.rpk" as 3) opened first, so it
+// has index 0.
+class PoolPackageTest : public testing::Test {
+public:
+    void SetUp() override {
+        for (const char* name : {"system.rpk", "shared.rpk", "extra.rpk"}) {
+            std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/packages/" + name, name);
+        }
+        res_engine.init();
+        ASSERT_EQ(res_engine.idInPackage("system.rpk", 4), 4u);
+        shared = res_engine.registerPackage("shared.rpk");
+        ASSERT_NE(shared, RES_NO_PACKAGE);
+    }
+    void TearDown() override { res_engine.deinit(); }
+
+    // The package name a CPN_RESREF records (null for b = -1) and its a.
+    static const char* packageOf(ConstantPool& pool, int index) {
+        const PoolEntry* entry = pool.getEntry(index);
+        EXPECT_NE(entry, nullptr);
+        EXPECT_EQ(entry->tag, CPN_RESREF);
+        return entry->b < 0 ? nullptr : pool.getUtf8(entry->b);
+    }
+
+    WorkFolder folder{test_folder_name()};
+    std::uint32_t shared = RES_NO_PACKAGE;
+};
+
+} // namespace
+
+TEST_F(PoolPackageTest, AddResRefForIdStoresTheRegisteredNameAndTheLowHalf) {
+    struct Row {
+        std::uint32_t id;
+        const char* package; // null: unknown, b = -1
+    };
+    const Row rows[] = {
+        {4, "system.rpk"},     {shared << 16 | 2, "shared.rpk"},
+        {0x00500003, nullptr}, // no package has index 0x50
+        {0xFFFF0005, nullptr}, // a run-time id
+        {0, nullptr},          // none, though index 0 is system.rpk's
+    };
+    ConstantPool pool;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        int index = pool.addResRefForId(row.id);
+        ASSERT_GE(index, 0);
+        const char* package = packageOf(pool, index);
+        if (row.package == nullptr) {
+            EXPECT_EQ(package, nullptr);
+            EXPECT_EQ(pool.resolveResRef(index), 0u);
+        } else {
+            EXPECT_STREQ(package, row.package);
+            EXPECT_EQ(pool.resolveResRef(index), row.id);
+        }
+        EXPECT_EQ(pool.getEntry(index)->a, static_cast<int>(row.id & 0xFFFF));
+        EXPECT_EQ(pool.addResRefForId(row.id), index);
+    }
+}
+
+TEST_F(PoolPackageTest, ResolveResRefTranslatesThroughThePackageAndGivesZeroOtherwise) {
+    ConstantPool pool;
+    int system = pool.addUtf8("system.rpk");
+    int missing = pool.addUtf8("missing.rpk");
+    int number = pool.addInteger(0);
+    struct Row {
+        int index;
+        std::uint32_t id;
+    };
+    const Row rows[] = {
+        {pool.addResRef(system, 17), 17},
+        // An id into a dependency, as a package-relative id.
+        {pool.addResRef(system, 0x10003), shared << 16 | 3},
+        {pool.addResRef(system, 0x20001), 0}, // dependency 2 has no file
+        {pool.addResRef(missing, 1), 0},
+        {pool.addResRef(-1, 7), 0},
+        {pool.addResRef(number, 7), 0}, // b names no Utf8
+        {system, 0},                    // no CPN_RESREF
+        {pool.count(), 0},
+        {-1, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(pool.resolveResRef(row.index), row.id) << row.index;
+    }
+}
+
+// Resource literals move as the resource each names: the target records the
+// name of that resource's package, whatever the source wrote.
+TEST_F(PoolPackageTest, ImportNamesRepointsEveryResourcePayload) {
+    ConstantPool source;
+    int system = source.addUtf8("system.rpk");
+    int sharedName = source.addUtf8("shared.rpk");
+    struct Row {
+        int payload;
+        const char* package; // in the target; null: b = -1
+        int low;             // -1: the payload stays -1
+    };
+    const Row rows[] = {
+        {source.addResRef(system, 4), "system.rpk", 4},
+        {source.addResRef(system, 0x10003), "shared.rpk", 3},
+        {source.addResRef(sharedName, 2), "shared.rpk", 2},
+        {source.addResRef(-1, 9), nullptr, 0},
+        {system, nullptr, 0}, // no CPN_RESREF in the source
+        {-1, nullptr, -1},
+    };
+    ConstantPool target;
+    target.addUtf8("first");
+    auto* root = new ATree(JT_BLOCK);
+    std::vector<ATree*> nodes;
+    for (const Row& row : rows) {
+        nodes.push_back(new ATree(JT_RESOURCE, static_cast<std::uint32_t>(row.payload)));
+        root->addChild(nodes.back());
+    }
+    auto* name = new ATree(JT_IDENT, static_cast<std::uint32_t>(sharedName));
+    nodes[1]->addChild(name);
+
+    target.importNames(root, &source);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Row& row = rows[i];
+        int payload = nodes[i]->getPayload();
+        if (row.low < 0) {
+            EXPECT_EQ(payload, -1);
+            continue;
+        }
+        const char* package = packageOf(target, payload);
+        if (row.package == nullptr) {
+            EXPECT_EQ(package, nullptr);
+        } else {
+            EXPECT_STREQ(package, row.package);
+        }
+        EXPECT_EQ(target.getEntry(payload)->a, row.low);
+        EXPECT_EQ(target.resolveResRef(payload), source.resolveResRef(row.payload));
+    }
+    EXPECT_STREQ(target.getUtf8(name->getPayload()), "shared.rpk");
     delete root;
 }
