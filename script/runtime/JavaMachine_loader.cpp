@@ -11,7 +11,6 @@
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/TreeTable.h"
 #include "script/runtime/vm_fatal.h"
-#include "script/runtime/vm_package_resource_id.h"
 #include "script/runtime/vm_types.h"
 
 namespace {
@@ -144,7 +143,7 @@ void JavaMachine::bootstrap() {
     internName(&vm_types.voidType, "V");
     static const std::uint32_t kSystemClasses[] = {43, 35, 37};
     for (std::uint32_t relative : kSystemClasses) {
-        std::uint32_t id = vm_package_resource_id("system.rpk", relative);
+        std::uint32_t id = res_engine.idInPackage("system.rpk", relative);
         if (id != 0) {
             ResourceRef handle;
             handle.set(id);
@@ -323,7 +322,7 @@ std::uint32_t JavaMachine::resolveName(const char* package, const char* path,
         vm_fatal("JavaMachine::resolveName: resource failure");
         return 0;
     }
-    Resource* current = res_engine.getById(vm_package_resource_id("system.rpk", 1), 0);
+    Resource* current = res_engine.getById(res_engine.idInPackage("system.rpk", 1), 0);
     char components[kNameSize];
     sys_strncpy(components, path != nullptr ? path : "", kNameSize);
     char* cursor = nullptr;

@@ -31,9 +31,15 @@ class MachineTest : public testing::Test {
 public:
     void SetUp() override {
         folder = std::make_unique<WorkFolder>(test_folder_name());
-        script_touch_file("system.rpk");
+        placeFiles();
         res_engine.init();
         machine = new JavaMachine;
+        start();
+    }
+    // The files of the working folder, placed before the engine starts.
+    virtual void placeFiles() { script_touch_file("system.rpk"); }
+    // Brings the new machine up to where the tests begin.
+    virtual void start() {
         machine->bootstrap();
         load(script_fixture_system_classes());
     }

@@ -1,112 +1,77 @@
 #include "script/runtime/JavaMachine.h"
 
-#include "resources/GameTypeData.h"
 #include "resources/Resource.h"
-#include "resources/ResourceFactory.h"
-#include "resources/ResourceServices.h"
-#include "resources/res_types.h"
 #include "script/runtime/ConstantPool.h"
 #include "tests/script/script_machine.h"
+#include "tests/script/script_packages.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-// Stands in for the game type resource until its own type exists: a loaded
-// record that hands its class stream to the script machine at its first
-// acquire, as loading it would, and notes the order of acquires.
-std::vector<std::uint32_t> acquired;
-
-class ScriptTypeStandIn : public Resource {
-public:
-    explicit ScriptTypeStandIn(const ResourceDescriptor& descriptor) : Resource(&descriptor) {}
-    ResourceData* getData(float) override {
-        acquired.push_back(id);
-        if (data.scriptClass == nullptr && !stream.empty()) {
-            data.scriptClass =
-                res_services.addClass(stream.data(), static_cast<int>(stream.size()));
-        }
-        return &data;
-    }
-    GameTypeData data;
-    std::vector<std::uint8_t> stream;
-};
-
-Resource* stand_in_factory(const ResourceDescriptor& descriptor, const Bound*, uint32_t) {
-    return new ScriptTypeStandIn(descriptor);
-}
-
-// "system.rpk" (index 0) holds a root at 1 with a folder "Lang" (2) of
-// classes at 43, 35, 37 and 44 ("Sub" extends "Base" stored at 44); "pkg.rpk"
-// (index 1) hangs a class Foo and a folder "path" with Bar under 1.
+// The writer-made "system.rpk" (index 0: a root at 1 with the folder "Lang"
+// at 2, holding Object 43, Native 35, String 37, Thread 5, Base 44, Sub 45
+// extending Base, and Plain 46 without a class) and "pkg.rpk" (index 1: its
+// dependency 1 is system.rpk, under whose root it hangs Foo at 1 and the
+// folder "path" at 2 with Bar at 3). Main, loaded from a stream, imports
+// pkg:Foo and pkg:path.*.
 class LoaderTest : public MachineTest {
 public:
-    void SetUp() override {
-        MachineTest::SetUp();
-        script_touch_file("pkg.rpk");
-        previous = res_type_factory(UC_TGAME);
-        res_set_type_factory(UC_TGAME, stand_in_factory);
-        acquired.clear();
-        ASSERT_EQ(res_engine.registerPackage("system.rpk"), 0u);
-        ASSERT_EQ(res_engine.registerPackage("pkg.rpk"), 1u);
-        Resource* root = make(1, nullptr, "system", {});
-        Resource* lang = make(2, root, "Lang", {});
-        make(43, lang, "Vector3", {{"Vector3", "Object", {}, {}, {}}});
-        make(35, lang, "Ypr", {{"Ypr", "Object", {}, {}, {}}});
-        make(37, lang, "Base", {{"Base", "Object", {}, {}, {}}});
-        ScriptClassSpec sub{"Sub", "Base", {}, {}, {}, "system.rpk", 37};
-        make(44, lang, "Sub", {sub});
-        make(0x10001, root, "Foo", {{"Foo", "Object", {}, {}, {}}});
-        Resource* path = make(0x10002, root, "path", {});
-        make(0x10003, path, "Bar", {{"Bar", "Object", {}, {}, {}}});
-        ScriptClassSpec main{"Main", "Object", {}, {}, {}};
+    void placeFiles() override {
+        script_place_package(script_test_package("system.rpk"), "system.rpk");
+        script_place_package(script_test_package("pkg.rpk"), "pkg.rpk");
+    }
+    void start() override {
+        ASSERT_EQ(res_engine.idInPackage("system.rpk", 1), 1u);
+        ASSERT_EQ(res_engine.idInPackage("pkg.rpk", 1), 0x10001u);
+        script_mark_game_types_loaded(res_engine.root());
+        ScriptClassSpec main{"Main", "Object", {}, {}, {}, "system.rpk", 43};
         main.imports = {{"pkg", "Foo", false}, {"pkg", "path", true}};
         mainClass = load({main});
         ASSERT_NE(mainClass, nullptr);
-    }
-    void TearDown() override {
-        MachineTest::TearDown();
-        res_set_type_factory(UC_TGAME, previous);
-    }
-    Resource* make(std::uint32_t id, Resource* parent, const char* alias,
-                   const std::vector<ScriptClassSpec>& classes) {
-        ResourceDescriptor descriptor;
-        descriptor.type = UC_TGAME;
-        descriptor.id = id;
-        descriptor.alias = alias;
-        auto* record = static_cast<ScriptTypeStandIn*>(
-            res_engine.createChild(id, 0, descriptor, nullptr, 0, parent));
-        if (!classes.empty()) {
-            record->stream = script_fixture_stream_of(classes);
-        }
-        record->setLoaded(1);
-        return record;
+        script_acquired_types().clear();
     }
     Class* withImports(const char* name, std::vector<ScriptImportSpec> imports) {
         ScriptClassSpec spec{name, "Object", {}, {}, imports};
         return load({spec});
     }
 
-    ResourceFactory previous = nullptr;
+    ScriptTypeStandInScope standIn;
     Class* mainClass = nullptr;
 };
 
+const std::vector<std::uint32_t>& acquired() {
+    return script_acquired_types();
+}
+
 } // namespace
 
+// Each class loads its superclass through its pool when that is not loaded
+// yet, so a wrong order would show as extra acquires.
 TEST_F(LoaderTest, BootstrapAcquiresTheThreeSystemEntriesInOrder) {
     machine->bootstrap();
-    EXPECT_EQ(acquired, (std::vector<std::uint32_t>{43, 35, 37}));
-    EXPECT_NE(machine->findClass("Vector3"), nullptr);
-    EXPECT_NE(machine->findClass("LYpr;"), nullptr);
-    EXPECT_EQ(machine->findClass("Ypr")->resourceId, 0u); // its pool names no store
+    EXPECT_EQ(acquired(), (std::vector<std::uint32_t>{43, 35, 37}));
+    Class* object = machine->findClass("Object");
+    Class* native = machine->findClass("LNative;");
+    Class* string = machine->findClass("String");
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(string, nullptr);
+    EXPECT_EQ(string->getSuperclass(), native);
+    EXPECT_EQ(native->getSuperclass(), object);
+    // Each pool names its store, which the package translates back.
+    EXPECT_EQ(object->resourceId, 43u);
+    EXPECT_EQ(native->resourceId, 35u);
+    EXPECT_EQ(string->resourceId, 37u);
+    EXPECT_EQ(machine->findClass("Thread"), nullptr);
 }
 
 TEST_F(LoaderTest, FindClassOnlySearchesTheLoadedClasses) {
-    EXPECT_EQ(machine->findClass("Vector3"), nullptr);
-    EXPECT_EQ(machine->findClass("LVector3;"), nullptr);
-    EXPECT_EQ(machine->findClass("[LVector3;"), nullptr);
-    EXPECT_TRUE(acquired.empty());
+    EXPECT_EQ(machine->findClass("Base"), nullptr);
+    EXPECT_EQ(machine->findClass("LBase;"), nullptr);
+    EXPECT_EQ(machine->findClass("[LBase;"), nullptr);
+    EXPECT_TRUE(acquired().empty());
     EXPECT_EQ(machine->findClass("LMain;"), mainClass);
 }
 
@@ -114,25 +79,36 @@ TEST_F(LoaderTest, LookupTriesSystemLangThenTheImports) {
     struct Row {
         const char* name;
         std::uint32_t id;
+        const char* package; // the name the asking pool records
     };
-    const Row rows[] = {{"Vector3", 43}, {"LFoo;", 0x10001}, {"Bar", 0x10003}};
+    const Row rows[] = {
+        {"Base", 44, "system.rpk"}, {"LFoo;", 0x10001, "pkg.rpk"}, {"Bar", 0x10003, "pkg.rpk"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        acquired.clear();
+        script_acquired_types().clear();
         Class* found = machine->lookupClass(mainClass, row.name);
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(acquired, (std::vector<std::uint32_t>{row.id}));
-        // The asking class's pool now records it.
+        EXPECT_EQ(acquired(), (std::vector<std::uint32_t>{row.id}));
+        EXPECT_EQ(found->resourceId, row.id);
+        // The asking class's pool now records where the class is stored.
         ConstantPool* pool = mainClass->getPool();
         int entry = pool->findClass(pool->findUtf8(found->getName()));
         ASSERT_GE(entry, 0);
-        EXPECT_EQ(pool->resolveResRef(pool->getClass_ResRef(entry)), row.id);
+        int store = pool->getClass_ResRef(entry);
+        EXPECT_STREQ(pool->getUtf8(pool->getEntry(store)->b), row.package);
+        EXPECT_EQ(pool->getEntry(store)->a, static_cast<int>(row.id & 0xFFFF));
+        EXPECT_EQ(pool->resolveResRef(store), row.id);
         EXPECT_EQ(machine->lookupClass(mainClass, row.name), found);
     }
     EXPECT_EQ(machine->resolveImport(nullptr, nullptr, "LBar;"), 0u);
-    EXPECT_EQ(machine->resolveName("system", "lang", "vector3"), 43u);
+    // Names match without regard to case, from system.rpk's root whatever
+    // the package.
+    EXPECT_EQ(machine->resolveName("system", "lang", "base"), 44u);
     EXPECT_EQ(machine->resolveName("pkg", "", "foo"), 0x10001u);
-    EXPECT_EQ(machine->resolveName("system", "lang.deeper", "Vector3"), 0u);
+    EXPECT_EQ(machine->resolveName("pkg", "PATH", "bar"), 0x10003u);
+    EXPECT_EQ(machine->resolveName("system", "", "Foo"), 0x10001u);
+    EXPECT_EQ(machine->resolveName("system", "lang.deeper", "Base"), 0u);
+    EXPECT_EQ(machine->resolveName("system", "empty", "Base"), 0u);
 }
 
 TEST_F(LoaderTest, ASuperclassLoadsBeforeItsSubclass) {
@@ -140,12 +116,15 @@ TEST_F(LoaderTest, ASuperclassLoadsBeforeItsSubclass) {
     ASSERT_NE(sub, nullptr);
     Class* base = machine->findClass("Base");
     ASSERT_EQ(sub->getSuperclass(), base);
-    EXPECT_EQ(acquired, (std::vector<std::uint32_t>{44, 37}));
+    EXPECT_EQ(acquired(), (std::vector<std::uint32_t>{45, 44}));
     T_ListNode* at = machine->classList()->first();
     while (at != base && at != sub) {
         at = at->next();
     }
     EXPECT_EQ(at, base);
+    // Instance slots count the root's fields first.
+    EXPECT_EQ(sub->fieldSlot(sub->getOwnField("s")), 1);
+    EXPECT_EQ(sub->countFields(0), 2);
 }
 
 TEST_F(LoaderTest, LoaderFailuresEndWithTheirMessages) {
@@ -153,6 +132,10 @@ TEST_F(LoaderTest, LoaderFailuresEndWithTheirMessages) {
     machine->line = 4;
     EXPECT_VM_FATAL(machine->lookupClass(mainClass, "Nope"),
                     "!JavaMachine::getClass: class \"LNope;\" not found in file \"LMain;\" at "
+                    "line 4");
+    // Found in the tree, but its game type holds no class.
+    EXPECT_VM_FATAL(machine->lookupClass(mainClass, "Plain"),
+                    "!JavaMachine::getClass: class \"LPlain;\" not found in file \"LMain;\" at "
                     "line 4");
     EXPECT_VM_FATAL(machine->getClass(nullptr, 0), "!JavaMachine::loadclass: invalid input");
     EXPECT_VM_FATAL(machine->getClass(mainClass->getPool(), -1),
@@ -166,4 +149,71 @@ TEST_F(LoaderTest, LoaderFailuresEndWithTheirMessages) {
     Class* missing = withImports("Lost", {{"pkg", "path", true}, {"nope", "Foo", true}});
     EXPECT_VM_FATAL(machine->lookupClass(missing, "Nothing"),
                     "!JavaMachine::resolveName: package \"nope.rpk\"unknown");
+}
+
+namespace {
+
+// The build's own data/system.rpk, which scriptpack compiled from the demo's
+// system sources, registered as the game registers it.
+class SystemPackageTest : public MachineTest {
+public:
+    void placeFiles() override {
+        script_place_package(std::string(VARNOK_DATA_DIR) + "/system.rpk", "system.rpk");
+    }
+    void start() override {
+        ASSERT_EQ(res_engine.idInPackage("system.rpk", 1), 1u);
+        script_mark_game_types_loaded(res_engine.root());
+        machine->bootstrap();
+    }
+
+    ScriptTypeStandInScope standIn;
+};
+
+} // namespace
+
+TEST_F(SystemPackageTest, BootstrapLoadsObjectNativeAndStringFromTheirClassChunks) {
+    EXPECT_EQ(script_acquired_types(), (std::vector<std::uint32_t>{43, 35, 37}));
+    Class* object = machine->findClass("Object");
+    Class* native = machine->findClass("Native");
+    Class* string = machine->findClass("String");
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(string, nullptr);
+    EXPECT_EQ(object->getSuperclass(), nullptr);
+    EXPECT_EQ(native->getSuperclass(), object);
+    EXPECT_EQ(string->getSuperclass(), native);
+    EXPECT_EQ(object->countFields(0) + object->countFields(VM_ACC_STATIC), 0);
+    // A String's text sits in "ptr" at 0, its only field.
+    FieldRef ptr = string->getField("ptr");
+    ASSERT_TRUE(ptr);
+    EXPECT_EQ(ptr.owner, native);
+    EXPECT_EQ(native->fieldSlot(ptr.entry), 0);
+    EXPECT_EQ(string->countFields(0), 1);
+    EXPECT_EQ(object->resourceId, 43u);
+    EXPECT_EQ(native->resourceId, 35u);
+    EXPECT_EQ(string->resourceId, 37u);
+}
+
+TEST_F(SystemPackageTest, LookupLoadsTheOtherSystemClasses) {
+    ScriptClassSpec main{"Main", "Object", {}, {}, {}, "system.rpk", 43};
+    Class* asking = load({main});
+    ASSERT_NE(asking, nullptr);
+    struct Row {
+        const char* name;
+        std::uint32_t id;
+        const char* superName;
+    };
+    const Row rows[] = {{"Thread", 5, "LNative;"},
+                        {"System", 6, "LObject;"},
+                        {"ResourceRef", 7, "LNative;"},
+                        {"GameRef", 8, "LResourceRef;"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Class* found = machine->lookupClass(asking, row.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->resourceId, row.id);
+        ASSERT_NE(found->getSuperclass(), nullptr);
+        EXPECT_STREQ(found->getSuperclass()->getName(), row.superName);
+        EXPECT_EQ(machine->findClass(row.name), found);
+    }
 }
