@@ -1,5 +1,7 @@
 #pragma once
 
+class ResourceRef;
+
 // What the physics engine asks of the game above it: the one door upwards.
 // world/ fills the table once at start-up; tests fill the entries they need.
 // Every entry is called on the game thread from inside a physics operation,
@@ -10,6 +12,13 @@ struct PhysicsServices {
     // inputs for a step of dt seconds. Called once per step that runs, after
     // the joint forces and before the integration.
     void (*runDrive)(float dt);
+    // Delivers event code to the game object target names, with sender (null:
+    // none) and argument, at once: collision (1, a contact's token), touch
+    // (0x20) and touch ended (0x40, a touch record's token). The receiver
+    // reads the record during the call only: a touch record's token is dropped
+    // when the call returns. Called from inside the step's passes; it may
+    // queue work but must not create, destroy or step bodies.
+    void (*sendEvent)(ResourceRef& target, ResourceRef* sender, unsigned code, int argument);
 };
 
 // The table the physics engine calls through; all entries start null.

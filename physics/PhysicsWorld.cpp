@@ -2,6 +2,7 @@
 
 #include "physics/BodyDefinition.h"
 #include "physics/Joint.h"
+#include "physics/OverlapRecord.h"
 #include "physics/RigidBody.h"
 
 namespace {
@@ -72,6 +73,12 @@ void PhysicsWorld::clear() {
     while (T_ListNode* node = joints.first()) {
         node->unlink();
         --jointCount;
+        delete node;
+    }
+    // Overlaps end silently: their bodies are gone.
+    while (T_ListNode* node = overlaps.first()) {
+        node->unlink();
+        --overlapCount;
         delete node;
     }
     while (T_ListNode* node = contacts.first()) {

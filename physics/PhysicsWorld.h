@@ -4,10 +4,16 @@
 #include "platform/Vector3.h"
 
 class BodyDefinition;
+struct BodyState;
 class CollisionShape;
+class ContactJoint;
 class Joint;
 class RigidBody;
 struct Matrix3;
+struct OverlapRecord;
+struct PairCacheEntry;
+struct PolyFeature;
+class TrackedTarget;
 
 // Indices of PhysicsWorld::statistics that the physics engine keeps; the
 // others belong to the collision code.
@@ -56,6 +62,8 @@ public:
     int overlapCount = 0;
     int triangleCacheCount = 0;
     int pairCacheCount = 0;
+    // Head of the list of every pair-cache entry (PairCache).
+    PairCacheEntry* pairCacheList = nullptr;
     int definitionCount = 0;
     int gravityOn = 0;
     int waterOn = 0;
@@ -166,6 +174,41 @@ public:
     int detectCollisions();
     int resolveImpacts();
     void expireOverlaps();
+
+    // Contacts, collisions and touches.
+    //
+    // A new contact (type 6) between the two bodies, or null: refused when an
+    // attachment root of either already holds a new contact of this pass with
+    // an earlier time of impact, or when an equal contact (bodies and
+    // features) exists. Accepted, it replaces the roots' later new contacts,
+    // and marks both bodies and their roots RB_INCONTACT with it.
+    ContactJoint* addContact(RigidBody* bodyA, RigidBody* bodyB, TrackedTarget* triangleEntry,
+                             PolyFeature* featureA, PolyFeature* featureB, const Vector3& pointA,
+                             const Vector3& pointB, const Vector3& normal, float distance,
+                             float timeOfImpact);
+    // Releases, unlinks and deletes a contact of the contact list.
+    void removeContact(ContactJoint* contact);
+    // Whether two bodies meet during the running step: creates at most one
+    // contact (or sends touches for touch-only bodies). Result: the number of
+    // contacts created, summed over the sub-bodies of a compound.
+    int collideBodies(RigidBody* bodyA, RigidBody* bodyB);
+    // The touch test of a touch-only body against another body at their next
+    // states; a touch sends event 0x20 to the touch-only body's owner.
+    void touchBodies(RigidBody* touching, RigidBody* other, const BodyState& stateA,
+                     const BodyState& stateB, const CollisionShape& shapeA,
+                     const CollisionShape& shapeB);
+    // Delivers touch event 0x20 to body's owner with a touch record (point A
+    // in body's axes, point B in other's axes or in world axes for a static
+    // triangle, normal from other towards body). A sensor reports each
+    // overlap with a body (per owner) once and keeps an OverlapRecord for it.
+    // triangle and surface describe a touched static triangle (null, 0 for
+    // bodies). Result: 0.
+    int sendTouch(RigidBody* body, RigidBody* other, const void* triangle, int surface,
+                  const Vector3& pointA, const Vector3& pointB, const Vector3& normal,
+                  float distance);
+    // Delivers touch-ended event 0x40 for the record when its sensor still
+    // exists, then unlinks and deletes the record.
+    void endTouch(OverlapRecord* record);
 
 private:
     void initBody(RigidBody* body, BodyDefinition* definition, const Vector3& position,

@@ -1,6 +1,7 @@
 // Creation and destruction of rigid bodies.
 #include "physics/Attachment.h"
 #include "physics/BodyDefinition.h"
+#include "physics/PairCache.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 
@@ -84,6 +85,9 @@ int PhysicsWorld::destroyBody(RigidBody* body) {
     }
     body->owner.release();
     body->boundsNode.release();
+    if (body->pairCount != 0) {
+        PairCache::removeBody(body);
+    }
     TrackedPtr::clearAll(*body);
     BodyDefinition* definition = body->bodyDefinition();
     if (definition != nullptr) {

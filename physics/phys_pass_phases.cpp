@@ -44,24 +44,6 @@ const PassPhases phys_world_pass_phases = {
     detect_collisions, resolve_impacts,  integrate_all,
 };
 
-void PhysicsWorld::updateContacts() {
-    // A contact that no longer joins its bodies is removed; the geometry of
-    // the others is refreshed by the closest-feature queries.
-    T_ListNode* node = contacts.first();
-    while (node != nullptr) {
-        T_ListNode* following = node->next();
-        Joint* contact = static_cast<Joint*>(node);
-        if (contact->isValid() == 0) {
-            contact->release();
-            contact->unlink();
-            --contactCount;
-            ++contactsRemoved;
-            delete contact;
-        }
-        node = following;
-    }
-}
-
 int PhysicsWorld::resolveContacts() {
     int sum = 0;
     for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
@@ -74,13 +56,4 @@ int PhysicsWorld::detectCollisions() {
     // Detection starts from the active-collision list, which is empty while
     // no integrated body has an owner handle.
     return 0;
-}
-
-int PhysicsWorld::resolveImpacts() {
-    // Impacts are the new contacts that detection created in this pass.
-    return 0;
-}
-
-void PhysicsWorld::expireOverlaps() {
-    // Overlap records are made by the sensor touches of the detection pass.
 }

@@ -1,0 +1,289 @@
+// The world's contacts: creation, upkeep against the next states and the
+// resolution of new contacts as impacts with their collision events.
+#include "physics/BodyDefinition.h"
+#include "physics/CollisionShape.h"
+#include "physics/ContactJoint.h"
+#include "physics/PhysicsServices.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/RigidBody.h"
+#include "physics/phys_contact_roots.h"
+#include "physics/phys_integrate.h"
+#include "physics/phys_shape_features.h"
+#include "physics/phys_vector_ops.h"
+#include "platform/sys_token.h"
+
+#include <initializer_list>
+
+namespace {
+
+const unsigned EVENT_COLLISION = 1;
+// Contacts farther apart than the swept radii and this are gone.
+const float SEPARATION_MARGIN = 0.05f;
+// Contacts closer than the swept radii and this keep the passes going.
+const float TOUCH_TOLERANCE = 0.02f;
+const int SEARCH_QUERIES = 10;
+
+const CollisionShape* shape_of(const RigidBody* body) {
+    BodyDefinition* definition = body->bodyDefinition();
+    return definition != nullptr ? definition->collisionShape() : nullptr;
+}
+
+// The recorded new contact of a root that a contact with timeOfImpact would
+// replace; null when it has none.
+ContactJoint* recorded_contact(const RigidBody* root) {
+    return root != nullptr && (root->flags & RB_INCONTACT) != 0 ? root->contact : nullptr;
+}
+
+bool earlier_recorded(const RigidBody* root, float timeOfImpact) {
+    return root != nullptr && (root->flags & RB_INCONTACT) != 0 && timeOfImpact > root->contactTime;
+}
+
+void mark_incontact(RigidBody* body, RigidBody* root, ContactJoint* contact, float timeOfImpact) {
+    if (!phys_contact_usable(root) || (root->flags & RB_SEPARATE) != 0) {
+        return;
+    }
+    root->otherState().stateFlags &= ~BS_VALID;
+    for (RigidBody* b : {root, body}) {
+        b->flags |= RB_INCONTACT;
+        b->contactTime = timeOfImpact;
+        b->contact = contact;
+    }
+}
+
+// The state of body used while searching: its next state, or for a dynamic
+// body the state at fraction f between current (0) and next (1).
+const BodyState& search_state(const RigidBody& body, BodyState& scratch, float f) {
+    if ((body.flags & RB_DYNAMIC) == 0) {
+        return body.otherState();
+    }
+    scratch = body.otherState();
+    phys_interpolate_state(body.otherState(), body.state(), scratch, f);
+    return scratch;
+}
+
+float query(ContactJoint& contact, const BodyState& sa, const BodyState& sb,
+            const CollisionShape& shapeA, const CollisionShape& shapeB) {
+    ++phys_world->statistics[PHYS_STAT_FEATURE_QUERIES];
+    return phys_check_features(sa, sb, shapeA, shapeB, &contact.featureA, &contact.featureB,
+                               &contact.pointA, &contact.pointB, &contact.normal);
+}
+
+// (point A - point B) . normal with both points placed on the next states.
+float next_separation(const ContactJoint& contact, const RigidBody& a, const RigidBody& b) {
+    Vector3 pa;
+    Vector3 pb;
+    a.previousLocalToWorld(&contact.pointA, pa);
+    b.previousLocalToWorld(&contact.pointB, pb);
+    return phys_dot(phys_sub(pa, pb), contact.normal);
+}
+
+// Moves the points from the cores onto the surfaces; the rotations are those
+// of the states last used for each body.
+void onto_surfaces(ContactJoint& contact, float o, float ra, float rb, const Matrix3& rotationA,
+                   const Matrix3& rotationB) {
+    float distance = o;
+    if (ra > 0.0f) {
+        distance -= ra;
+        Vector3 n;
+        n.setInverseRotated(rotationA, contact.normal);
+        contact.pointA.addScaled(n, -ra);
+    }
+    if (rb > 0.0f) {
+        distance -= rb;
+        Vector3 n;
+        n.setInverseRotated(rotationB, contact.normal);
+        contact.pointB.addScaled(n, rb);
+    }
+    contact.distance = distance;
+}
+
+void send_collision(RigidBody& body, int token) {
+    if (phys_services.sendEvent == nullptr) {
+        return;
+    }
+    if (body.owner.id() != 0) {
+        phys_services.sendEvent(body.owner, nullptr, EVENT_COLLISION, token);
+    }
+    RigidBody* root = body.attachmentRoot();
+    if (root != &body && root->owner.id() != body.owner.id() && root->owner.id() != 0) {
+        phys_services.sendEvent(root->owner, nullptr, EVENT_COLLISION, token);
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::removeContact(ContactJoint* contact) {
+    if (contact == nullptr) {
+        return;
+    }
+    for (RigidBody* body : {contact->firstBody(), contact->secondBody()}) {
+        if (body == nullptr) {
+            continue;
+        }
+        RigidBody* root = phys_contact_root(body);
+        for (RigidBody* b : {body, root}) {
+            if (b->contact == contact) {
+                b->flags &= ~RB_INCONTACT;
+                b->contact = nullptr;
+            }
+        }
+    }
+    contact->release();
+    contact->unlink();
+    --contactCount;
+    ++contactsRemoved;
+    delete contact;
+}
+
+ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
+                                       TrackedTarget* triangleEntry, PolyFeature* featureA,
+                                       PolyFeature* featureB, const Vector3& pointA,
+                                       const Vector3& pointB, const Vector3& normal, float distance,
+                                       float timeOfImpact) {
+    RigidBody* rootA = phys_contact_root(bodyA);
+    RigidBody* rootB = phys_contact_root(bodyB);
+    // Only the earliest new contact of a root per pass survives. Both roots
+    // are asked before anything is discarded, so a refusal by one side never
+    // costs the other its contact.
+    if (earlier_recorded(rootA, timeOfImpact) || earlier_recorded(rootB, timeOfImpact)) {
+        return nullptr;
+    }
+    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
+        ContactJoint* c = static_cast<ContactJoint*>(node);
+        if (c->firstBody() == bodyA && c->secondBody() == bodyB && c->featureA == featureA &&
+            c->featureB == featureB) {
+            return nullptr;
+        }
+    }
+    ContactJoint* replacedA = recorded_contact(rootA);
+    ContactJoint* replacedB = recorded_contact(rootB);
+    if (replacedA != nullptr) {
+        removeContact(replacedA);
+    }
+    if (replacedB != nullptr && replacedB != replacedA) {
+        removeContact(replacedB);
+    }
+
+    ContactJoint* contact = new ContactJoint;
+    if (contact == nullptr) {
+        return nullptr;
+    }
+    contact->setup(bodyA, bodyB, triangleEntry, featureA, featureB, pointA, pointB, normal,
+                   distance);
+    contact->timeOfImpact = timeOfImpact;
+    contacts.append(contact);
+    ++contactCount;
+    mark_incontact(bodyA, rootA, contact, timeOfImpact);
+    if (bodyB != nullptr) {
+        mark_incontact(bodyB, rootB, contact, timeOfImpact);
+    }
+    ++contactsCreated;
+    return contact;
+}
+
+void PhysicsWorld::updateContacts() {
+    T_ListNode* node = contacts.first();
+    while (node != nullptr) {
+        T_ListNode* following = node->next();
+        ContactJoint* contact = static_cast<ContactJoint*>(node);
+        node = following;
+        if (contact->isValid() == 0) {
+            removeContact(contact);
+            continue;
+        }
+        RigidBody* a = contact->firstBody();
+        RigidBody* b = contact->secondBody();
+        RigidBody* rootA = phys_contact_root(a);
+        RigidBody* rootB = phys_contact_root(b);
+        bool usableA = phys_contact_usable(rootA);
+        bool usableB = phys_contact_usable(rootB);
+        const CollisionShape* shapeA = shape_of(a);
+        const CollisionShape* shapeB = shape_of(b);
+        if ((!usableA && !usableB) || shapeA == nullptr || shapeB == nullptr) {
+            continue;
+        }
+        float ra = shapeA->sweptRadius;
+        float rb = shapeB->sweptRadius;
+        float u = ra + rb;
+        float o = query(*contact, a->otherState(), b->otherState(), *shapeA, *shapeB);
+        if (o == 0.0f || o > u + SEPARATION_MARGIN) {
+            removeContact(contact);
+            continue;
+        }
+        if (o <= -u && u > contact->distance) {
+            // Deep: the cores themselves overlap; no search would find a way back.
+            onto_surfaces(*contact, o, ra, rb, a->otherState().rotation, b->otherState().rotation);
+            continue;
+        }
+        if (o < u + TOUCH_TOLERANCE) {
+            if (usableA) {
+                rootA->otherState().stateFlags &= ~BS_VALID;
+            }
+            if (usableB) {
+                rootB->otherState().stateFlags &= ~BS_VALID;
+            }
+            settled = 0;
+        }
+        Matrix3 rotationA = a->otherState().rotation;
+        Matrix3 rotationB = b->otherState().rotation;
+        if (o <= u) {
+            // Search back for the time of impact between current and next.
+            BodyState scratchA = a->otherState();
+            BodyState scratchB = b->otherState();
+            float f = 0.5f;
+            float s = 0.25f;
+            for (int n = 0; n < SEARCH_QUERIES; ++n) {
+                const BodyState& sa = search_state(*a, scratchA, f);
+                const BodyState& sb = search_state(*b, scratchB, f);
+                rotationA = sa.rotation;
+                rotationB = sb.rotation;
+                o = query(*contact, sa, sb, *shapeA, *shapeB);
+                if (o <= u) {
+                    f -= s;
+                } else if (o < u + TOUCH_TOLERANCE && next_separation(*contact, *a, *b) < 0.0f) {
+                    break;
+                } else {
+                    f += s;
+                }
+                s *= 0.5f;
+            }
+            if (o <= u) {
+                o = query(*contact, a->state(), b->state(), *shapeA, *shapeB);
+                rotationA = a->state().rotation;
+                rotationB = b->state().rotation;
+            }
+        }
+        onto_surfaces(*contact, o, ra, rb, rotationA, rotationB);
+    }
+}
+
+int PhysicsWorld::resolveImpacts() {
+    int sum = 0;
+    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
+        ContactJoint* contact = static_cast<ContactJoint*>(node);
+        if (contact->type != JOINT_NEW_CONTACT) {
+            continue;
+        }
+        RigidBody* a = contact->firstBody();
+        RigidBody* b = contact->secondBody();
+        bool sleptA = a != nullptr && (a->flags & RB_ASLEEP) != 0;
+        bool sleptB = b != nullptr && (b->flags & RB_ASLEEP) != 0;
+        int result = contact->resolveImpulse();
+        int token = sys_token_of(contact, TOKEN_CONTACT);
+        if (a != nullptr) {
+            phys_clear_incontact(a);
+            if (contact->impulse > a->eventThreshold || sleptA) {
+                send_collision(*a, token);
+            }
+        }
+        if (b != nullptr) {
+            phys_clear_incontact(b);
+            if (contact->impulse > b->eventThreshold || sleptB) {
+                send_collision(*b, token);
+            }
+        }
+        contact->type = JOINT_RESTING_CONTACT;
+        sum += result;
+    }
+    return sum;
+}

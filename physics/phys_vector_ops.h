@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Vector3.h"
+
+// Value forms of the vector operations the contact code writes as formulas.
+
+inline float phys_dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline Vector3 phys_sub(const Vector3& a, const Vector3& b) {
+    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline Vector3 phys_scaled(const Vector3& v, float k) {
+    return Vector3{v.x * k, v.y * k, v.z * k};
+}
+
+inline Vector3 phys_cross(const Vector3& a, const Vector3& b) {
+    Vector3 out;
+    out.setCross(a, b);
+    return out;
+}
