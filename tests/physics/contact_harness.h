@@ -1,0 +1,184 @@
+#pragma once
+
+// Shared set-up of the contact tests: owners that record the events the
+// physics table delivers (code, sender, and a copy of the record read through
+// its token during the call), a massless box as floor, and a step driver that
+// runs the world's step with collideBodies on chosen pairs in place of the
+// collision detection pass.
+
+#include "physics/ContactJoint.h"
+#include "physics/OverlapRecord.h"
+#include "physics/PairCache.h"
+#include "physics/phys_pass_loop.h"
+#include "platform/sys_token.h"
+#include "resources/Resource.h"
+#include "resources/ResourceDescriptor.h"
+#include "resources/res_types.h"
+#include "tests/physics/physics_harness.h"
+
+#include <memory>
+#include <utility>
+
+// One delivered event with the fields of its record as they were during the call.
+struct SeenEvent {
+    uint32_t target;
+    bool withSender;
+    unsigned code;
+    int token;
+    bool resolved;
+    RigidBody* bodyA;
+    RigidBody* bodyB;
+    Vector3 pointA;
+    Vector3 pointB;
+    Vector3 normal;
+    float distance;
+    float impulse;
+    int surface;
+};
+
+inline void expect_point_near(const Vector3& v, float x, float y, float z,
+                              float tolerance = 1e-5f) {
+    EXPECT_NEAR(v.x, x, tolerance);
+    EXPECT_NEAR(v.y, y, tolerance);
+    EXPECT_NEAR(v.z, z, tolerance);
+}
+
+inline std::vector<SeenEvent> seen_events;
+// Pairs the driver's detection phase hands to collideBodies, in order.
+inline std::vector<std::pair<RigidBody*, RigidBody*>> driver_pairs;
+
+inline void record_event(ResourceRef& target, ResourceRef* sender, unsigned code, int argument) {
+    SeenEvent e = {};
+    e.target = target.id();
+    e.withSender = sender != nullptr;
+    e.code = code;
+    e.token = argument;
+    int kind = code == 1 ? TOKEN_CONTACT : TOKEN_TOUCH;
+    auto* record = static_cast<ContactJoint*>(sys_token_get(argument, kind));
+    e.resolved = record != nullptr;
+    if (record != nullptr) {
+        e.bodyA = record->firstBody();
+        e.bodyB = record->secondBody();
+        e.pointA = record->pointA;
+        e.pointB = record->pointB;
+        e.normal = record->normal;
+        e.distance = record->distance;
+        e.impulse = record->impulse;
+        e.surface = record->surface;
+    }
+    seen_events.push_back(e);
+}
+
+inline int driver_detect(PhysicsWorld& world) {
+    int found = 0;
+    for (auto& pair : driver_pairs) {
+        found += world.collideBodies(pair.first, pair.second);
+    }
+    return found;
+}
+
+inline void driver_integrate(PhysicsWorld& world) {
+    for (RigidBody* b = world.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
+        world.integrateBody(b, world.dt);
+    }
+}
+
+inline const PassPhases driver_phases = {
+    [](PhysicsWorld& w) { w.updateContacts(); },
+    [](PhysicsWorld& w) { return w.resolveContacts(); },
+    [](PhysicsWorld&) {},
+    driver_detect,
+    [](PhysicsWorld& w) { return w.resolveImpacts(); },
+    driver_integrate,
+};
+
+// The world's step in its order, with driver_pairs as the collision pass.
+inline void driver_step(float dt = 0.02f) {
+    PhysicsWorld& w = *phys_world;
+    w.dt = dt;
+    w.passCount = 0;
+    w.impulseCount = 0;
+    for (RigidBody* b = w.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
+        w.applyBodyForces(b);
+    }
+    driver_integrate(w);
+    PassTimes times = {0.0f, 0.0f};
+    phys_run_passes(w, driver_phases, times);
+    w.expireOverlaps();
+    RigidBody* b = w.activeRoot->firstChild;
+    while (b != nullptr) {
+        RigidBody* following = b->nextSibling;
+        w.settleBody(b);
+        b = following;
+    }
+    w.time += dt;
+}
+
+class ContactTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        seen_events.clear();
+        driver_pairs.clear();
+        phys_services.sendEvent = record_event;
+    }
+    void TearDown() override {
+        driver_pairs.clear();
+        // Massless bodies stay out of the tree, so clear does not reach them.
+        for (RigidBody* b : massless) {
+            phys_world->destroyBody(b);
+        }
+        PhysicsTest::TearDown();
+        EXPECT_EQ(phys_world->pairCacheCount, 0);
+        EXPECT_EQ(phys_world->overlapCount, 0);
+        owners.clear();
+    }
+
+    // A game object record with id 0xFFFF0000 + n that owns body.
+    Resource* own(RigidBody* body, uint32_t n) {
+        Resource* owner = owner_record(n);
+        body->owner.bind(owner);
+        return owner;
+    }
+    Resource* owner_record(uint32_t n) {
+        for (auto& o : owners) {
+            if (o->id == 0xFFFF0000u + n) {
+                return o.get();
+            }
+        }
+        ResourceDescriptor descriptor;
+        descriptor.type = UC_IGAME;
+        descriptor.id = 0xFFFF0000u + n;
+        owners.push_back(std::make_unique<Resource>(&descriptor));
+        return owners.back().get();
+    }
+    static std::vector<SeenEvent> events_of(unsigned code) {
+        std::vector<SeenEvent> out;
+        for (const SeenEvent& e : seen_events) {
+            if (e.code == code) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    // A massless box whose top face lies at y = top.
+    RigidBody* floor_box(float top = 0.0f, float half = 5.0f) {
+        BodyDefinition* d =
+            phys_world->createDefinition(0.0f, SHAPE_BOX, half, 1.0f, half, nullptr);
+        RigidBody* b = body_at(d, 0.0f, top - 1.0f, 0.0f);
+        massless.push_back(b);
+        return b;
+    }
+    static ContactJoint* first_contact() {
+        return static_cast<ContactJoint*>(phys_world->contacts.first());
+    }
+
+private:
+    std::vector<std::unique_ptr<Resource>> owners;
+    std::vector<RigidBody*> massless;
+};
+
+inline RigidBody* box_body(float mass, float half, float x, float y, float z) {
+    BodyDefinition* d = phys_world->createDefinition(mass, SHAPE_BOX, half, half, half, nullptr);
+    return body_at(d, x, y, z);
+}
