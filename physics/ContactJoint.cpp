@@ -17,18 +17,8 @@ const CollisionShape* shape_of(const RigidBody* body) {
 } // namespace
 
 ContactJoint::~ContactJoint() {
-    bodyA.release();
-    bodyB.release();
     triangleEntry.release();
     sys_token_drop(this);
-}
-
-RigidBody* ContactJoint::firstBody() const {
-    return bodyA.get<RigidBody>();
-}
-
-RigidBody* ContactJoint::secondBody() const {
-    return bodyB.get<RigidBody>();
 }
 
 void ContactJoint::setup(RigidBody* a, RigidBody* b, TrackedTarget* entry, PolyFeature* fa,

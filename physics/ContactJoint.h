@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physics/Joint.h"
+#include "physics/TwoBodyJoint.h"
 #include "platform/Vector3.h"
 
 class RigidBody;
@@ -17,14 +17,12 @@ enum ContactFlag : unsigned {
 // contact list owns it. The same record, set up and released within one call,
 // carries touch events. Its token (TOKEN_CONTACT) names it in collision
 // events while it lives; the destructor drops it. Game thread only.
-class ContactJoint : public Joint {
+class ContactJoint : public TwoBodyJoint {
 public:
     ContactJoint() = default;
-    // Releases the links and drops the token.
+    // Releases the triangle entry link and drops the token.
     ~ContactJoint() override;
 
-    TrackedPtr bodyA;
-    TrackedPtr bodyB;
     // The cached static triangle when body B is a static triangle list; its
     // use count is raised while the contact holds it.
     TrackedPtr triangleEntry;
@@ -48,9 +46,6 @@ public:
     // Impulse of the last resolution; collision events compare it.
     float impulse = 0.0f;
     float timeOfImpact = 0.0f;
-
-    RigidBody* firstBody() const;
-    RigidBody* secondBody() const;
 
     // Fills the record as a new contact: links both bodies and the triangle
     // entry (raising its use count), copies features, points, normal and
