@@ -130,6 +130,7 @@ TEST_F(SensorTest, PartsOfOneCarMakeOneOverlapAndANewOwnerAnother) {
     driver_step();
     EXPECT_EQ(events_of(0x20).size(), 2u);
     EXPECT_EQ(phys_world->overlapCount, 2);
+    driver_pairs.clear();
     phys_world->destroyBody(car);
     driver_step(); // the touched body is gone: both end
     EXPECT_EQ(events_of(0x40).size(), 2u);
