@@ -1,0 +1,73 @@
+#include "world/world_native_types.h"
+
+#include "resources/Resource.h"
+#include "world/GameType.h"
+
+namespace {
+
+GameType* not_built(const char* parameters, Resource* gameType) {
+    (void)parameters;
+    (void)gameType;
+    return nullptr;
+}
+
+bool same_name(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y) {
+            return false;
+        }
+        if (x == '\0') {
+            return true;
+        }
+    }
+}
+
+NativeTypeRow* find_row(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (NativeTypeRow& row : world_native_types) {
+        if (same_name(row.name, name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
+    {"ground", not_built},    {"camera", not_built},   {"object", not_built},
+    {"shell", not_built},     {"particle", not_built}, {"smoke", not_built},
+    {"car", not_built},       {"part", not_built},     {"human", not_built},
+    {"sun", not_built},       {"skydome", not_built},  {"animal", not_built},
+    {"trigger", not_built},   {"player", not_built},   {"checkpoint", not_built},
+    {"splash", not_built},    {"bullet", not_built},   {"water", not_built},
+    {"explosion", not_built}, {"button", not_built},   {"invitem", not_built},
+    {"cursor", not_built},    {"bot", not_built},      {"road", not_built},
+    {"walk", not_built},      {"trlight", not_built},  {"ped", not_built},
+    {"building", not_built},
+};
+
+GameType* world_create_native_type(const char* name, const char* parameters, Resource* gameType) {
+    NativeTypeRow* row = find_row(name);
+    if (row == nullptr || row->factory == nullptr) {
+        return nullptr;
+    }
+    GameType* type = row->factory(parameters != nullptr ? parameters : "", gameType);
+    if (type != nullptr) {
+        type->typeRef.bind(gameType);
+    }
+    return type;
+}
+
+int world_set_native_factory(const char* name, NativeTypeFactory factory) {
+    NativeTypeRow* row = find_row(name);
+    if (row == nullptr) {
+        return 0;
+    }
+    row->factory = factory != nullptr ? factory : not_built;
+    return 1;
+}

@@ -1,0 +1,75 @@
+#include "world/world_services.h"
+
+#include "physics/PhysicsServices.h"
+#include "resources/ResourceServices.h"
+#include "script/runtime/ScriptServices.h"
+#include "world/GameType.h"
+#include "world/GameWorld.h"
+#include "world/NativeInstance.h"
+#include "world/world_native_types.h"
+
+namespace {
+
+void load_type(GameType* type) {
+    type->load();
+}
+
+void unload_type(GameType* type) {
+    type->unload();
+}
+
+void delete_type(GameType* type) {
+    delete type;
+}
+
+NativeInstance* create_instance(GameType* type, ResourceRef& handle, const char* params) {
+    return type->createInstance(handle, params);
+}
+
+int destroy_instance(GameType* type, NativeInstance* instance, int mode) {
+    return type->destroyInstance(instance, mode);
+}
+
+void update_instance(GameType* type, NativeInstance* instance, float detail) {
+    type->update(instance, detail);
+}
+
+void register_object(ResourceRef& handle) {
+    world_game.registerObject(handle);
+}
+
+void run_drive(float dt) {
+    world_game.runDrive(dt);
+}
+
+void flush_queues() {
+    world_game.flushQueues();
+}
+
+} // namespace
+
+void world_install_services() {
+    res_services.createNativeType = world_create_native_type;
+    res_services.loadNativeType = load_type;
+    res_services.unloadNativeType = unload_type;
+    res_services.deleteNativeType = delete_type;
+    res_services.createInstance = create_instance;
+    res_services.destroyInstance = destroy_instance;
+    res_services.updateInstance = update_instance;
+    res_services.registerObject = register_object;
+    phys_services.runDrive = run_drive;
+    vm_services.flushDestructionQueues = flush_queues;
+}
+
+void world_remove_services() {
+    res_services.createNativeType = nullptr;
+    res_services.loadNativeType = nullptr;
+    res_services.unloadNativeType = nullptr;
+    res_services.deleteNativeType = nullptr;
+    res_services.createInstance = nullptr;
+    res_services.destroyInstance = nullptr;
+    res_services.updateInstance = nullptr;
+    res_services.registerObject = nullptr;
+    phys_services.runDrive = nullptr;
+    vm_services.flushDestructionQueues = nullptr;
+}
