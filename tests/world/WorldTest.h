@@ -131,18 +131,22 @@ public:
         return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, parent);
     }
 
-    // A loaded game type with a recording native type (null: script only).
+    // A loaded game type with a recording native type.
     RecordingType* nativeType(Resource** typeRecord) {
         auto* native = new RecordingType;
         *typeRecord = typeWith(native);
         return native;
     }
+    // A loaded game type with native as its native half (null: script only).
     Resource* typeWith(GameType* native) {
         Resource* type = record(UC_TGAME);
         auto* typed = static_cast<GameTypeResource*>(type);
         typed->data.nativeType = native;
         if (native != nullptr) {
             native->typeRef.bind(type);
+        } else {
+            // A script half the recording script calls never read.
+            typed->data.scriptClass = reinterpret_cast<Class*>(&scriptStandIn);
         }
         type->setLoaded(1);
         return type;

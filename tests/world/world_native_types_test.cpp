@@ -1,0 +1,71 @@
+#include "resources/res_create.h"
+#include "tests/world/WorldTest.h"
+#include "world/world_native_types.h"
+
+#include <string>
+
+namespace {
+
+using NativeTypes = WorldTest;
+
+GameType* make_recording(const char* parameters, Resource* gameType) {
+    (void)gameType;
+    auto* type = new RecordingType;
+    type->answers[0] = static_cast<int32_t>(std::string(parameters).size());
+    return type;
+}
+
+TEST(NativeTypeTable, TheRowsInTheirOrder) {
+    static const char* const names[] = {
+        "ground",     "camera", "object", "shell",   "particle",  "smoke",   "car",
+        "part",       "human",  "sun",    "skydome", "animal",    "trigger", "player",
+        "checkpoint", "splash", "bullet", "water",   "explosion", "button",  "invitem",
+        "cursor",     "bot",    "road",   "walk",    "trlight",   "ped",     "building"};
+    ASSERT_EQ(WORLD_NATIVE_TYPE_COUNT, 28);
+    for (int row = 0; row < WORLD_NATIVE_TYPE_COUNT; ++row) {
+        EXPECT_STREQ(world_native_types[row].name, names[row]);
+    }
+}
+
+TEST_F(NativeTypes, LookupIgnoresCaseAndUnbuiltOrUnknownNamesGiveNone) {
+    Resource* typeRecord = record(UC_TGAME);
+    EXPECT_EQ(world_create_native_type("camera", "", typeRecord), nullptr);
+    EXPECT_EQ(world_create_native_type("no-such", "", typeRecord), nullptr);
+    ASSERT_EQ(world_set_native_factory("camera", make_recording), 1);
+    EXPECT_EQ(world_set_native_factory("no-such", make_recording), 0);
+    GameType* type = world_create_native_type("CAMERA", "abc", typeRecord);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->typeRef.target(), typeRecord);
+    EXPECT_EQ(static_cast<RecordingType*>(type)->answers[0], 3);
+    delete type;
+    world_set_native_factory("camera", nullptr);
+    EXPECT_EQ(world_create_native_type("Camera", "", typeRecord), nullptr);
+}
+
+// A game object made at run time of a table type gets its native record
+// from the type and joins the lists its getInfo 8, 9 and 28 ask for.
+TEST_F(NativeTypes, ARunTimeObjectJoinsTheListsItAsksFor) {
+    world_set_native_factory("object", [](const char*, Resource*) -> GameType* {
+        auto* type = new RecordingType;
+        type->answers = {{9, 1}, {28, 1}};
+        return type;
+    });
+    Resource* type = record(UC_TGAME);
+    static const char text[] = "native OBJECT\r\n";
+    type->dataLength = sizeof(text) - 1;
+    type->load(text, 1.0f);
+    world_set_native_factory("object", nullptr);
+    ASSERT_NE(static_cast<GameTypeResource*>(type)->data.nativeType, nullptr);
+    ResourceRef parent;
+    parent.bind(res_engine.root());
+    ResourceRef typeHandle;
+    typeHandle.bind(type);
+    Resource* made = res_create_game_instance(parent, typeHandle, "", nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(data(made).nativeInstance, nullptr);
+    EXPECT_EQ(world_game.controlCount, 0);
+    EXPECT_EQ(world_game.driveCount, 1);
+    EXPECT_EQ(world_game.animateCount, 1);
+}
+
+} // namespace
