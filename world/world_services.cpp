@@ -1,6 +1,7 @@
 #include "world/world_services.h"
 
 #include "physics/PhysicsServices.h"
+#include "resources/GameInstanceResource.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
 #include "world/GameType.h"
@@ -46,6 +47,28 @@ void flush_queues() {
     world_game.flushQueues();
 }
 
+// The script instance of a loaded game object, without loading anything: the
+// collector may run at any point of a frame.
+Instance* script_instance_of(ResourceRef& handle) {
+    Resource* record = handle.getResource();
+    if (record == nullptr || record->type != UC_IGAME || !record->isLoaded()) {
+        return nullptr;
+    }
+    return static_cast<GameInstanceResource*>(record)->data.scriptObject;
+}
+
+int world_root_instances(Instance** roots, int room) {
+    ResourceRef* handles[] = {&world_game.config, &world_root, &world_game.gameInit};
+    int written = 0;
+    for (ResourceRef* handle : handles) {
+        if (written >= room) {
+            break;
+        }
+        roots[written++] = script_instance_of(*handle);
+    }
+    return written;
+}
+
 } // namespace
 
 void world_install_services() {
@@ -59,6 +82,7 @@ void world_install_services() {
     res_services.registerObject = register_object;
     phys_services.runDrive = run_drive;
     vm_services.flushDestructionQueues = flush_queues;
+    vm_services.worldRootInstances = world_root_instances;
 }
 
 void world_remove_services() {
@@ -72,4 +96,5 @@ void world_remove_services() {
     res_services.registerObject = nullptr;
     phys_services.runDrive = nullptr;
     vm_services.flushDestructionQueues = nullptr;
+    vm_services.worldRootInstances = nullptr;
 }
