@@ -98,6 +98,7 @@ public:
     }
     void TearDown() override {
         clearWorld();
+        releaseObjects();
         res_engine.deinit();
         world_remove_services();
         folder.reset();
@@ -121,6 +122,25 @@ public:
         w.listenerCount = 0;
         w.timeScale = 1.0f;
         w.machine = nullptr;
+    }
+
+    // Lets every object made here go while its type still stands; the record
+    // of an object whose type went first is freed here, since nothing else
+    // can reach it.
+    void releaseObjects() {
+        for (auto& handle : objects) {
+            Resource* made = handle->getResource();
+            if (made == nullptr) {
+                continue;
+            }
+            GameInstanceData& game = data(made);
+            if (game.gameType.getResource() == nullptr && game.nativeInstance != nullptr) {
+                delete game.nativeInstance;
+                game.nativeInstance = nullptr;
+            }
+            made->unload(1);
+        }
+        objects.clear();
     }
 
     static Resource* record(uint32_t type, Resource* parent = nullptr) {
@@ -168,6 +188,8 @@ public:
         if (script) {
             game->data.scriptObject = reinterpret_cast<Instance*>(&scriptStandIn);
         }
+        objects.push_back(std::make_unique<ResourceRef>());
+        objects.back()->bind(made);
         return made;
     }
 
@@ -185,6 +207,7 @@ public:
     std::vector<std::unique_ptr<ResourceRef>> handles;
 
 private:
+    std::vector<std::unique_ptr<ResourceRef>> objects;
     std::unique_ptr<WorkFolder> folder;
     char scriptStandIn = 0;
 };

@@ -66,6 +66,7 @@ TEST_F(NativeTypes, ARunTimeObjectJoinsTheListsItAsksFor) {
     EXPECT_EQ(world_game.controlCount, 0);
     EXPECT_EQ(world_game.driveCount, 1);
     EXPECT_EQ(world_game.animateCount, 1);
+    made->unload(1);
 }
 
 } // namespace
