@@ -24,9 +24,7 @@ GameInstanceResource::~GameInstanceResource() {
     GameInstanceResource::unload(1);
     // A type that kept the object cannot keep it past the record's death.
     forgetScriptObject();
-    if (isLoaded()) {
-        --res_statistics.liveGameInstances;
-    }
+    uncount();
     while (T_ListNode* node = data.notifications.first()) {
         delete node;
     }
@@ -35,11 +33,19 @@ GameInstanceResource::~GameInstanceResource() {
 }
 
 void GameInstanceResource::markLoaded() {
-    // Counted on the loaded transition, so that every unload has its match.
-    if (!isLoaded()) {
+    // Counted in once, so that every count out has its match.
+    if (!counted) {
         ++res_statistics.liveGameInstances;
+        counted = true;
     }
     setLoaded(1);
+}
+
+void GameInstanceResource::uncount() {
+    if (counted) {
+        --res_statistics.liveGameInstances;
+        counted = false;
+    }
 }
 
 GameTypeData* GameInstanceResource::acquireType(uint32_t acquireFlags) {
@@ -169,7 +175,7 @@ int GameInstanceResource::unload(int mode) {
         delete child;
     }
     setLoaded(0);
-    --res_statistics.liveGameInstances;
+    uncount();
     return 0;
 }
 

@@ -54,6 +54,14 @@ public:
 
 private:
     void forgetScriptObject();
+    // Counts the record out of the live game instances once, if it was
+    // counted in.
+    void uncount();
+
+    // Whether markLoaded counted it in. The engine may also mark a record
+    // without data loaded (its setLoaded alone), which is not counted, so an
+    // unload must not count it out either.
+    bool counted = false;
 };
 
 // The factory of UC_IGAME.

@@ -25,6 +25,11 @@ enum ResourceState : uint32_t {
     RES_STATE_LOAD_FAILED = 1u << 28,
 };
 
+// Results of the acquire operations: bit 31 set is a failure.
+constexpr int RES_ACQUIRE_OK = 0;
+constexpr int RES_ACQUIRE_NONE = static_cast<int>(0x80000000u);       // no loaded ancestor
+constexpr int RES_ACQUIRE_NOT_LOADED = static_cast<int>(0x80000001u); // the record is not loaded
+
 // Room a dump text may need, terminator included.
 constexpr int RES_DUMP_SIZE = 2048;
 // Longest alias a record keeps.
@@ -89,6 +94,25 @@ public:
     // subtree moved to another world tree.
     void reattachChildren();
 
+    // Acquiring (flags: ACQ_*). Asks for the detail (game instances excepted),
+    // then takes the record itself (ACQ_EXACT or ACQ_SELF) or the nearest
+    // loaded record on the way up; its data object, stored with the record in
+    // out (when not null), or null. b = c = 0 loads inside the call, anything
+    // else queues the read for a later frame.
+    ResourceData* acquire(Resource** out, uint32_t acquireFlags, float value, float b, float c);
+    // acquire with ACQ_SELF forced.
+    ResourceData* acquireData(uint32_t acquireFlags, float value, float b, float c);
+    // The record itself: loads it when it is not loaded or below its requested
+    // detail, queues its update, lets a progressive record change levels, and
+    // marks it used. RES_ACQUIRE_OK and out = this when loaded, else
+    // RES_ACQUIRE_NOT_LOADED and out = null. acquireExact is the same.
+    int acquireSelf(Resource** out, uint32_t acquireFlags, float value, float b, float c);
+    int acquireExact(Resource** out, uint32_t acquireFlags, float value, float b, float c);
+    // The nearest record from this one up that is loaded above detail 0,
+    // asking each one on the way to load; RES_ACQUIRE_NONE and out = null when
+    // the walk ends (no parent, or a detail factor of 0) without one.
+    int acquireNearest(Resource** out, uint32_t acquireFlags, float value, float b, float c);
+
     Resource* parentRecord() const { return static_cast<Resource*>(parentNode()); }
     Resource* firstChild() const { return static_cast<Resource*>(firstChildNode()); }
     Resource* nextSibling() const { return static_cast<Resource*>(nextSiblingNode()); }
@@ -111,6 +135,9 @@ public:
     uint32_t requestFrame = 0;
 
 protected:
+    // A progressive record whose detail differs from wanted asks to load
+    // again: to reach it, or to drop to fewer levels.
+    void adjustLevels(float wanted, float b, float c);
     // The fixed part of the dump, without any bounds; returns the end of the text.
     char* dumpBase(char* text);
 };

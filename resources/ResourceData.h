@@ -1,7 +1,11 @@
 #pragma once
 
+class ChunkStream;
+
 // The data object every typed resource embeds and Resource::getData returns.
-// Types whose data can be copied (for clones) override copyTo.
+// Types whose data can be copied (for clones) override copyTo; types that
+// stream their source (meshes, textures) report their stream, and meshes
+// whether they hold sections to build.
 class ResourceData {
 public:
     // Copies this object's contents into target, an object of the same type.
@@ -10,6 +14,11 @@ public:
         (void)target;
         return 0;
     }
+    // The stream the data reads its source through, or null. The engine never
+    // loads a record again whose stream could not open its file.
+    virtual ChunkStream* chunkStream() { return nullptr; }
+    // Meshes: 1 while sections need a build, so an update is worth queuing.
+    virtual int needsBuild() { return 1; }
 
 protected:
     ~ResourceData() = default;

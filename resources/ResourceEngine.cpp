@@ -37,6 +37,9 @@ void ResourceEngine::init() {
     dynamic.init(RES_NO_PACKAGE, "");
     packages = 0;
 
+    loadPool.init(RES_LOAD_REQUESTS);
+    updatePool.init(RES_UPDATE_REQUESTS);
+
     cache.init();
     notFoundUsed = 0;
 
@@ -70,6 +73,9 @@ void ResourceEngine::deinit() {
     }
     packages = 0;
 
+    // Outstanding reads are cancelled before their requests go.
+    loadPool.release();
+    updatePool.release();
     releaseAll();
     if (bindingCache != nullptr && res_services.freeAnimationBindingCache != nullptr) {
         res_services.freeAnimationBindingCache(bindingCache);

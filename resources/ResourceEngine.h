@@ -2,6 +2,7 @@
 
 #include "platform/DualList.h"
 #include "platform/LogChannel.h"
+#include "resources/RequestPool.h"
 #include "resources/ResourceLookupCache.h"
 #include "resources/ResourcePackage.h"
 #include "resources/TreeNode.h"
@@ -103,6 +104,27 @@ public:
     // Takes record out of whatever type list holds it.
     void unlinkFromTypeList(Resource* record);
 
+    // Loading. A record without data becomes loaded at detail 1.0; a failed
+    // one is never loaded again. b = c = 0, or a run-time record, loads inside
+    // the call; otherwise one request per record is queued (RIF_IN_LOAD_QUEUE)
+    // and finished by a later processLoads. Pool exhaustion skips silently:
+    // the record is asked again at its next acquire.
+    void requestLoad(Resource* record, float detail, float b, float c);
+    // Updates. A game instance with RIF_INSTANTUPDATE, or b = c = 0, is
+    // updated at once; other updateable records are queued once
+    // (RIF_IN_UPDATE_QUEUE) until their update reports done.
+    void queueUpdate(Resource* record, float detail, float b, float c);
+    // Once a frame, in this order. Both return 0.
+    int processLoads();
+    int processUpdates();
+    // Run at the end of processUpdates: drops the requested detail of records
+    // idle for more than RES_IDLE_FRAMES and unloads the least recently used
+    // records of a type over its budget (res_budgets) until it is below its
+    // minimum.
+    void enforceBudgets();
+    RequestPool& loadRequests() { return loadPool; }
+    RequestPool& updateRequests() { return updatePool; }
+
     Resource* root() const;
     // The first record of one of a type's lists, or null; records of one list
     // follow each other through nextInTypeList.
@@ -121,6 +143,9 @@ private:
     void openPackageOf(uint32_t id);
     void writeBanLog();
     void appendToList(Resource* record, int list);
+    void loadNow(Resource* record);
+    void finishLoad(ResourceLoadRequest* request);
+    void unloadOverBudget(uint32_t type);
 
     LogChannel channel;
     bool initialised = false;
@@ -137,6 +162,8 @@ private:
     int notFoundUsed = 0;
     int notFoundCapacity = 0;
     HashTable* bindingCache = nullptr;
+    RequestPool loadPool;
+    RequestPool updatePool;
     // Last, so a static teardown deletes the records while the rest still stands.
     TreeRoot tree;
 };

@@ -1,37 +1,44 @@
 #include "resources/ResourceFactory.h"
 
+#include "resources/CameraTypeResource.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/GameTypeResource.h"
+#include "resources/LightTypeResource.h"
+#include "resources/MicrophoneTypeResource.h"
 #include "resources/PhysicsBodyTypeResource.h"
+#include "resources/PhysicsConstraintTypeResource.h"
 #include "resources/PhysicsInstanceResource.h"
+#include "resources/SoundMixerResource.h"
+#include "resources/SoundResource.h"
+#include "resources/ViewportResource.h"
 #include "resources/res_types.h"
 
 namespace {
 
 // Types whose classes are not here yet stay empty until their code is.
 ResourceFactory factories[RES_TYPE_COUNT] = {
-    nullptr,                    // INVALID
-    res_make_game_instance,     // IGAME
-    res_make_physics_instance,  // IPHYSICS
-    nullptr,                    // IRENDER
-    nullptr,                    // FORCEFX
-    nullptr,                    // MESH
-    nullptr,                    // SOUND
-    nullptr,                    // TEXTURE
-    res_make_game_type,         // TGAME
-    res_make_physics_body_type, // TPHYSICSBODY
-    nullptr,                    // TPHYSICSCONSTRAINT
-    nullptr,                    // TPHYSICSPARTICLE
-    nullptr,                    // TRCAMERA
-    nullptr,                    // TRLIGHT
-    nullptr,                    // TROBJECT
-    nullptr,                    // IRSPRITE
-    nullptr,                    // IRTEXT
-    nullptr,                    // IRHORIZON
-    nullptr,                    // VIEWPORT
-    nullptr,                    // ANIMATION
-    nullptr,                    // TRMICROPHONE
-    nullptr,                    // SOUNDMIXER
+    nullptr,                          // INVALID
+    res_make_game_instance,           // IGAME
+    res_make_physics_instance,        // IPHYSICS
+    nullptr,                          // IRENDER
+    nullptr,                          // FORCEFX
+    nullptr,                          // MESH
+    res_make_sound,                   // SOUND
+    nullptr,                          // TEXTURE
+    res_make_game_type,               // TGAME
+    res_make_physics_body_type,       // TPHYSICSBODY
+    res_make_physics_constraint_type, // TPHYSICSCONSTRAINT
+    nullptr,                          // TPHYSICSPARTICLE
+    res_make_camera_type,             // TRCAMERA
+    res_make_light_type,              // TRLIGHT
+    nullptr,                          // TROBJECT
+    nullptr,                          // IRSPRITE
+    nullptr,                          // IRTEXT
+    nullptr,                          // IRHORIZON
+    res_make_viewport,                // VIEWPORT
+    nullptr,                          // ANIMATION
+    res_make_microphone_type,         // TRMICROPHONE
+    res_make_sound_mixer,             // SOUNDMIXER
 };
 
 bool has_class(uint32_t type) {

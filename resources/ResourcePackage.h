@@ -90,7 +90,9 @@ public:
     // Null for length 0, a file that cannot be opened, a block that does not
     // lie wholly inside the file or a failed allocation.
     uint8_t* readData(Resource* record);
-    // Queues the read of the record's data block on the asynchronous reader;
+    // Queues the read of the record's data block on the asynchronous reader
+    // into a buffer it allocates and keeps in request->buffer, for the game
+    // thread to free should the read be cancelled before it runs;
     // res_load_complete hands it to request on the reader thread. A run-time
     // record's bytes are copied into the request at once, which then counts
     // as arrived. 0 on success (length 0: nothing queued), negative on failure
@@ -121,6 +123,7 @@ private:
 };
 
 // The completion of a background data read, on the reader thread: stores the
-// data (null and the buffer freed when status is non-zero), sets the request's
-// arrived bit, then clears its in-flight word.
+// data (null and the buffer freed when status is non-zero), takes the buffer
+// out of the request, sets the request's arrived bit, then clears its
+// in-flight word (release). It touches nothing but its request.
 void res_load_complete(void* request, int status, void* data, int length);

@@ -76,20 +76,34 @@ int ResourcePackage::readDataAsync(Resource* record, ResourceLoadRequest* reques
     if (record->dataOffset > INT_MAX || record->dataLength > INT_MAX) {
         return -1;
     }
-    int result = sys_file_read_async(fileName, nullptr, static_cast<int>(record->dataOffset),
-                                     static_cast<int>(record->dataLength), res_load_complete,
-                                     request, request->priority);
-    return result < 0 ? result : 0;
+    // The request owns the buffer until the completion takes it: a read
+    // cancelled before it ran gets no completion, and the game thread frees
+    // what the request still holds.
+    int length = static_cast<int>(record->dataLength);
+    request->buffer = static_cast<uint8_t*>(sys_alloc(length));
+    if (request->buffer == nullptr) {
+        return -3;
+    }
+    int result =
+        sys_file_read_async(fileName, request->buffer, static_cast<int>(record->dataOffset), length,
+                            res_load_complete, request, request->priority);
+    if (result < 0) {
+        sys_free(request->buffer);
+        request->buffer = nullptr;
+        return result;
+    }
+    return 0;
 }
 
 void res_load_complete(void* user, int status, void* data, int) {
     ResourceLoadRequest* request = static_cast<ResourceLoadRequest*>(user);
     if (status != 0) {
-        // The buffer was made for this read; a failed read hands over none.
+        // A failed read hands over no data; its buffer would be lost.
         sys_free(data);
         data = nullptr;
     }
     request->data = static_cast<uint8_t*>(data);
+    request->buffer = nullptr;
     request->flags.fetch_or(RES_REQUEST_ARRIVED, std::memory_order_release);
     request->inFlight.store(0, std::memory_order_release);
 }

@@ -85,14 +85,13 @@ Resource* ResourceRef::reresolve(uint32_t flags) {
 }
 
 ResourceData* ResourceRef::acquire(uint32_t flags, float detail, float b, float c) {
-    (void)b;
-    (void)c;
     if (targetRecord == nullptr && refId == 0) {
         return nullptr;
     }
-    Resource* record = getResource(flags | ACQ_SELF);
-    if (record == nullptr || !record->isLoaded()) {
+    Resource* record = getResource(flags);
+    if (record == nullptr) {
         return nullptr;
     }
-    return record->getData(detail);
+    // Always the record itself, so flags 0 still loads it.
+    return record->acquire(nullptr, flags | ACQ_SELF, detail, b, c);
 }

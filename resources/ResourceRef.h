@@ -74,8 +74,9 @@ public:
     // run-time id that is not found empties the handle, a package id leaves
     // it exactly as it was.
     Resource* reresolve(uint32_t flags = 0);
-    // Resolves the handle and yields the target's data object when the target
-    // is loaded, else null. An empty handle gives null without a lookup.
+    // Resolves the handle and acquires the target (Resource::acquire with
+    // ACQ_SELF added): its data object once it is loaded, else null. An empty
+    // handle gives null without a lookup.
     ResourceData* acquire(uint32_t flags, float detail, float b, float c);
 
     uint32_t id() const { return refId; }

@@ -8,15 +8,25 @@
 // known here by name only. Every entry is called on the game thread.
 
 class Class;
+class DualListNode;
 class HashTable;
 class Instance;
+class Resource;
+class ViewportData;
+
+// The renderer's fog setting as camera types copy it: start and end distance
+// and the colour (ARGB).
+struct ResourceFog {
+    float start = 0.0f;
+    float end = 0.0f;
+    uint32_t colour = 0;
+};
 
 // World and physics records.
 class BodyDefinition;
 class CollisionShape;
 class GameType;
 class NativeInstance;
-class Resource;
 class ResourceRef;
 class TrackedTarget;
 struct Matrix3;
@@ -109,6 +119,28 @@ struct ResourceServices {
     // PhysicsWorld::releaseTriangleCache of one triangle's cache entry, never
     // null. Empty: nothing.
     void (*releaseTriangleCache)(void* cacheEntry);
+
+    // Renderer: the number of mesh vertices in use, held against
+    // "mem_vertex_max" and "mem_vertex_min" by the budget pass once a frame.
+    // Empty: 0.
+    uint32_t (*meshVertexCount)();
+    // Renderer: the bytes of texture memory in use, held against
+    // "mem_texture_max" and "mem_texture_min". Empty: 0.
+    uint32_t (*textureMemoryBytes)();
+
+    // Renderer: makes the render system's viewport object for a loading
+    // viewport record, appends it to the inactive viewports and to the
+    // data's object list (ViewportData::objects). May not delete records.
+    // Empty: nothing is made.
+    void (*addViewport)(Resource* viewport, ViewportData* data);
+    // Renderer: deletes one renderer object of a viewport's or a camera
+    // instance's object list, which takes it out of that list; never called
+    // with null. Empty: the caller only unlinks the object.
+    void (*deleteView)(DualListNode* object);
+
+    // Renderer: the system fog as it is set now; read when a camera type is
+    // created. Empty: start 0, end 0, colour 0.
+    void (*systemFog)(ResourceFog* fog);
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

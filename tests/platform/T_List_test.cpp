@@ -45,6 +45,19 @@ TEST(T_List, NewListIsEmptyAndAppendKeepsOrder) {
     EXPECT_EQ(values_of(list), (std::vector<int>{1, 2, 3}));
 }
 
+TEST(T_List, PrependPutsTheNodeFirst) {
+    T_List list;
+    Counted a(1);
+    Counted b(2);
+    Counted c(3);
+    list.prepend(&b);
+    list.append(&c);
+    list.prepend(&a);
+    EXPECT_EQ(values_of(list), (std::vector<int>{1, 2, 3}));
+    b.unlink();
+    EXPECT_EQ(values_of(list), (std::vector<int>{1, 3}));
+}
+
 TEST(T_List, UnlinkJoinsNeighboursOrOnlyClearsLinks) {
     Counted loose(0);
     EXPECT_EQ(loose.unlink(), &loose);

@@ -199,7 +199,7 @@ TEST_F(ResourceRefTest, ReassignedRecordsKeepTheirHandlesFresh) {
     EXPECT_EQ(res_engine.notFoundCount(), misses);
 }
 
-TEST_F(ResourceRefTest, AcquireYieldsTheDataOfLoadedTargetsOnly) {
+TEST_F(ResourceRefTest, AcquireLoadsItsTargetEvenWithFlagsZero) {
     ResourceRef empty;
     EXPECT_EQ(empty.acquire(0, 1.0f, 0.0f, 0.0f), nullptr);
     EXPECT_EQ(res_engine.notFoundCount(), 0); // no lookup
@@ -207,10 +207,12 @@ TEST_F(ResourceRefTest, AcquireYieldsTheDataOfLoadedTargetsOnly) {
     auto* probe = static_cast<ProbeResource*>(make(UC_MESH, 0x00010001));
     ResourceRef ref;
     ref.setId(0x00010001);
-    EXPECT_EQ(ref.acquire(0, 1.0f, 0.0f, 0.0f), nullptr); // not loaded
-    EXPECT_EQ(ref.target(), probe);                       // but resolved
-    probe->setLoaded(1);
+    EXPECT_EQ(ref.acquire(ACQ_NOLOAD, 1.0f, 0.0f, 0.0f), nullptr); // not loaded
+    EXPECT_EQ(ref.target(), probe);                                // but resolved
+    // ACQ_SELF is added, so the record itself (without data) is loaded.
     EXPECT_EQ(ref.acquire(0, 1.0f, 0.0f, 0.0f), &probe->data);
+    EXPECT_TRUE(probe->isLoaded());
+    EXPECT_EQ(probe->detail, 1.0f);
 
     ResourceRef missing;
     missing.setId(0x00030001);

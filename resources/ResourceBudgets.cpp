@@ -1,0 +1,3 @@
+#include "resources/ResourceBudgets.h"
+
+ResourceBudgets res_budgets;
