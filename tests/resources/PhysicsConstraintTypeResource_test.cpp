@@ -1,0 +1,14 @@
+#include "resources/PhysicsConstraintTypeResource.h"
+
+#include "tests/resources/SimpleTypeTestEngine.h"
+
+TEST_F(SimpleTypeTest, ConstraintTypeSourceFileChangesNothing) {
+    Resource* record = nullptr;
+    PhysicsConstraintTypeData* data = loaded<PhysicsConstraintTypeData>(
+        UC_TPHYSICSCONSTRAINT, "sourcefile joint.cfg\r\n", &record);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->reserved, 0u);
+    EXPECT_EQ(record->detail, 1.0f);
+    EXPECT_EQ(record->unload(0), 0);
+    EXPECT_FALSE(record->isLoaded());
+}
