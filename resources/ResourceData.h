@@ -1,6 +1,9 @@
 #pragma once
 
-class ChunkStream;
+#include <cstdint>
+
+// Bit of a ChunkStream's flags: its file could not be opened or read.
+constexpr uint32_t RES_STREAM_FAILED = 1u << 31;
 
 // The data object every typed resource embeds and Resource::getData returns.
 // Types whose data can be copied (for clones) override copyTo; types that
@@ -14,9 +17,10 @@ public:
         (void)target;
         return 0;
     }
-    // The stream the data reads its source through, or null. The engine never
-    // loads a record again whose stream could not open its file.
-    virtual ChunkStream* chunkStream() { return nullptr; }
+    // The flags of the ChunkStream the data reads its source through; 0 when
+    // it has none. A loaded record whose stream has RES_STREAM_FAILED is
+    // marked failed at its next load request and never loaded again.
+    virtual uint32_t streamFlags() { return 0; }
     // Meshes: 1 while sections need a build, so an update is worth queuing.
     virtual int needsBuild() { return 1; }
 

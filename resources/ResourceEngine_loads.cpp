@@ -32,9 +32,9 @@ bool maps_its_detail(uint32_t type) {
     return type == UC_TEXTURE || type == UC_IRENDER;
 }
 
-bool stream_failed(Resource* record) {
-    (void)record;
-    return false;
+bool stream_failed(Resource* record, float value) {
+    ResourceData* data = record->getData(value);
+    return data != nullptr && (data->streamFlags() & RES_STREAM_FAILED) != 0;
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void ResourceEngine::requestLoad(Resource* record, float value, float b, float c
         return;
     }
     if ((record->type == UC_TEXTURE || record->type == UC_MESH) && record->isLoaded() &&
-        stream_failed(record)) {
+        stream_failed(record, value)) {
         record->state |= RES_STATE_LOAD_FAILED;
         return;
     }

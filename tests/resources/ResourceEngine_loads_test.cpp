@@ -75,6 +75,23 @@ TEST_F(LoadsTest, FailedRecordIsNeverLoadedAgain) {
     EXPECT_EQ(res_engine.loadRequests().activeCount(), 0);
 }
 
+TEST_F(LoadsTest, LoadedStreamingRecordWhoseFileFailedIsMarkedFailed) {
+    static const uint32_t kTypes[] = {UC_MESH, UC_TEXTURE, UC_SOUND};
+    uint32_t n = 1;
+    for (uint32_t type : kTypes) {
+        auto* record = static_cast<RecordingResource*>(packaged(type, 30 + n++, 0, 10));
+        record->setLoaded(1);
+        record->data.stream = (1u << 30) | (1u << 31); // the file could not be opened
+        res_engine.requestLoad(record, 1.0f, 0.0f, 0.0f);
+        const bool streams = type != UC_SOUND;
+        EXPECT_EQ((record->state & RES_STATE_LOAD_FAILED) != 0, streams) << type;
+        if (streams) {
+            EXPECT_TRUE(seen_loads.empty()) << type;
+        }
+        seen_loads.clear();
+    }
+}
+
 TEST_F(LoadsTest, ReadPriorityFollowsTheTypeWeight) {
     struct Row {
         uint32_t type;

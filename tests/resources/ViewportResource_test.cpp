@@ -75,13 +75,13 @@ TEST_F(ViewportTest, UnloadDeletesEveryObjectThroughTheRenderer) {
 
     // A renderer that leaves its object in the list cannot hang the unload.
     ViewObject kept;
+    res_services.addViewport = nullptr;
     res_services.deleteView = [](DualListNode*) {};
     record->load(nullptr, 1.0f);
     data->objects.append(RES_VIEW_LIST_SLOT, &kept);
     record->unload(0);
     EXPECT_TRUE(data->objects.isEmpty(RES_VIEW_LIST_SLOT));
-    delete record; // unloads first: the registration's object goes too
-    res_services.deleteView = record_delete;
+    EXPECT_FALSE(kept.isLinked(RES_VIEW_LIST_SLOT));
 }
 
 } // namespace
