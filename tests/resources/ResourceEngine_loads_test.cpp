@@ -116,6 +116,18 @@ TEST_F(LoadsTest, ReadPriorityFollowsTheTypeWeight) {
     drainLoads();
 }
 
+// The read's buffer is freed by the completion (the sanitizer build's leak
+// check watches it); the type gets a load without data.
+TEST_F(LoadsTest, FailedBackgroundReadArrivesWithoutData) {
+    Resource* record = packaged(UC_MESH, 12, 3990, 20);
+    res_engine.requestLoad(record, 1.0f, 0.0f, 10.0f);
+    drainLoads();
+    ASSERT_EQ(seen_loads.size(), 1u);
+    EXPECT_FALSE(seen_loads[0].hadData);
+    EXPECT_EQ(record->flags & RIF_IN_LOAD_QUEUE, 0u);
+    EXPECT_EQ(res_engine.loadRequests().freeCount(), RES_LOAD_REQUESTS);
+}
+
 TEST_F(LoadsTest, DeadRecordsRequestIsFreedOnceItsReadIsBack) {
     Resource* record = packaged(UC_MESH, 6, 0, 3000);
     res_engine.requestLoad(record, 1.0f, 0.0f, 10.0f);
