@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
-// Bit of a ChunkStream's flags: its file could not be opened or read.
-constexpr uint32_t RES_STREAM_FAILED = 1u << 31;
+class ChunkStream;
 
 // The data object every typed resource embeds and Resource::getData returns.
 // Types whose data can be copied (for clones) override copyTo; types that
@@ -17,10 +14,10 @@ public:
         (void)target;
         return 0;
     }
-    // The flags of the ChunkStream the data reads its source through; 0 when
-    // it has none. A loaded record whose stream has RES_STREAM_FAILED is
-    // marked failed at its next load request and never loaded again.
-    virtual uint32_t streamFlags() { return 0; }
+    // The stream the data reads its source through, or null. A loaded record
+    // whose stream could not open or read its file (CS_FAILED) is marked
+    // failed at its next load request and never loaded again.
+    virtual ChunkStream* chunkStream() { return nullptr; }
     // Meshes: 1 while sections need a build, so an update is worth queuing.
     virtual int needsBuild() { return 1; }
 

@@ -1,5 +1,6 @@
 #include "platform/AsyncFileReader.h"
 #include "platform/sys_memory.h"
+#include "resources/ChunkStream.h"
 #include "resources/Resource.h"
 #include "resources/ResourceData.h"
 #include "resources/ResourceEngine.h"
@@ -34,7 +35,8 @@ bool maps_its_detail(uint32_t type) {
 
 bool stream_failed(Resource* record, float value) {
     ResourceData* data = record->getData(value);
-    return data != nullptr && (data->streamFlags() & RES_STREAM_FAILED) != 0;
+    ChunkStream* stream = data != nullptr ? data->chunkStream() : nullptr;
+    return stream != nullptr && (stream->getFlags() & CS_FAILED) != 0;
 }
 
 } // namespace

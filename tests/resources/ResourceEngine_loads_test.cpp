@@ -1,4 +1,5 @@
 #include "resources/ResourceRef.h"
+#include "tests/resources/FixtureFiles.h"
 #include "tests/resources/ResourceLoadTest.h"
 
 namespace {
@@ -76,18 +77,26 @@ TEST_F(LoadsTest, FailedRecordIsNeverLoadedAgain) {
 }
 
 TEST_F(LoadsTest, LoadedStreamingRecordWhoseFileFailedIsMarkedFailed) {
-    static const uint32_t kTypes[] = {UC_MESH, UC_TEXTURE, UC_SOUND};
-    uint32_t n = 1;
-    for (uint32_t type : kTypes) {
-        auto* record = static_cast<RecordingResource*>(packaged(type, 30 + n++, 0, 10));
+    struct Row {
+        uint32_t type;
+        const char* file; // what the data's stream opens
+        bool failed;
+    };
+    static const Row kRows[] = {
+        {UC_MESH, "missing.msh", true},
+        {UC_TEXTURE, "missing.tga", true},
+        {UC_SOUND, "missing.wav", false}, // only meshes and textures stream
+        {UC_MESH, "loads.rpk", false},    // a stream whose file opened
+    };
+    uint32_t n = 30;
+    for (const Row& row : kRows) {
+        auto* record = static_cast<RecordingResource*>(packaged(row.type, n++, 0, 10));
         record->setLoaded(1);
-        record->data.stream = (1u << 30) | (1u << 31); // the file could not be opened
+        // open sets CS_FAILED when the file cannot be opened.
+        record->data.stream.open(row.file, 65536, 0, 0);
         res_engine.requestLoad(record, 1.0f, 0.0f, 0.0f);
-        const bool streams = type != UC_SOUND;
-        EXPECT_EQ((record->state & RES_STATE_LOAD_FAILED) != 0, streams) << type;
-        if (streams) {
-            EXPECT_TRUE(seen_loads.empty()) << type;
-        }
+        EXPECT_EQ((record->state & RES_STATE_LOAD_FAILED) != 0, row.failed) << row.file;
+        EXPECT_EQ(seen_loads.empty(), row.failed) << row.file;
         seen_loads.clear();
     }
 }
@@ -126,6 +135,33 @@ TEST_F(LoadsTest, FailedBackgroundReadArrivesWithoutData) {
     EXPECT_FALSE(seen_loads[0].hadData);
     EXPECT_EQ(record->flags & RIF_IN_LOAD_QUEUE, 0u);
     EXPECT_EQ(res_engine.loadRequests().freeCount(), RES_LOAD_REQUESTS);
+}
+
+// A read cancelled before it ran gets no completion: the buffer its request
+// kept is freed by processLoads (the sanitizer build's leak check watches it).
+TEST_F(LoadsTest, CancelledReadsBufferIsFreed) {
+    ReaderGate gate;
+    uint8_t held[4];
+    ASSERT_GE(sys_file_read_async("loads.rpk", held, 0, 4, ReaderGate::hold, &gate, 100), 0);
+    gate.waitEntered();
+    Resource* record = packaged(UC_MESH, 13, 0, 100);
+    res_engine.requestLoad(record, 1.0f, 0.0f, 10.0f);
+    ResourceLoadRequest* request = res_engine.loadRequests().firstActive();
+    ASSERT_NE(request, nullptr);
+    EXPECT_NE(request->buffer, nullptr);
+    record->setLoaded(1); // loaded meanwhile: its queued read is cancelled
+    res_engine.processLoads();
+    ASSERT_EQ(seen_loads.size(), 1u);
+    EXPECT_FALSE(seen_loads[0].hadData);
+    EXPECT_EQ(res_engine.loadRequests().freeCount(), RES_LOAD_REQUESTS);
+
+    // Once the reader is let go, loading goes on (and the gate is left).
+    gate.release();
+    Resource* next = packaged(UC_MESH, 14, 40, 8);
+    res_engine.requestLoad(next, 1.0f, 0.0f, 10.0f);
+    drainLoads();
+    ASSERT_EQ(seen_loads.size(), 2u);
+    EXPECT_EQ(seen_loads[1].bytes, fileBytes(40, 8));
 }
 
 TEST_F(LoadsTest, DeadRecordsRequestIsFreedOnceItsReadIsBack) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // An initialised engine for the loading, update and budget tests, with the
-// recording probes in every type that has a class, a data file registered as
-// a package (its records are made here with chosen offsets), run-time
-// records with owned bytes, and a settable stand-in for the renderer's counts.
+// recording probes in every type that has a class, the built "loads.rpk"
+// (tests/fixtures/packages) whose one block holds "0123456789" repeated and
+// into which records are made here at chosen offsets, run-time records with
+// owned bytes, and a settable stand-in for the renderer's counts.
 
 #include "platform/sys_file.h"
 #include "platform/sys_memory.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -26,7 +28,7 @@ inline uint32_t stand_in_texture_bytes = 0;
 
 class ResourceLoadTest : public testing::Test {
 protected:
-    // The bytes of the data file: "0123456789" repeated.
+    // Bytes of the package's block: "0123456789" repeated.
     static std::string fileBytes(uint32_t offset, uint32_t length) {
         std::string bytes;
         for (uint32_t i = 0; i < length; ++i) {
@@ -48,11 +50,16 @@ protected:
         res_services.meshVertexCount = [] { return stand_in_vertices; };
         res_services.textureMemoryBytes = [] { return stand_in_texture_bytes; };
         world_frame_counter = 100;
-        std::string bytes = fileBytes(0, 4000);
-        ASSERT_EQ(sys_file_save("data.bin", bytes.data(), static_cast<int>(bytes.size())), 4000);
+        std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/packages/loads.rpk",
+                                   "loads.rpk");
         res_engine.init();
-        packageIndex = res_engine.registerPackage("data.bin");
-        ASSERT_NE(packageIndex, 0xFFFFu);
+        uint32_t id = res_engine.idInPackage("loads.rpk", 1);
+        ASSERT_NE(id, 0u);
+        packageIndex = id >> 16;
+        Resource* digits = res_engine.getById(id, 0);
+        ASSERT_NE(digits, nullptr);
+        ASSERT_EQ(digits->dataLength, 4000u);
+        blockOffset = static_cast<uint32_t>(digits->dataOffset);
     }
     void TearDown() override {
         res_engine.deinit();
@@ -62,14 +69,15 @@ protected:
         res_services = savedServices;
     }
 
-    // A record of the data file with length bytes at offset.
+    // A record of the package with the length bytes at offset of its block
+    // (the last in the file: a block past 4000 bytes runs past the file).
     Resource* packaged(uint32_t type, uint32_t n, uint32_t offset, uint32_t length,
                        Resource* parent = nullptr, uint32_t flags = 0) {
         ResourceDescriptor descriptor;
         descriptor.type = type;
-        descriptor.id = packageIndex << 16 | n;
+        descriptor.id = packageIndex << 16 | (kFirstMadeId + n);
         descriptor.flags = flags;
-        descriptor.dataOffset = offset;
+        descriptor.dataOffset = blockOffset + offset;
         descriptor.dataLength = length;
         return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, parent);
     }
@@ -96,8 +104,12 @@ protected:
         }
     }
 
+    // Made records' ids start here, clear of the package's own entries.
+    static constexpr uint32_t kFirstMadeId = 0x100;
+
     WorkFolder folder;
     uint32_t packageIndex = 0;
+    uint32_t blockOffset = 0;
 
 private:
     ResourceFactory previous[RES_TYPE_COUNT] = {};

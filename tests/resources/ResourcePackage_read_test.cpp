@@ -132,8 +132,11 @@ TEST_F(PackageReadTest, TheBackgroundReadCompletesOnTheReaderThread) {
     sys_sleep(20.0f);
     EXPECT_EQ(request.inFlight.load(), 1);
     EXPECT_EQ(request.flags.load() & RES_REQUEST_ARRIVED, 0u);
+    // The request holds the read's buffer until the completion hands it over.
+    EXPECT_NE(request.buffer, nullptr);
     gate.release();
     ASSERT_TRUE(wait_arrived(request));
+    EXPECT_EQ(request.buffer, nullptr);
     EXPECT_EQ(bytes_of(request.data, record->dataLength), pattern_bytes(65537));
     ResourcePackage::freeData(request.data);
 }

@@ -2,7 +2,8 @@
 
 // An initialised engine with the types' own classes, in a working folder of
 // its own, and records made at run time from description texts (their
-// length is exactly the text's: no final NUL unless the text has one).
+// length is exactly the text's: no final NUL unless the text has one), or
+// records of the built types package opened through the engine.
 
 #include "platform/sys_memory.h"
 #include "resources/ResourceEngine.h"
@@ -12,6 +13,7 @@
 #include "tests/support/WorkFolder.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -48,6 +50,17 @@ protected:
             *record = made;
         }
         return static_cast<Data*>(made->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    }
+
+    // Entry n of the built "types.rpk" (tests/fixtures/packages), copied into
+    // the work folder and opened on lookup; null when it has no such entry.
+    static Resource* packaged(uint32_t n) {
+        if (!std::filesystem::exists("types.rpk")) {
+            std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/packages/types.rpk",
+                                       "types.rpk");
+        }
+        uint32_t id = res_engine.idInPackage("types.rpk", n);
+        return id != 0 ? res_engine.getById(id, 0) : nullptr;
     }
 
     WorkFolder folder;
