@@ -75,4 +75,17 @@ TEST_F(CameraTest, FogColourIsClampedScaledAndTruncated) {
     EXPECT_EQ(res_pack_colour(1.0f, 1.0f, 1.0f, 1.0f), 0xFFFFFFFFu);
 }
 
+// From a package, the description without a final NUL or LF: its last line
+// reads "aov 6", not the "aov 60" that the next block's first byte would make.
+TEST_F(CameraTest, PackageDescriptionIsReadUpToItsLength) {
+    Resource* record = packaged(5);
+    ASSERT_NE(record, nullptr);
+    auto* data = static_cast<CameraTypeData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(record->detail, 1.0f);
+    EXPECT_EQ(data->fogColour, 0xFFFF7F00u);
+    EXPECT_EQ(data->aov, 6.0f);
+    EXPECT_EQ(data->fogStart, 50.0f);
+}
+
 } // namespace

@@ -67,3 +67,16 @@ TEST_F(SimpleTypeTest, LightTypeKindsAndFields) {
     EXPECT_EQ(record->unload(0), 0);
     EXPECT_FALSE(record->isLoaded());
 }
+
+// From a package, the description without a final NUL or LF.
+TEST_F(SimpleTypeTest, PackageLightTypeIsReadUpToItsLength) {
+    Resource* record = packaged(6);
+    ASSERT_NE(record, nullptr);
+    auto* data = static_cast<LightTypeData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(record->detail, 1.0f);
+    EXPECT_EQ(data->light.type, 2u);
+    expect_colour(data->light.diffuse, 0.5f, 1.0f, 0.0f, 0.0f);
+    expect_colour(data->light.specular, 0.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(data->light.range, 4.0f);
+}

@@ -16,3 +16,12 @@ TEST_F(SimpleTypeTest, MicrophoneTypeReadsRadiusAndSensitivity) {
     EXPECT_EQ(record->detail, 0.0f);
     EXPECT_FALSE(record->isLoaded());
 }
+
+TEST_F(SimpleTypeTest, PackageMicrophoneTypeIsReadUpToItsLength) {
+    Resource* record = packaged(7);
+    ASSERT_NE(record, nullptr);
+    auto* data = static_cast<MicrophoneTypeData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->radius, 2.5f);
+    EXPECT_EQ(data->sensitivity, 0.25f);
+}

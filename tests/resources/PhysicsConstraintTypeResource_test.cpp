@@ -12,3 +12,10 @@ TEST_F(SimpleTypeTest, ConstraintTypeSourceFileChangesNothing) {
     EXPECT_EQ(record->unload(0), 0);
     EXPECT_FALSE(record->isLoaded());
 }
+
+TEST_F(SimpleTypeTest, PackageConstraintTypeLoads) {
+    Resource* record = packaged(8);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_EQ(record->detail, 1.0f);
+}

@@ -15,3 +15,14 @@ TEST_F(SimpleTypeTest, SoundMixerLoadsWithAnEmptyList) {
     EXPECT_EQ(record->unload(0), 0);
     EXPECT_FALSE(record->isLoaded());
 }
+
+TEST_F(SimpleTypeTest, PackageSoundMixersLoadWithOrWithoutData) {
+    Resource* mixer = packaged(9);
+    Resource* quiet = packaged(10);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_NE(mixer->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_EQ(mixer->detail, 1.0f);
+    EXPECT_NE(quiet->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_TRUE(quiet->isLoaded()); // length 0: loaded by the engine, no read
+}

@@ -65,4 +65,31 @@ TEST_F(SoundTest, UnloadFreesTheSlotAndLoadingAgainOnlyReportsFull) {
     EXPECT_EQ(record->detail, 0.0f);
 }
 
+TEST_F(SoundTest, PackageSoundsLoadTheirWaves) {
+    struct Row {
+        uint32_t entry;
+        float detail;
+        int slot;
+        int instances;
+        float volume;
+    };
+    static const Row kRows[] = {
+        {1, 1.0f, 0, 2, 0.5f},  // "SourceFile tone.wav", volume, instances
+        {2, 0.0f, -1, 4, 0.5f}, // no "sourcefile"
+        {3, 0.0f, -2, 4, 1.0f}, // its WAV is missing
+    };
+    for (const Row& row : kRows) {
+        Resource* record = packaged(row.entry);
+        ASSERT_NE(record, nullptr) << row.entry;
+        auto* data = static_cast<SoundData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+        ASSERT_NE(data, nullptr) << row.entry;
+        EXPECT_EQ(record->detail, row.detail) << row.entry;
+        EXPECT_EQ(data->slot, row.slot) << row.entry;
+        EXPECT_EQ(data->instances, row.instances) << row.entry;
+        EXPECT_EQ(data->volume, row.volume) << row.entry;
+        EXPECT_EQ(record->unload(0), 0);
+        EXPECT_EQ(sys_sound_voice_count(0), 0) << row.entry;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "resources/ViewportResource.h"
 
+#include "platform/sys_clock.h"
 #include "tests/resources/SimpleTypeTestEngine.h"
 
 #include <vector>
@@ -82,6 +83,33 @@ TEST_F(ViewportTest, UnloadDeletesEveryObjectThroughTheRenderer) {
     record->unload(0);
     EXPECT_TRUE(data->objects.isEmpty(RES_VIEW_LIST_SLOT));
     EXPECT_FALSE(kept.isLinked(RES_VIEW_LIST_SLOT));
+}
+
+// From a package: the description ends without NUL or LF and the next block
+// starts with digits, so a walk past its length would read "height 0.525".
+// Read in the background. A record without any data is loaded by the engine
+// without a load call, so it never registers (the writer asks "data=none").
+TEST_F(ViewportTest, PackageDescriptionsAreReadUpToTheirLength) {
+    Resource* view = packaged(4);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f), nullptr);
+    for (int i = 0; i < 1000 && !view->isLoaded(); ++i) {
+        res_engine.processLoads();
+        sys_sleep(1.0f);
+    }
+    auto* data = static_cast<ViewportData*>(view->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->priority, 3);
+    EXPECT_EQ(data->left, 0.25f);
+    EXPECT_EQ(data->height, 0.5f);
+    EXPECT_EQ(view->detail, 1.0f);
+
+    Resource* bare = packaged(11);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_NE(bare->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_EQ(bare->detail, 1.0f);
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0], view);
 }
 
 } // namespace
