@@ -5,6 +5,7 @@
 #include "platform/Mutex.h"
 #include "render/DecalRequest.h"
 #include "render/TextureRenderRequest.h"
+#include "render/rnd_resource_services.h"
 #include "render/rnd_settings.h"
 
 #include <initializer_list>
@@ -23,6 +24,7 @@ void delete_all(T_List& list) {
 } // namespace
 
 bool RenderSystem::startup(int width, int height, int bitsPerPixel, int windowed) {
+    rnd_install_resource_services();
     driverHost = new RenderDriverHost();
     if (width == 0 || height == 0) {
         width = 640;
@@ -61,6 +63,7 @@ bool RenderSystem::startup(int width, int height, int bitsPerPixel, int windowed
 }
 
 void RenderSystem::shutdown() {
+    rnd_remove_resource_services();
     delete_all(inactive);
     delete_all(active);
     delete_all(decals);

@@ -13,6 +13,7 @@ class DeviceTexture;
 class Mutex;
 class Resource;
 class ResourceRef;
+class ViewportData;
 
 constexpr int RND_SCENE_ARRAY_COUNT = 9;
 
@@ -54,8 +55,15 @@ public:
     void renderFrame();
 
     // A new inactive viewport for the handle. Null parameters take the
-    // viewport resource's own; without any nothing is made and null returned.
+    // viewport resource's data, acquired at once (a handle that does not hold
+    // a VIEWPORT, or one whose data does not come, makes nothing and gives
+    // null); when that acquire loaded the resource, its load registered the
+    // viewport already and that one is returned.
     RenderViewport* addViewport(const ResourceRef& viewport, const RenderViewportParams* params);
+    // A new inactive viewport made from a viewport resource's data (priority
+    // as order, its rectangle) and appended to the data's object list too, so
+    // that the resource's unload deletes it. Null when it cannot be made.
+    RenderViewport* addViewportFor(const ResourceRef& viewport, ViewportData* data);
     // By resource id, inactive list first; null when none.
     RenderViewport* findViewport(const ResourceRef& viewport);
     // A viewport resource's inactive viewport takes the order (-1 keeps its

@@ -1,6 +1,7 @@
 #include "render/RenderSystem.h"
 
 #include "render/rnd_list.h"
+#include "resources/ViewportResource.h"
 #include "resources/res_types.h"
 
 namespace {
@@ -20,17 +21,42 @@ RenderViewport* find_in(const T_List& list, std::uint32_t id) {
 RenderViewport* RenderSystem::addViewport(const ResourceRef& handle,
                                           const RenderViewportParams* params) {
     if (params == nullptr) {
-        // Asks the viewport resource to load. Its data names no parameters
-        // the render system can read, so the resource's own type hands them
-        // over when it registers: nothing is made here.
         ResourceRef resource;
         resource.assign(handle);
-        resource.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-        return nullptr;
+        Resource* record = resource.getResource();
+        // Only a viewport's data is a viewport parameter record.
+        if (record == nullptr || record->type != UC_VIEWPORT) {
+            return nullptr;
+        }
+        bool wasLoaded = record->isLoaded();
+        auto* data = static_cast<ViewportData*>(resource.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+        if (data == nullptr) {
+            return nullptr;
+        }
+        // A load in this acquire registered the resource itself: making a
+        // second viewport here would leave one the resource cannot delete.
+        DualListNode* made = data->objects.first(RES_VIEW_LIST_SLOT);
+        if (!wasLoaded && made != nullptr) {
+            return static_cast<RenderViewport*>(static_cast<RenderObjectLink*>(made)->owner);
+        }
+        return addViewportFor(handle, data);
     }
     RenderViewport* viewport = new RenderViewport(handle, *params);
     if (viewport != nullptr) {
         inactive.append(viewport);
+    }
+    return viewport;
+}
+
+RenderViewport* RenderSystem::addViewportFor(const ResourceRef& handle, ViewportData* data) {
+    if (data == nullptr) {
+        return nullptr;
+    }
+    RenderViewportParams params = {data->priority, data->left, data->top, data->width,
+                                   data->height};
+    RenderViewport* viewport = addViewport(handle, &params);
+    if (viewport != nullptr) {
+        data->objects.append(RES_VIEW_LIST_SLOT, &viewport->resourceLink);
     }
     return viewport;
 }

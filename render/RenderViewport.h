@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/T_List.h"
+#include "render/RenderObjectLink.h"
 #include "resources/ResourceRef.h"
 
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
     std::uint32_t flags = 0;
     std::int32_t order = 0;
     ResourceRef viewport;
+    // Its place in the viewport resource's object list, when it was made for
+    // the resource's data (RenderSystem::addViewportFor).
+    RenderObjectLink resourceLink{this};
     T_List activeViews;
     T_List inactiveViews;
     float left;

@@ -4,10 +4,14 @@
 // every resource type, the renderer settings at their defaults, and the render
 // system shut down after the test.
 
+#include "platform/sys_memory.h"
 #include "render/RenderSystem.h"
 #include "render/rnd_settings.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/resources/ResourceTestEngine.h"
+
+#include <cstring>
+#include <string>
 
 class RenderSystemTest : public ResourceTest {
 protected:
@@ -25,6 +29,18 @@ protected:
     // A handle to a new record of type.
     static void bind(ResourceRef& handle, uint32_t type, uint32_t id) {
         handle.bind(make(type, id));
+    }
+
+    // A not-loaded run-time record of type holding text as its data.
+    static Resource* described(uint32_t type, const std::string& text) {
+        ResourceDescriptor descriptor;
+        descriptor.type = type;
+        descriptor.id = res_engine.allocRuntimeId();
+        void* bytes = sys_alloc(static_cast<int>(text.size()));
+        std::memcpy(bytes, text.data(), text.size());
+        descriptor.dataOffset = reinterpret_cast<uintptr_t>(bytes);
+        descriptor.dataLength = static_cast<uint32_t>(text.size());
+        return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
     }
 
     // A viewport of the record's handle with that order and rectangle.

@@ -1,5 +1,7 @@
 #include "render/RenderSystem.h"
 
+#include "resources/ResourceFactory.h"
+#include "resources/ViewportResource.h"
 #include "tests/render/RenderSystemTestEngine.h"
 
 namespace {
@@ -106,12 +108,37 @@ TEST_F(RenderSystemViewportTest, IterationBothWays) {
     EXPECT_EQ(rnd_system.findViewport(handles[1])->viewport.id(), 0x10002u);
 }
 
-TEST_F(RenderSystemViewportTest, WithoutParametersNoViewportIsMade) {
-    ResourceRef viewport;
-    bind(viewport, UC_VIEWPORT, 0x10001);
-    EXPECT_EQ(rnd_system.addViewport(viewport, nullptr), nullptr);
+TEST_F(RenderSystemViewportTest, WithoutParametersOnlyAViewportsDataMakesOne) {
     ResourceRef empty;
     EXPECT_EQ(rnd_system.addViewport(empty, nullptr), nullptr);
+    ResourceRef mesh;
+    bind(mesh, UC_MESH, 0x10002);
+    EXPECT_EQ(rnd_system.addViewport(mesh, nullptr), nullptr);
+    EXPECT_TRUE(rnd_system.inactiveViewports().isEmpty());
+}
+
+// With the viewport type's own class: the null form loads the resource, whose
+// load registers it (one viewport, not two); on a loaded resource it makes one
+// more from the data. Both are deleted by the resource's unload.
+TEST_F(RenderSystemViewportTest, WithoutParametersTheResourcesDataIsUsed) {
+    res_set_type_factory(UC_VIEWPORT, res_make_viewport);
+    ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
+    ResourceRef handle;
+    handle.bind(described(UC_VIEWPORT, "priority 2\r\nwidth 0.5\r\n"));
+    const uint32_t id = handle.id();
+    RenderViewport* first = rnd_system.addViewport(handle, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(handle.target()->isLoaded());
+    EXPECT_EQ(ids(rnd_system.inactiveViewports()), std::vector<uint32_t>{id});
+    EXPECT_EQ(first->order, 2);
+    EXPECT_EQ(first->width, 0.5f);
+
+    RenderViewport* second = rnd_system.addViewport(handle, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->order, 2);
+    EXPECT_EQ(ids(rnd_system.inactiveViewports()), (std::vector<uint32_t>{id, id}));
+    handle.target()->unload(0);
     EXPECT_TRUE(rnd_system.inactiveViewports().isEmpty());
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+// The renderer's entries of the resource engine's upward calls
+// (res_services): its vertex and texture-byte counts, the registration of a
+// loading viewport resource, the deletion of a viewport resource's objects
+// and the system fog. RenderSystem::startup fills them, shutdown empties them
+// again (the other entries are left as they are).
+void rnd_install_resource_services();
+void rnd_remove_resource_services();

@@ -1,0 +1,3 @@
+#include "render/rnd_statistics.h"
+
+RenderStatistics rnd_statistics;
