@@ -87,7 +87,13 @@ int vmrun_start_main(JavaMachine* machine, const char* className) {
     auto* count = new Value(vm_types.intType);
     count->setInt(1);
     thread->pushValue(count);
-    return found->callStatic(thread, "main") < 0 ? -1 : 0;
+    int called = found->callStatic(thread, "main");
+    if (called == 1) {
+        // Completed at once (nothing to interpret): the thread has no node to
+        // run, so it ends here.
+        thread->stop();
+    }
+    return called < 0 ? -1 : 0;
 }
 
 void vmrun_until_idle(JavaMachine* machine) {

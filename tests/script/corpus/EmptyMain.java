@@ -1,0 +1,5 @@
+// A program whose main has nothing to run.
+public class EmptyMain {
+    public static void main(String[] args) {
+    }
+}
