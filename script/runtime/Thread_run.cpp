@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kMaxNesting = 256;
+// Interpreter steps between two readings of the clock under a budget.
+constexpr int kStepsPerClockRead = 32;
 constexpr std::int32_t kStaticSlot = 0x40000000;
 constexpr std::uint32_t kKind37 = 0x00000025u;
 
@@ -123,6 +125,7 @@ float Thread::run(float budget) {
     ++machine->runNesting;
     halted = false;
     ATree* node = currentNode;
+    int stepsSinceClock = 0;
     while (node != nullptr) {
         currentNode = node;
         machine->line = node->getLine();
@@ -140,8 +143,16 @@ float Thread::run(float budget) {
                 break;
             }
         }
-        if ((timed && sys_time_ms() >= deadline) || (flags & kStopFlags) != 0) {
+        if ((flags & kStopFlags) != 0) {
             break;
+        }
+        // The clock costs more than most steps, so it is read once every few
+        // of them; the budget still ends within microseconds of its time.
+        if (timed && ++stepsSinceClock >= kStepsPerClockRead) {
+            stepsSinceClock = 0;
+            if (sys_time_ms() >= deadline) {
+                break;
+            }
         }
     }
     currentNode = node;
