@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-// Stands in for the game type resource (TGAME) until its own type exists,
-// for the one thing vmrun needs of it: a record whose data is a "KCLA" chunk
-// hands the class stream inside to the script machine at its first acquire,
-// and its data object carries the class built. Records of other data carry
-// no class.
+// Stands in for the game type resource (TGAME) while the resource engine
+// loads no record on acquire: vmrun marks every game type of its package
+// loaded up front, and a record whose data is a "KCLA" chunk hands the class
+// stream inside to the script machine only at its first acquire, so classes
+// load in the order the machine asks for them (superclasses first), as they
+// would through the loader. Records of other data carry no class.
 class VmrunGameType : public Resource {
 public:
     explicit VmrunGameType(const ResourceDescriptor& descriptor) : Resource(&descriptor) {}
