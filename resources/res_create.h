@@ -29,6 +29,17 @@ Resource* res_create_game_instance(ResourceRef& parent, ResourceRef& type, const
 Resource* res_create_game_instance_for_script(ResourceRef& parent, ResourceRef& type,
                                               Instance* object, const char* params,
                                               const char* alias);
+// A viewport ("_viewport") placed under the record of parentId (the root
+// when none has it), loaded with the five values and registered with the
+// render system.
+Resource* res_create_viewport(uint32_t parentId, int priority, float left, float top, float width,
+                              float height);
+// A camera type ("_rendertype_camera", RIF_PARENTCOMPATIBLE), loaded: aspect
+// 1 / ratio, aov in degrees, near and far planes given in metres (stored in
+// render units, ten to the metre), the level-of-detail factors and the
+// occlusion switch; the fog keeps the system fog of its creation.
+Resource* res_create_camera_type(ResourceRef& parent, float ratio, float aov, float nearPlane,
+                                 float farPlane, float lodBias, float lodAmp, int occlusion);
 // A game type ("_gametype", RIF_PARENTCOMPATIBLE), loaded, whose data holds
 // scriptClass and no native type.
 Resource* res_create_game_type(ResourceRef& parent, Class* scriptClass, const char* alias);

@@ -13,3 +13,7 @@ struct ResourceDescriptor;
 // id. Null, with the id given back, when no id is left or no record made.
 Resource* res_create_record(ResourceRef& parent, ResourceDescriptor& descriptor,
                             const char* defaultAlias, const Bound* bound);
+// As res_create_record, the record always placed by parentId
+// (ResourceEngine::createResource finds the parent).
+Resource* res_create_record_under_id(uint32_t parentId, ResourceDescriptor& descriptor,
+                                     const char* defaultAlias, const Bound* bound);
