@@ -336,10 +336,13 @@ float GameInstanceData::read(GameInstanceResource* record, char* params, const v
         Resource* child = nullptr;
         package->readEntry(entry, size, record->id, &child, record);
         if (child != nullptr && (record->flags & RIF_LOADRECURSIVE) != 0) {
+            // Acquired at once, as Resource::acquire would: a game instance's
+            // detail is its own business, any other child asks for all of it.
             child->flags |= RIF_LOADRECURSIVE;
-            ResourceRef handle;
-            handle.bind(child);
-            handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
+            if (child->type != UC_IGAME) {
+                child->requestDetail(1.0f);
+            }
+            child->acquireSelf(nullptr, ACQ_SELF, 1.0f, 0.0f, 0.0f);
         }
     }
     while (at < length) {
