@@ -8,6 +8,7 @@ struct BodyState;
 class CollisionShape;
 class ContactJoint;
 class Joint;
+class ResourceRef;
 class RigidBody;
 struct Matrix3;
 struct OverlapRecord;
@@ -209,6 +210,18 @@ public:
     // Delivers touch-ended event 0x40 for the record when its sensor still
     // exists, then unlinks and deletes the record.
     void endTouch(OverlapRecord* record);
+
+    // Intersects the segment start to end with the static triangles of the
+    // game instances and the mesh bodies of the physics instances below root,
+    // hit only from their front; the details stay in phys_ray_hit. Without
+    // fraction: 1 at the first hit found in tree order, else 0. With it: 0
+    // when nothing is hit, else 1 with the nearest hit's fraction (measured
+    // from the end) written there and in the record.
+    int rayCast(const Vector3& start, const Vector3& end, ResourceRef& root, float* fraction);
+    // The walk below node and the test of one body with its attached bodies;
+    // 1 only for an early any-hit answer.
+    int rayCastTree(ResourceRef& node);
+    int rayCastBody(RigidBody* body);
 
 private:
     void initBody(RigidBody* body, BodyDefinition* definition, const Vector3& position,

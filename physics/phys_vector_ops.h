@@ -21,3 +21,7 @@ inline Vector3 phys_cross(const Vector3& a, const Vector3& b) {
     out.setCross(a, b);
     return out;
 }
+
+inline float phys_axis(const Vector3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
