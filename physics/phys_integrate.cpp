@@ -6,6 +6,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/phys_inertia.h"
+#include "physics/phys_world_tree.h"
 
 namespace {
 
@@ -120,8 +121,10 @@ void PhysicsWorld::integrateBody(RigidBody* body, float stepDt) {
     for (RigidBody* child = body->firstChild; child != nullptr; child = child->nextSibling) {
         integrateBody(child, stepDt);
     }
-    // A body with an owner refreshes its bounds and puts its owner on the
-    // active-collision list here; both belong to the world-tree upkeep.
+    if (body->boundsNode.id() != 0) {
+        phys_update_body_bounds(body);
+    }
+    phys_set_active_collision(body->attachmentRoot()->owner);
 }
 
 void phys_interpolate_state(const BodyState& a, const BodyState& b, BodyState& out, float t) {

@@ -3,6 +3,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/phys_pass_loop.h"
+#include "physics/phys_world_tree.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ int resolve_contacts(PhysicsWorld& world) {
 }
 
 void update_tree(PhysicsWorld&) {
-    // Tree upkeep walks the active-collision list, which holds the owners of
-    // integrated bodies; a body without an owner handle adds nothing to it.
+    phys_update_world_tree();
 }
 
 int detect_collisions(PhysicsWorld& world) {

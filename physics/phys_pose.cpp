@@ -2,6 +2,7 @@
 #include "physics/Attachment.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_world_tree.h"
 
 namespace {
 
@@ -45,8 +46,17 @@ int PhysicsWorld::propagatePose(RigidBody* body) {
     for (RigidBody* child = body->firstChild; child != nullptr; child = child->nextSibling) {
         propagatePose(child);
     }
-    // An owner takes part in the world tree: its bounds are refitted and it
-    // is relocated by the tree upkeep, which reports whether it moved. A body
-    // without an owner is in no tree node.
-    return 0;
+    // A body without an owner is in no tree node.
+    if (body->owner.id() == 0) {
+        return 0;
+    }
+    if (body->boundsNode.id() != 0) {
+        phys_update_body_bounds(body);
+    }
+    Resource* owner = body->owner.getResource();
+    if (owner == nullptr) {
+        return 0;
+    }
+    phys_refit_tree_bounds(owner);
+    return phys_relocate_in_tree(owner);
 }

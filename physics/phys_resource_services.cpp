@@ -5,6 +5,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/phys_read_mesh_file.h"
+#include "physics/phys_world_tree.h"
 #include "platform/ErrorLog.h"
 #include "platform/sys_text.h"
 #include "resources/ResourceServices.h"
@@ -108,4 +109,6 @@ void phys_install_resource_services() {
     res_services.bodyPose = body_pose;
     res_services.bodyShapeRadius = body_shape_radius;
     res_services.destroyBody = destroy_body;
+    res_services.refitTreeBounds = phys_refit_tree_bounds;
+    res_services.relocateInTree = phys_relocate_in_tree;
 }

@@ -9,7 +9,9 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/phys_resource_services.h"
+#include "physics/phys_world_tree.h"
 #include "platform/Bound.h"
+#include "platform/T_List.h"
 #include "platform/sys_memory.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/PhysicsInstanceResource.h"
@@ -53,6 +55,12 @@ protected:
         rootRef.bind(root);
     }
     void TearDown() override {
+        // The active-collision list outlives a test: empty it for the next.
+        T_List& listed = phys_active_collision_list();
+        while (T_ListNode* node = listed.first()) {
+            node->unlink();
+            delete node;
+        }
         rootRef.release();
         res_engine.deinit();
         phys_world->clear();
