@@ -4,6 +4,7 @@
 #include "physics/Joint.h"
 #include "physics/OverlapRecord.h"
 #include "physics/RigidBody.h"
+#include "physics/TriangleCacheEntry.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void PhysicsWorld::clear() {
         --contactCount;
         ++contactsRemoved;
         delete node;
+    }
+    while (T_ListNode* node = triangleCache.first()) {
+        releaseTriangleCache(static_cast<TriangleCacheEntry*>(node));
     }
     while (definitionCount > 0) {
         T_ListNode* node = definitions.first();

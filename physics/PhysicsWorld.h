@@ -10,6 +10,7 @@ class ContactJoint;
 class Joint;
 class ResourceRef;
 class RigidBody;
+class TriangleCacheEntry;
 struct Matrix3;
 struct OverlapRecord;
 struct PairCacheEntry;
@@ -210,6 +211,17 @@ public:
     // Delivers touch-ended event 0x40 for the record when its sensor still
     // exists, then unlinks and deletes the record.
     void endTouch(OverlapRecord* record);
+
+    // The most triangle cache entries that exist at once.
+    static constexpr int TRIANGLE_CACHE_SIZE = 256;
+    // An unbound triangle cache entry: a new one while fewer than 256 exist,
+    // else a recycled one: the first not bound to a triangle, else the least
+    // recently used one older than the current time (the first of equals),
+    // else the first. Null when memory runs out.
+    TriangleCacheEntry* allocTriangleCacheEntry();
+    // Unbinds the entry, takes it out of the cache and deletes it; for every
+    // cached triangle of a game instance that unloads. Null is ignored.
+    void releaseTriangleCache(TriangleCacheEntry* entry);
 
     // Intersects the segment start to end with the static triangles of the
     // game instances and the mesh bodies of the physics instances below root,

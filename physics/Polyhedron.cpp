@@ -75,6 +75,18 @@ int Polyhedron::buildFromTriangles(int count, const Vector3* positions, int face
     return buildFaces(int(capacity), faceCount, faces);
 }
 
+int Polyhedron::buildFromTriangles(int count, const Vector3* positions, int faceCount,
+                                   const MeshTriangle* faces, int capacity) {
+    clear();
+    if (count < 0 || faceCount < 0 || capacity < 0 ||
+        capacity > 0x7fffffff / int(sizeof(PolyFeature))) {
+        return BUILD_OVERFLOW;
+    }
+    vertexCount = count;
+    vertices = positions;
+    return buildFaces(capacity, faceCount, faces);
+}
+
 int Polyhedron::buildFaces(int capacity, int faceCount, const MeshTriangle* faces) {
     if (capacity > 0) {
         features = static_cast<PolyFeature*>(sys_alloc(capacity * int(sizeof(PolyFeature))));

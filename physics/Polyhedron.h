@@ -65,6 +65,10 @@ public:
     // outside the array, also gives BUILD_OVERFLOW.
     int buildFromTriangles(int count, const Vector3* positions, int faceCount,
                            const MeshTriangle* faces);
+    // The same with room for exactly capacity features, for face sets over a
+    // few vertices of a large shared array.
+    int buildFromTriangles(int count, const Vector3* positions, int faceCount,
+                           const MeshTriangle* faces, int capacity);
     // The box with half extents a, b, c (8 owned vertices, 26 features).
     void buildBox(float a, float b, float c);
     // The same box between two corners.

@@ -4,6 +4,7 @@
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/TriangleCacheEntry.h"
 #include "physics/phys_read_mesh_file.h"
 #include "physics/phys_world_tree.h"
 #include "platform/ErrorLog.h"
@@ -99,6 +100,10 @@ void destroy_body(TrackedTarget* target) {
     phys_world->destroyBody(static_cast<RigidBody*>(target));
 }
 
+void release_triangle_cache(void* entry) {
+    phys_world->releaseTriangleCache(static_cast<TriangleCacheEntry*>(entry));
+}
+
 } // namespace
 
 void phys_install_resource_services() {
@@ -111,4 +116,5 @@ void phys_install_resource_services() {
     res_services.destroyBody = destroy_body;
     res_services.refitTreeBounds = phys_refit_tree_bounds;
     res_services.relocateInTree = phys_relocate_in_tree;
+    res_services.releaseTriangleCache = release_triangle_cache;
 }

@@ -60,6 +60,47 @@ float clip_in_plane(const Vector3& a, const Vector3& b, const Vector3* corners, 
 
 } // namespace
 
+void TriangleEdges::build(const Vector3* vertices, const InstanceTriangle& triangle) {
+    for (int k = 0; k < 3; ++k) {
+        v[k] = vertices[triangle.corners[k]];
+    }
+    n = triangle.normal;
+    for (int k = 0; k < 3; ++k) {
+        e[k] = phys_sub(v[(k + 1) % 3], v[k]);
+        s[k].setCross(e[k], n);
+        lengths[k] = phys_dot(e[k], e[k]);
+    }
+}
+
+bool phys_sphere_near_triangle(const Vector3& centre, float radius, const TriangleEdges& edges) {
+    float r2 = radius * radius;
+    Vector3 d[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = phys_sub(centre, edges.v[k]);
+    }
+    if (std::fabs(phys_dot(d[0], edges.n)) > radius) {
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        float side = phys_dot(d[k], edges.s[k]);
+        if (side > 0.0f && side * side > r2 * edges.lengths[k]) {
+            return false;
+        }
+    }
+    // Beyond corner k: behind its outgoing edge's start and past its
+    // incoming edge's end, both by more than the radius.
+    for (int k = 0; k < 3; ++k) {
+        int incoming = (k + 2) % 3;
+        float out = phys_dot(d[k], edges.e[k]);
+        float in = phys_dot(d[k], edges.e[incoming]);
+        if (out < 0.0f && out * out > r2 * edges.lengths[k] && in > 0.0f &&
+            in * in > r2 * edges.lengths[incoming]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void phys_projection_axes(const Vector3& n, int* first, int* second) {
     float x = std::fabs(n.x);
     float y = std::fabs(n.y);
