@@ -19,6 +19,10 @@ struct PhysicsServices {
     // when the call returns. Called from inside the step's passes; it may
     // queue work but must not create, destroy or step bodies.
     void (*sendEvent)(ResourceRef& target, ResourceRef* sender, unsigned code, int argument);
+    // The game object's answer to getInfo code (GameWorld::getInfo); 0 for
+    // none. The collision pass asks code 1 of a world-tree root's owner: the
+    // id of the physics instance whose body stands for the static world.
+    int (*getInfo)(ResourceRef& object, int code, int argument);
 };
 
 // The table the physics engine calls through; all entries start null.

@@ -8,6 +8,7 @@ struct BodyState;
 class CollisionShape;
 class ContactJoint;
 class Joint;
+class Resource;
 class ResourceRef;
 class RigidBody;
 class TriangleCacheEntry;
@@ -211,6 +212,14 @@ public:
     // Delivers touch-ended event 0x40 for the record when its sensor still
     // exists, then unlinks and deletes the record.
     void endTouch(OverlapRecord* record);
+
+    // The collision pass below one tree node, against one physics instance
+    // and against one game instance's static triangles (data: its
+    // GameInstanceData); results count the contacts created.
+    int collideWithTree(Resource* object, Resource* node, RigidBody* worldBody, int depth);
+    int collideWithInstance(Resource* object, Resource* instance);
+    int collideWithTriangleList(Resource* object, Resource* node, const void* data,
+                                RigidBody* worldBody);
 
     // The most triangle cache entries that exist at once.
     static constexpr int TRIANGLE_CACHE_SIZE = 256;

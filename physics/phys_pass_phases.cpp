@@ -51,9 +51,3 @@ int PhysicsWorld::resolveContacts() {
     }
     return sum;
 }
-
-int PhysicsWorld::detectCollisions() {
-    // Detection starts from the active-collision list, which is empty while
-    // no integrated body has an owner handle.
-    return 0;
-}

@@ -165,13 +165,16 @@ TEST_F(WorldTree, TheUpkeepRefitsListedObjectsAndDropsWhatNoLongerCollides) {
     EXPECT_EQ(quiet->flags & RIF_UPDATECOLLISION, 0u);
 }
 
-TEST_F(WorldTree, AStepListsTheObjectsOfIntegratedBodies) {
+TEST_F(WorldTree, AStepRefitsTheObjectsOfIntegratedBodies) {
     RigidBody* body = ball({0, 5, 0});
     GameInstanceResource* car = object(root, body);
     phys_world->gravity = {0, -10, 0};
     phys_world->gravityOn = 1;
     ASSERT_EQ(phys_world->step(0.02f), 1);
-    EXPECT_EQ(listed(), 1);
+    // Listed by the integration, refitted by the upkeep and taken off the
+    // list by the collision pass.
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(car->flags & RIF_UPDATECOLLISION, 0u);
     EXPECT_EQ(car->bound.mode, BOUND_AABB);
     EXPECT_LT(car->bound.center.y, 5.0f);
 }

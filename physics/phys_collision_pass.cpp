@@ -1,0 +1,266 @@
+// The collision detection pass: every object on the active-collision list is
+// pushed down its world tree into every node whose box overlaps its own and
+// tested against the bodies and static triangles it meets there.
+#include "physics/BodyDefinition.h"
+#include "physics/CollisionShape.h"
+#include "physics/PhysicsServices.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/RigidBody.h"
+#include "physics/phys_triangles.h"
+#include "physics/phys_world_tree.h"
+#include "platform/T_List.h"
+#include "resources/GameInstanceData.h"
+#include "resources/InstanceResource.h"
+#include "resources/PhysicsInstanceData.h"
+#include "resources/RefNode.h"
+#include "resources/res_types.h"
+
+#include <cmath>
+
+namespace {
+
+// A bound's box: a sphere gives its radius on every axis; false for bounds
+// without a box ("#INF", planes), which overlap everything.
+bool box_of(const Bound& b, Vector3& half) {
+    if (b.mode == BOUND_AABB) {
+        half = b.extent;
+        return true;
+    }
+    if (b.mode == BOUND_SPHERE) {
+        half = {b.extent.x, b.extent.x, b.extent.x};
+        return true;
+    }
+    return false;
+}
+
+// Whether two bounds' boxes overlap; touching on a face counts.
+bool boxes_overlap(const Bound& a, const Bound& b) {
+    Vector3 ha;
+    Vector3 hb;
+    if (!box_of(a, ha) || !box_of(b, hb)) {
+        return true;
+    }
+    return std::fabs(a.center.x - b.center.x) <= ha.x + hb.x &&
+           std::fabs(a.center.z - b.center.z) <= ha.z + hb.z &&
+           std::fabs(a.center.y - b.center.y) <= ha.y + hb.y;
+}
+
+// Whether tested may touch own: only a certain disjoint answer separates.
+bool bounds_touch(const Bound& own, const Bound& tested) {
+    if (own.mode == BOUND_INF || tested.mode == BOUND_INF || tested.mode == BOUND_PLANES) {
+        return true;
+    }
+    int result = tested.mode == BOUND_SPHERE ? own.classifySphere(tested.center, tested.extent.x)
+                                             : own.classifyBox(tested.center, tested.extent);
+    return (result & BOUND_DISJOINT) == 0;
+}
+
+const Bound& bound_of(Resource* record) {
+    return static_cast<InstanceResource*>(record)->bound;
+}
+
+RigidBody* body_of(Resource* instance) {
+    ResourceRef handle;
+    handle.bind(instance);
+    auto* data = static_cast<PhysicsInstanceData*>(handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    return data != nullptr ? data->body.get<RigidBody>() : nullptr;
+}
+
+CollisionShape* shape_of(const RigidBody* body) {
+    BodyDefinition* definition = body->bodyDefinition();
+    return definition != nullptr ? definition->collisionShape() : nullptr;
+}
+
+bool walked(const RigidBody* body) {
+    return (body->otherState().stateFlags & BS_HANDLED) != 0;
+}
+
+// The body that stands for the static world below root: the body of the
+// physics instance that root's owner names by getInfo code 1, else
+// activeRoot. Null when the named instance does not load: nothing is walked.
+RigidBody* world_body(PhysicsWorld& world, GameInstanceData& rootData) {
+    if (phys_services.getInfo == nullptr || rootData.owner.getResource() == nullptr) {
+        return world.activeRoot;
+    }
+    int answer = phys_services.getInfo(rootData.owner, 1, 0);
+    if (answer == 0) {
+        return world.activeRoot;
+    }
+    ResourceRef instance;
+    instance.set(static_cast<uint32_t>(answer));
+    auto* data = static_cast<PhysicsInstanceData*>(instance.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    return data != nullptr ? data->body.get<RigidBody>() : nullptr;
+}
+
+// The segment a to b against one triangle; a crossing sends the body a touch
+// with distance 0 and the triangle's normal.
+void touch_segment(PhysicsWorld& world, RigidBody* body, RigidBody* worldBody,
+                   const GameInstanceData& data, const InstanceTriangle& triangle, const Vector3& a,
+                   const Vector3& b) {
+    Vector3 hit;
+    if (phys_segment_triangle(data.points, triangle, a, b, &hit) <= 0.0f) {
+        return;
+    }
+    Vector3 local;
+    body->otherState().worldToLocal(hit, local);
+    world.sendTouch(body, worldBody, &triangle, static_cast<int>(triangle.surface), local, hit,
+                    triangle.normal, 0.0f);
+}
+
+} // namespace
+
+int PhysicsWorld::detectCollisions() {
+    T_List& list = phys_active_collision_list();
+    int total = 0;
+    while (T_ListNode* node = list.first()) {
+        RefNode* entry = static_cast<RefNode*>(node);
+        Resource* object = entry->ref.getResource();
+        if (object != nullptr) {
+            object->flags &= ~RIF_UPDATECOLLISION;
+        }
+        if (object != nullptr && object->isInstance() != 0 &&
+            phys_subtree_needs_collision(object)) {
+            ResourceRef* rootRef = object->getWorldTreeRootRef();
+            Resource* root = rootRef != nullptr ? rootRef->getResource() : nullptr;
+            ResourceData* rootData =
+                rootRef != nullptr ? rootRef->acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f) : nullptr;
+            if (root != nullptr && rootData != nullptr) {
+                RigidBody* worldBody =
+                    root->type == UC_IGAME
+                        ? world_body(*this, *static_cast<GameInstanceData*>(rootData))
+                        : activeRoot;
+                if (worldBody != nullptr) {
+                    total += collideWithTree(object, root, worldBody, 0);
+                }
+            }
+            for (Resource* child = object->firstChild(); child != nullptr;
+                 child = child->nextSibling()) {
+                if (child->type != UC_IPHYSICS) {
+                    continue;
+                }
+                RigidBody* body = body_of(child);
+                if (body != nullptr && (body->flags & (RB_ATTACHED | RB_EFFECT | RB_ASLEEP)) == 0 &&
+                    !BodyDefinition::isMassless(body->bodyDefinition()) &&
+                    body->inverseMass() != 0.0f && body->parent != nullptr) {
+                    body->otherState().stateFlags |= BS_HANDLED;
+                }
+            }
+        }
+        entry->unlink();
+        delete entry;
+    }
+    return total;
+}
+
+int PhysicsWorld::collideWithTree(Resource* object, Resource* node, RigidBody* worldBody,
+                                  int depth) {
+    if (!boxes_overlap(bound_of(object), bound_of(node))) {
+        if (!node->isLoaded()) {
+            // Geometry next to the mover streams in for later passes.
+            node->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f);
+        }
+        return 0;
+    }
+    if (node->type == UC_IPHYSICS) {
+        return collideWithInstance(object, node);
+    }
+    int sum = 0;
+    ResourceRef handle;
+    handle.bind(node);
+    ResourceData* data = handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
+    if (data != nullptr && node->type == UC_IGAME &&
+        static_cast<GameInstanceData*>(data)->triangleCount != 0) {
+        sum += collideWithTriangleList(object, node, data, worldBody);
+    }
+    for (Resource* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if ((child->flags & RIF_NOCOLLISION) != 0) {
+            continue;
+        }
+        if (child->type == UC_IPHYSICS || (child->type == UC_IGAME && child->id != object->id)) {
+            sum += collideWithTree(object, child, worldBody, depth + 1);
+        }
+    }
+    return sum;
+}
+
+int PhysicsWorld::collideWithInstance(Resource* object, Resource* instance) {
+    TrackedPtr held;
+    RigidBody* b = body_of(instance);
+    if (b == nullptr || (b->flags & (RB_ATTACHED | RB_EFFECT)) != 0 || walked(b)) {
+        return 0;
+    }
+    CollisionShape* shapeB = shape_of(b);
+    if (shapeB == nullptr || shapeB->type == SHAPE_NONE) {
+        return 0;
+    }
+    held.moveTo(b);
+    int sum = 0;
+    for (Resource* child = object->firstChild(); child != nullptr && held.target() != nullptr;
+         child = child->nextSibling()) {
+        if (child->type != UC_IPHYSICS || !bounds_touch(bound_of(child), bound_of(instance))) {
+            continue;
+        }
+        RigidBody* a = body_of(child);
+        if (a == nullptr || a == b || (a->flags & (RB_ATTACHED | RB_EFFECT)) != 0 ||
+            BodyDefinition::isMassless(a->bodyDefinition()) || walked(a)) {
+            continue;
+        }
+        CollisionShape* shapeA = shape_of(a);
+        if (shapeA == nullptr || shapeA->type == SHAPE_NONE) {
+            continue;
+        }
+        sum += collideBodies(a, held.get<RigidBody>());
+    }
+    return sum;
+}
+
+int PhysicsWorld::collideWithTriangleList(Resource* object, Resource* node, const void* data,
+                                          RigidBody* worldBody) {
+    const auto& list = *static_cast<const GameInstanceData*>(data);
+    for (Resource* child = object->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (child->type != UC_IPHYSICS || !bounds_touch(bound_of(child), bound_of(node))) {
+            continue;
+        }
+        RigidBody* a = body_of(child);
+        if (a == nullptr || (a->flags & (RB_ATTACHED | RB_EFFECT)) != 0 ||
+            BodyDefinition::isMassless(a->bodyDefinition())) {
+            continue;
+        }
+        CollisionShape* shape = shape_of(a);
+        const BodyDefinition* definition = a->bodyDefinition();
+        if (shape == nullptr || (definition->flags & BD_NOTRIANGLES) != 0) {
+            continue;
+        }
+        bool probe = (shape->type == SHAPE_CAPSULE_Y || shape->type == SHAPE_CAPSULE_Z) &&
+                     (a->flags & (RB_TOUCHONLY | RB_SENSOR)) == RB_TOUCHONLY;
+        if ((a->flags & RB_SWEPTPOINT) == 0 && !probe) {
+            // Contacts of bodies with static triangles come with the triangle
+            // contact tests; until then only the probes below touch them.
+            continue;
+        }
+        for (uint32_t i = 0; i < list.triangleCount; ++i) {
+            if (body_of(child) != a) {
+                break; // an event handler destroyed the body
+            }
+            if ((a->flags & RB_SWEPTPOINT) != 0) {
+                if ((a->flags & RB_INCONTACT) != 0) {
+                    break;
+                }
+                touch_segment(*this, a, worldBody, list, list.triangles[i],
+                              a->otherState().position, a->state().position);
+                continue;
+            }
+            const Polyhedron& core = shape->core;
+            if (core.vertexCount < 2) {
+                break;
+            }
+            Vector3 ends[2];
+            for (int k = 0; k < 2; ++k) {
+                ends[k].setRotated(a->otherState().rotation, core.vertices[k]);
+                ends[k].add(a->otherState().position);
+            }
+            touch_segment(*this, a, worldBody, list, list.triangles[i], ends[0], ends[1]);
+        }
+    }
+    return 0;
+}
