@@ -15,9 +15,19 @@
 
 namespace {
 
-// The list outlives every test of it and is unlinked, not freed, at exit:
-// its nodes' handles may outlive the resource engine.
-T_List active_list;
+// The nodes still listed at exit are freed with the list: a handle whose
+// record died was emptied with it, so releasing one is always safe.
+class ActiveCollisionList : public T_List {
+public:
+    ~ActiveCollisionList() override {
+        while (T_ListNode* node = first()) {
+            node->unlink();
+            delete node;
+        }
+    }
+};
+
+ActiveCollisionList active_list;
 
 // A bound above this squared half diagonal (100 m) is not worth testing.
 constexpr float kLargestSquaredExtent = 10000.0f;
