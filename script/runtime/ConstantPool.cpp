@@ -72,17 +72,24 @@ int ConstantPool::append(PoolEntry* entry) {
     return entryCount++;
 }
 
+template <typename Match>
+int ConstantPool::indexWhere(Match match) const {
+    int i = 0;
+    for (T_ListNode* node = entries->first(); node != nullptr; node = node->next(), ++i) {
+        if (match(entry_of(node))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 int ConstantPool::addUtf8(const char* text, int length) {
     if (text == nullptr || length < 0) {
         return -1;
     }
-    int i = 0;
-    for (T_ListNode* node = entries->first(); node != nullptr; node = node->next(), ++i) {
-        PoolEntry* entry = entry_of(node);
-        if (entry->tag == CPN_UTF8 && entry->b == length &&
-            std::memcmp(entry->text, text, static_cast<unsigned>(length)) == 0) {
-            return i;
-        }
+    int found = findUtf8(text, length);
+    if (found >= 0) {
+        return found;
     }
     auto* entry = new PoolEntry(CPN_UTF8);
     if (entry == nullptr) {
@@ -100,19 +107,14 @@ int ConstantPool::addUtf8(const char* text) {
 }
 
 int ConstantPool::findUtf8(const char* text) const {
-    if (text == nullptr) {
-        return -1;
-    }
-    int length = sys_strlen(text);
-    int i = 0;
-    for (T_ListNode* node = entries->first(); node != nullptr; node = node->next(), ++i) {
-        PoolEntry* entry = entry_of(node);
-        if (entry->tag == CPN_UTF8 && entry->b == length &&
-            std::memcmp(entry->text, text, static_cast<unsigned>(length)) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return text == nullptr ? -1 : findUtf8(text, sys_strlen(text));
+}
+
+int ConstantPool::findUtf8(const char* text, int length) const {
+    return indexWhere([text, length](const PoolEntry* entry) {
+        return entry->tag == CPN_UTF8 && entry->b == length &&
+               std::memcmp(entry->text, text, static_cast<unsigned>(length)) == 0;
+    });
 }
 
 const char* ConstantPool::getUtf8(int position) {
@@ -124,21 +126,12 @@ const char* ConstantPool::getUtf8(int position) {
 }
 
 int ConstantPool::findPair(int tag, std::int32_t a, std::int32_t b) const {
-    int i = 0;
-    for (T_ListNode* node = entries->first(); node != nullptr; node = node->next(), ++i) {
-        PoolEntry* entry = entry_of(node);
-        if (entry->tag == tag && entry->a == a && entry->b == b) {
-            return i;
-        }
-    }
-    return -1;
+    return indexWhere([tag, a, b](const PoolEntry* entry) {
+        return entry->tag == tag && entry->a == a && entry->b == b;
+    });
 }
 
-int ConstantPool::addPair(int tag, std::int32_t a, std::int32_t b) {
-    int found = findPair(tag, a, b);
-    if (found >= 0) {
-        return found;
-    }
+int ConstantPool::appendPair(int tag, std::int32_t a, std::int32_t b) {
     auto* entry = new PoolEntry(tag);
     if (entry == nullptr) {
         return -1;
@@ -146,6 +139,11 @@ int ConstantPool::addPair(int tag, std::int32_t a, std::int32_t b) {
     entry->a = a;
     entry->b = b;
     return append(entry);
+}
+
+int ConstantPool::addPair(int tag, std::int32_t a, std::int32_t b) {
+    int found = findPair(tag, a, b);
+    return found >= 0 ? found : appendPair(tag, a, b);
 }
 
 int ConstantPool::addInteger(std::int32_t value) {
@@ -157,28 +155,14 @@ int ConstantPool::addResRef(int packageUtf8, int indexInPackage) {
 }
 
 int ConstantPool::findClass(int nameIndex) const {
-    int i = 0;
-    for (T_ListNode* node = entries->first(); node != nullptr; node = node->next(), ++i) {
-        PoolEntry* entry = entry_of(node);
-        if (entry->tag == CPN_CLASS && entry->a == nameIndex) {
-            return i;
-        }
-    }
-    return -1;
+    return indexWhere([nameIndex](const PoolEntry* entry) {
+        return entry->tag == CPN_CLASS && entry->a == nameIndex;
+    });
 }
 
 int ConstantPool::addClass(int nameIndex, int resRefIndex) {
     int found = findClass(nameIndex);
-    if (found >= 0) {
-        return found;
-    }
-    auto* entry = new PoolEntry(CPN_CLASS);
-    if (entry == nullptr) {
-        return -1;
-    }
-    entry->a = nameIndex;
-    entry->b = resRefIndex;
-    return append(entry);
+    return found >= 0 ? found : appendPair(CPN_CLASS, nameIndex, resRefIndex);
 }
 
 int ConstantPool::addNameType(int nameIndex, int descriptorIndex) {
@@ -198,34 +182,34 @@ PoolEntry* ConstantPool::typed(int position, int tag, const char* message) {
     return entry;
 }
 
+int ConstantPool::typedField(int position, int tag, const char* message,
+                             std::int32_t PoolEntry::*field) {
+    PoolEntry* entry = typed(position, tag, message);
+    return entry != nullptr ? entry->*field : -1;
+}
+
 int ConstantPool::getClass(int position) {
-    PoolEntry* entry = typed(position, CPN_CLASS, kClassMessage);
-    return entry != nullptr ? entry->a : -1;
+    return typedField(position, CPN_CLASS, kClassMessage, &PoolEntry::a);
 }
 
 int ConstantPool::getClass_ResRef(int position) {
-    PoolEntry* entry = typed(position, CPN_CLASS, kClassMessage);
-    return entry != nullptr ? entry->b : -1;
+    return typedField(position, CPN_CLASS, kClassMessage, &PoolEntry::b);
 }
 
 int ConstantPool::getNameType_Name(int position) {
-    PoolEntry* entry = typed(position, CPN_NAMETYPE, kNameTypeMessage);
-    return entry != nullptr ? entry->a : -1;
+    return typedField(position, CPN_NAMETYPE, kNameTypeMessage, &PoolEntry::a);
 }
 
 int ConstantPool::getFieldRef_Class(int position) {
-    PoolEntry* entry = typed(position, CPN_FIELDREF, kFieldRefMessage);
-    return entry != nullptr ? entry->a : -1;
+    return typedField(position, CPN_FIELDREF, kFieldRefMessage, &PoolEntry::a);
 }
 
 int ConstantPool::getFieldRef_NameType(int position) {
-    PoolEntry* entry = typed(position, CPN_FIELDREF, kFieldRefMessage);
-    return entry != nullptr ? entry->b : -1;
+    return typedField(position, CPN_FIELDREF, kFieldRefMessage, &PoolEntry::b);
 }
 
 int ConstantPool::getFieldRef_Index(int position) {
-    PoolEntry* entry = typed(position, CPN_FIELDREF, kFieldRefMessage);
-    return entry != nullptr ? entry->c : -1;
+    return typedField(position, CPN_FIELDREF, kFieldRefMessage, &PoolEntry::c);
 }
 
 void ConstantPool::setFieldRef_Index(int position, int slot) {

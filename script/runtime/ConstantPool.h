@@ -105,11 +105,20 @@ private:
     PoolEntry* lookup(int position);
     // Appends entry and drops the index. Result: its index.
     int append(PoolEntry* entry);
+    // Index of the first entry match accepts, in list order; -1 for none.
+    template <typename Match>
+    int indexWhere(Match match) const;
+    // Index of a Utf8 equal in length and bytes, or -1.
+    int findUtf8(const char* text, int length) const;
     // First entry of tag whose a and b are equal to those given; -1 for none.
     int findPair(int tag, std::int32_t a, std::int32_t b) const;
+    // Appends a new entry of tag with a and b, without searching.
+    int appendPair(int tag, std::int32_t a, std::int32_t b);
     int addPair(int tag, std::int32_t a, std::int32_t b);
     // The entry at position when it has tag, else the fatal error message.
     PoolEntry* typed(int position, int tag, const char* message);
+    // One field of typed's entry, or -1 after its fatal error.
+    int typedField(int position, int tag, const char* message, std::int32_t PoolEntry::*field);
     void dropIndex();
 
     T_VmList* entries;
