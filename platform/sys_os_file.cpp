@@ -141,47 +141,58 @@ int open_regular_read(const char* name, struct stat* info) {
     return keep_regular(open_retrying(path, O_RDONLY), info);
 }
 
+// Describes an existing regular file in info. 0, or -1 with errno.
+int stat_regular(const char* name, struct stat* info) {
+    int fd = open_regular_read(name, info);
+    if (fd < 0) {
+        return -1;
+    }
+    close(fd);
+    return 0;
+}
+
 int clamp_size(off_t size) {
     return size > INT_MAX ? INT_MAX : static_cast<int>(size);
 }
 
-// Reads until length bytes arrived or the file ended; -1 with errno on failure.
-int read_fully(int fd, char* buffer, int length) {
+// Repeats step(done, rest) until length bytes moved, retrying interrupted
+// calls. A step that moves nothing ends the transfer early when zeroEnds, else
+// fails with EIO. Result: the bytes moved, or -1 with errno.
+template <typename Step>
+int transfer_fully(int length, bool zeroEnds, Step step) {
     int done = 0;
     while (done < length) {
-        ssize_t got = read(fd, buffer + done, static_cast<size_t>(length - done));
-        if (got < 0) {
+        ssize_t moved = step(done, static_cast<size_t>(length - done));
+        if (moved < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return -1;
         }
-        if (got == 0) {
-            break;
+        if (moved == 0) {
+            if (zeroEnds) {
+                break;
+            }
+            errno = EIO;
+            return -1;
         }
-        done += static_cast<int>(got);
+        done += static_cast<int>(moved);
     }
     return done;
 }
 
+// Reads until length bytes arrived or the file ended; -1 with errno on failure.
+int read_fully(int fd, char* buffer, int length) {
+    return transfer_fully(length, true, [fd, buffer](int done, size_t rest) {
+        return read(fd, buffer + done, rest);
+    });
+}
+
 // Writes all length bytes; -1 with errno on failure.
 int write_fully(int fd, const char* buffer, int length) {
-    int done = 0;
-    while (done < length) {
-        ssize_t put = write(fd, buffer + done, static_cast<size_t>(length - done));
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (put == 0) {
-            errno = EIO;
-            return -1;
-        }
-        done += static_cast<int>(put);
-    }
-    return done;
+    return transfer_fully(length, false, [fd, buffer](int done, size_t rest) {
+        return write(fd, buffer + done, rest);
+    });
 }
 
 // Copies the rest of from into to; 0, or -1 with errno.
@@ -219,6 +230,18 @@ void set_entry(int index, int fd) {
     bool locked = lock_tables();
     files[index].fd.store(fd);
     unlock_tables(locked);
+}
+
+// Gives the taken entry its open file (fd and info), or frees it again when the
+// open failed (fd < 0). Result: index, or -1.
+int settle_entry(int index, int fd, const struct stat& info) {
+    if (fd < 0) {
+        set_entry(index, kFree);
+        return -1;
+    }
+    files[index].size = clamp_size(info.st_size);
+    set_entry(index, fd);
+    return index;
 }
 
 // The descriptor of a used entry, or -1.
@@ -324,6 +347,25 @@ int move_file(const char* source, const char* target) {
     return result;
 }
 
+// Resolves both names and runs operation on the paths; a failure is reported
+// under verb. Result: operation's, or -1.
+template <typename Operation>
+int between_paths(const char* verb, const char* source, const char* target, Operation operation) {
+    char from[SYS_PATH_MAX + 1];
+    char to[SYS_PATH_MAX + 1];
+    int result = -1;
+    if (sys_path_resolve(source, from) != 0 || sys_path_resolve(target, to) != 0) {
+        errno = ENAMETOOLONG;
+    } else {
+        result = operation(from, to);
+    }
+    if (result != 0) {
+        report("%s (%s to %s): %s", verb, source != nullptr ? source : "",
+               target != nullptr ? target : "", SystemText(errno).text);
+    }
+    return result;
+}
+
 // Delivers the search's next match; false after the last one.
 bool next_match(OsSearch& search, char* name, int* isDirectory) {
     while (dirent* entry = readdir(search.folder)) {
@@ -383,31 +425,19 @@ void sys_os_files_shutdown() {
 
 int sys_os_file_exists(const char* name) {
     struct stat info;
-    int fd = open_regular_read(name, &info);
-    if (fd < 0) {
-        return 0;
-    }
-    close(fd);
-    return 1;
+    return stat_regular(name, &info) == 0 ? 1 : 0;
 }
 
 int sys_os_file_size(const char* name) {
     struct stat info;
-    int fd = open_regular_read(name, &info);
-    if (fd < 0) {
-        return -1;
-    }
-    close(fd);
-    return clamp_size(info.st_size);
+    return stat_regular(name, &info) == 0 ? clamp_size(info.st_size) : -1;
 }
 
 unsigned sys_os_file_stamp(const char* name) {
     struct stat info;
-    int fd = open_regular_read(name, &info);
-    if (fd < 0) {
+    if (stat_regular(name, &info) != 0) {
         return 0;
     }
-    close(fd);
     return sys_os_stamp_of_time(static_cast<long long>(info.st_mtim.tv_sec));
 }
 
@@ -457,35 +487,13 @@ int sys_os_file_save(const char* name, const void* data, int length) {
 }
 
 int sys_os_file_copy(const char* source, const char* target) {
-    char from[SYS_PATH_MAX + 1];
-    char to[SYS_PATH_MAX + 1];
-    int result = -1;
-    if (sys_path_resolve(source, from) != 0 || sys_path_resolve(target, to) != 0) {
-        errno = ENAMETOOLONG;
-    } else {
-        result = copy_file(from, to, false);
-    }
-    if (result != 0) {
-        report("Copy (%s to %s): %s", source != nullptr ? source : "",
-               target != nullptr ? target : "", SystemText(errno).text);
-    }
-    return result;
+    return between_paths("Copy", source, target, [](const char* from, const char* to) {
+        return copy_file(from, to, false);
+    });
 }
 
 int sys_os_file_move(const char* source, const char* target) {
-    char from[SYS_PATH_MAX + 1];
-    char to[SYS_PATH_MAX + 1];
-    int result = -1;
-    if (sys_path_resolve(source, from) != 0 || sys_path_resolve(target, to) != 0) {
-        errno = ENAMETOOLONG;
-    } else {
-        result = move_file(from, to);
-    }
-    if (result != 0) {
-        report("Move (%s to %s): %s", source != nullptr ? source : "",
-               target != nullptr ? target : "", SystemText(errno).text);
-    }
-    return result;
+    return between_paths("Move", source, target, move_file);
 }
 
 int sys_os_file_delete(const char* name) {
@@ -514,13 +522,7 @@ int sys_os_open_read(const char* name) {
     }
     struct stat info;
     int fd = keep_regular(open_retrying(path, O_RDONLY), &info);
-    if (fd < 0) {
-        set_entry(index, kFree);
-        return -1;
-    }
-    files[index].size = clamp_size(info.st_size);
-    set_entry(index, fd);
-    return index;
+    return settle_entry(index, fd, info);
 }
 
 int sys_os_open_write(const char* name) {
@@ -538,12 +540,8 @@ int sys_os_open_write(const char* name) {
     int fd = keep_regular(open_creating(path, O_RDWR | O_CREAT), &info);
     if (fd < 0) {
         report("OpenWrite (%s): %s", name, SystemText(errno).text);
-        set_entry(index, kFree);
-        return -1;
     }
-    files[index].size = clamp_size(info.st_size);
-    set_entry(index, fd);
-    return index;
+    return settle_entry(index, fd, info);
 }
 
 void sys_os_close(int index) {
