@@ -110,14 +110,7 @@ void Class::initStatics(Class* owner, Thread* thread, bool checkRecursion) {
         // The initialiser runs in the declaring class's context, so its own
         // static references reach that class's copies.
         auto* frame = new CallFrame(thread, owner, initializer, nullptr, 0, nullptr);
-        thread->pushFrame(frame);
-        thread->currentNode = initializer;
-        thread->runRoot = nullptr;
-        thread->flags = VM_THREAD_TEMPORARY;
-        thread->run(0.0f);
-        Value* result = thread->popValue();
-        machine->operators()->assignOp(variable, result, VM_ASSIGN);
-        delete result;
+        thread->runInitializer(frame, initializer, variable);
         delete frame;
     }
 }

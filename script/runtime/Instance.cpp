@@ -82,14 +82,7 @@ void Instance::initialize(Class* instanceClass, int length) {
             }
             // These frames stay on the temporary thread and go with it.
             auto* frame = new CallFrame(thread, owner, initializer, this, 0, nullptr);
-            thread->pushFrame(frame);
-            thread->currentNode = initializer;
-            thread->runRoot = nullptr;
-            thread->flags = VM_THREAD_TEMPORARY;
-            thread->run(0.0f);
-            Value* result = thread->popValue();
-            machine->operators()->assignOp(variable, result, VM_ASSIGN);
-            delete result;
+            thread->runInitializer(frame, initializer, variable);
         }
     }
     thread->stop();

@@ -47,6 +47,17 @@ void Thread::pushFrame(CallFrame* frame) {
     current = frame;
 }
 
+void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* target) {
+    pushFrame(frame);
+    currentNode = initializer;
+    runRoot = nullptr;
+    flags = VM_THREAD_TEMPORARY;
+    run(0.0f);
+    Value* result = popValue();
+    operators->assignOp(target, result, VM_ASSIGN);
+    delete result;
+}
+
 void Thread::frameGone(CallFrame* frame) {
     int at = frames.count() - 1;
     while (at >= 0 && frames.get(at) != frame) {

@@ -99,6 +99,10 @@ public:
     CallFrame* frameAt(int position) const;
     // Puts frame on top and makes it current.
     void pushFrame(CallFrame* frame);
+    // Runs a field initialiser on this temporary thread: pushes frame (made
+    // for initializer), runs it to its end and assigns its value to target.
+    // The frame stays the caller's.
+    void runInitializer(CallFrame* frame, ATree* initializer, Variable* target);
     // Called by a frame's destructor: takes it off the stack; the top of what
     // remains becomes current.
     void frameGone(CallFrame* frame);
