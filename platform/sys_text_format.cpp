@@ -1,5 +1,7 @@
 #include "platform/sys_text.h"
 
+#include "platform/sys_text_conversion.h"
+
 #include <climits>
 
 namespace {
@@ -130,19 +132,6 @@ void put_float(TextSink& sink, double value, int width, char fill, int precision
     }
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Decimal digits at text, saturating instead of overflowing.
-int read_number(const char*& text) {
-    int value = 0;
-    for (; is_digit(*text); ++text) {
-        value = value < 100000000 ? value * 10 + (*text - '0') : INT_MAX;
-    }
-    return value;
-}
-
 // The one formatting engine behind every public front.
 void format_text(TextSink& sink, const char* format, va_list args) {
     const char* f = format;
@@ -157,20 +146,13 @@ void format_text(TextSink& sink, const char* format, va_list args) {
             fill = '0';
             ++f;
         }
-        int width = read_number(f);
-        int precision = -1;
-        if (*f == '.') {
-            ++f;
-            precision = read_number(f);
-        }
-        if (*f == 'h' || *f == 'l' || *f == 'L') {
-            ++f;
-        }
-        char letter = *f;
+        TextConversion conversion = sys_text_read_conversion(f, -1, INT_MAX);
+        int width = conversion.width;
+        int precision = conversion.precision;
+        char letter = conversion.letter;
         if (letter == 0) {
             break;
         }
-        ++f;
         switch (letter) {
         case '%':
             sink.put('%');

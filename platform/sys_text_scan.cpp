@@ -1,5 +1,7 @@
 #include "platform/sys_text.h"
 
+#include "platform/sys_text_conversion.h"
+
 #include <cstdint>
 
 namespace {
@@ -26,12 +28,8 @@ int hex_value(unsigned char c) {
 }
 
 // Scan widths and precisions: absent or 0 means 1024.
-int read_limit(const char*& f) {
-    int value = 0;
-    for (; is_digit(static_cast<unsigned char>(*f)); ++f) {
-        value = value < 100000000 ? value * 10 + (*f - '0') : 1000000000;
-    }
-    return value == 0 ? 1024 : value;
+int limit_of(int count) {
+    return count == 0 ? 1024 : count;
 }
 
 // The input cursor. Every step looks at the current byte before the next one,
@@ -177,20 +175,13 @@ int scan_text(const char* text, const char* format, va_list* args) {
             suppressed = true;
             ++f;
         }
-        int width = read_limit(f);
-        int precision = 1024;
-        if (*f == '.') {
-            ++f;
-            precision = read_limit(f);
-        }
-        if (*f == 'h' || *f == 'l' || *f == 'L') {
-            ++f;
-        }
-        char letter = *f;
+        TextConversion conversion = sys_text_read_conversion(f, 0, 1000000000);
+        int width = limit_of(conversion.width);
+        int precision = limit_of(conversion.precision);
+        char letter = conversion.letter;
         if (letter == 0) {
             break;
         }
-        ++f;
         if (letter >= 'A' && letter <= 'Z') {
             letter = static_cast<char>(letter - 'A' + 'a');
         }
