@@ -1,5 +1,6 @@
 #include "platform/ErrorLog.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <climits>
@@ -16,28 +17,10 @@
 
 namespace {
 
-std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const char* name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
-
 // A folder named after the running test: a death test's child works in the
 // same one, so the parent can read the log the child wrote.
 std::string folder_name() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("ErrorLog.") + info->test_suite_name() + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    return name;
+    return "ErrorLog." + running_test_name();
 }
 
 // Stands for the program's static objects: once armed in a death-test child,
@@ -47,7 +30,7 @@ struct ExitWitness {
     bool armed = false;
     ~ExitWitness() {
         if (armed) {
-            write_file("marker", read_file("error.log"));
+            write_text("marker", read_text("error.log"));
         }
     }
 };
@@ -77,7 +60,7 @@ TEST_P(ErrorLogFatal, LogsShowsAndExitsWithTheCodesStatus) {
     const FatalRow row = GetParam();
     EXPECT_EXIT(ErrorLog::report(row.code, "engine failure"), testing::ExitedWithCode(row.status),
                 "System: engine failure\n");
-    EXPECT_EQ(read_file("error.log"), "engine failure\r\n");
+    EXPECT_EQ(read_text("error.log"), "engine failure\r\n");
 }
 
 static const FatalRow kFatalRows[] = {
@@ -100,11 +83,11 @@ class ErrorLogReturns : public ErrorLogTest, public testing::WithParamInterface<
 // only log. An existing log grows at its end; the text goes out unchanged.
 TEST_P(ErrorLogReturns, LogsAndReturns) {
     const ReturnRow row = GetParam();
-    write_file("error.log", "earlier\r\n");
+    write_text("error.log", "earlier\r\n");
     testing::internal::CaptureStderr();
     ErrorLog::report(row.code, "two\nlines\r\nof text");
     std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read_file("error.log"), "earlier\r\ntwo\nlines\r\nof text\r\n");
+    EXPECT_EQ(read_text("error.log"), "earlier\r\ntwo\nlines\r\nof text\r\n");
     EXPECT_EQ(shown, row.box ? "System: two\nlines\r\nof text\n" : "");
 }
 
@@ -115,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, ErrorLogReturns, testing::ValuesIn(kReturnRows))
 TEST_F(ErrorLogTest, AMissingLogIsCreatedAndAnEmptyTextIsALineEnd) {
     ErrorLog::report(10000, "first");
     ErrorLog::report(10000, "");
-    EXPECT_EQ(read_file("error.log"), "first\r\n\r\n");
+    EXPECT_EQ(read_text("error.log"), "first\r\n\r\n");
 }
 
 // A null text logs nothing and shows "Fatal Error" whatever the code, then
@@ -142,7 +125,7 @@ TEST_F(ErrorLogTest, LogsThenShowsThenExitsThroughStaticDestructors) {
             ErrorLog::report(-1, "in order");
         },
         testing::ExitedWithCode(255), "");
-    EXPECT_EQ(read_file("marker"), "in order\r\nSystem: in order\n");
+    EXPECT_EQ(read_text("marker"), "in order\r\nSystem: in order\n");
 }
 
 // Every report is one append of one write: lines of concurrent reports never
@@ -161,7 +144,7 @@ TEST_F(ErrorLogTest, ConcurrentReportsLeaveWholeLines) {
     first.join();
     second.join();
 
-    std::string log = read_file("error.log");
+    std::string log = read_text("error.log");
     std::set<std::string> seen;
     std::size_t start = 0;
     while (start < log.size()) {

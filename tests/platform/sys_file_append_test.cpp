@@ -1,5 +1,6 @@
 #include "platform/sys_file_append.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <filesystem>
@@ -8,23 +9,14 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace {
-
-std::string read_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(SysFileAppend, AppendsLinesToANewOrExistingFile) {
     WorkFolder folder;
     EXPECT_EQ(sys_file_append_silent("log.txt", "one", 3), 0);
     EXPECT_EQ(sys_file_append_silent("log.txt", "two and more", 3), 0);
     EXPECT_EQ(sys_file_append_silent("log.txt", nullptr, 0), 0);
-    EXPECT_EQ(read_file("log.txt"), "one\r\ntwo\r\n\r\n");
+    EXPECT_EQ(read_text("log.txt"), "one\r\ntwo\r\n\r\n");
 }
 
 TEST(SysFileAppend, FailuresAreResultsOnly) {

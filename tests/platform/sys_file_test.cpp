@@ -2,6 +2,7 @@
 
 #include "platform/sys_memory.h"
 #include "platform/sys_os_file.h"
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <fcntl.h>
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string read_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 std::string read_handle(int handle, int length) {
     std::string text(static_cast<size_t>(length), '\0');

@@ -1,5 +1,6 @@
 #include "platform/sys_os_file.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <chrono>
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::string read_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 bool is_folder(const char* name) {
     struct stat info;

@@ -7,6 +7,7 @@
 #include "platform/sys_file_cache.h"
 #include "platform/sys_main_log.h"
 #include "platform/sys_semaphore.h"
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <chrono>
@@ -24,13 +25,6 @@ bool startup_witness_saw_library();
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string read_text(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Armed in a death-test child: its destructor, run among the static
 // destructors, notes whether the library was still up at that moment.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <fstream>
+#include "tests/support/FileText.h"
+#include "tests/support/WorkFolder.h"
+
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 // Fatal errors of the script machine end the program with status 255 after
@@ -22,22 +23,8 @@ inline std::string fatal_pattern(const std::string& text) {
 #define EXPECT_VM_FATAL(statement, text)                                                           \
     EXPECT_EXIT(statement, testing::ExitedWithCode(255), fatal_pattern(text))
 
-inline std::string read_text_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A working-folder name unique to the running test, the same in a death
 // test's child, so the parent reads the "error.log" the child wrote.
 inline std::string test_folder_name() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("script.") + info->test_suite_name() + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    return name;
+    return "script." + running_test_name();
 }

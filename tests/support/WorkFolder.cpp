@@ -5,6 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+std::string running_test_name() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) {
+        return std::string();
+    }
+    std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : test) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    return test;
+}
+
 WorkFolder::WorkFolder() {
     char cwd[4096];
     if (getcwd(cwd, sizeof(cwd)) != nullptr) {
@@ -27,13 +41,8 @@ WorkFolder::WorkFolder(const std::string& name) {
     // The running test's full name joins the folder's, so rows of one
     // parameterised test, run at once by ctest, never share a folder.
     std::string made = previous + "/" + name;
-    if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info()) {
-        std::string test = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : test) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
+    std::string test = running_test_name();
+    if (!test.empty()) {
         made += "." + test;
     }
     std::error_code ignored;

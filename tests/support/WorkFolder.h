@@ -2,6 +2,10 @@
 
 #include <string>
 
+// The running test's full name, "Suite.Name" with the '/' of parameterised
+// rows made '_' so that it can name a folder; empty outside a test.
+std::string running_test_name();
+
 // Gives a test its own empty working folder and makes it the current directory
 // for the test's lifetime; files the code under test writes (such as
 // "error.log") land there. Each ctest test is its own process, so the change

@@ -99,6 +99,6 @@ TEST_F(BlockTest, AddingANameTwiceIsFatalAndLogged) {
     block.add(new Variable(vm_types.intType, "x"));
     auto* again = new Variable(vm_types.floatType, "x");
     EXPECT_VM_FATAL(block.add(again), "!redefinition of block variable \"x\"");
-    EXPECT_EQ(read_text_file("error.log"), "!redefinition of block variable \"x\"\r\n");
+    EXPECT_EQ(read_text("error.log"), "!redefinition of block variable \"x\"\r\n");
     delete again;
 }

@@ -20,6 +20,6 @@ TEST(vm_fatal, PrefixesTheMessageAndCutsTheTextAt255Characters) {
     for (const Row& row : rows) {
         WorkFolder folder(test_folder_name() + std::to_string(row.message.size()));
         EXPECT_EXIT(vm_fatal("%s", row.message.c_str()), testing::ExitedWithCode(255), "System: !");
-        EXPECT_EQ(read_text_file("error.log"), row.logged + "\r\n");
+        EXPECT_EQ(read_text("error.log"), row.logged + "\r\n");
     }
 }
