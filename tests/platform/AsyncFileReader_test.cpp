@@ -1,5 +1,6 @@
 #include "platform/AsyncFileReader.h"
 
+#include "tests/support/ThreadFixtures.h"
 #include "tests/support/WorkFolder.h"
 
 #include <atomic>
@@ -44,34 +45,9 @@ private:
     std::vector<Completion> seen;
 };
 
-// A request whose completion holds the reader until the gate opens.
-class Gate {
-public:
-    void enter() {
-        std::unique_lock<std::mutex> hold(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(hold, [&] { return open; });
-    }
-    void waitEntered() {
-        std::unique_lock<std::mutex> hold(mutex);
-        changed.wait_for(hold, 10s, [&] { return entered; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> hold(mutex);
-        open = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool open = false;
-};
-
 Recorder* recorder = nullptr;
-Gate* gate = nullptr;
+// A request whose completion holds the reader until the gate opens.
+HoldGate* gate = nullptr;
 
 void record(void* user, int result, void*, int length) {
     recorder->add({static_cast<int>(reinterpret_cast<intptr_t>(user)), result, length});
@@ -117,7 +93,7 @@ protected:
 
     WorkFolder folder;
     Recorder completions;
-    Gate held;
+    HoldGate held;
     std::string expected;
     char buffer[1000] = {};
 };
@@ -218,7 +194,7 @@ TEST_F(AsyncFileReaderTest, CancelledQueuedRequestsNeverCallBack) {
 // and a cancelled file is closed by the reader.
 TEST_F(AsyncFileReaderTest, CancelDuringARunReturnsAfterTheCallback) {
     for (int byUser = 0; byUser < 2; ++byUser) {
-        Gate running;
+        HoldGate running;
         gate = &running;
         ASSERT_EQ(reader().enqueue("pattern.bin", buffer, 0, 10, hold_then_record, tag(7), 0), 10);
         running.waitEntered();

@@ -24,6 +24,33 @@ private:
     bool isOpen = false;
 };
 
+// A point one thread enters and is held at until the test releases it, once;
+// the test can wait (at most 10 s) until the thread has entered.
+class HoldGate {
+public:
+    void enter() {
+        std::unique_lock<std::mutex> hold(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return open; });
+    }
+    void waitEntered() {
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return entered; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+};
+
 // Polls predicate until it holds or milliseconds have passed; its last answer.
 template <typename Predicate>
 bool poll_until(Predicate predicate, int milliseconds = 5000) {
