@@ -7,20 +7,6 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
-
-template <int Size>
-bool untouched_from(GuardBuffer<Size>& buffer, int from) {
-    for (int i = from; i < Size; ++i) {
-        if (static_cast<unsigned char>(buffer.data()[i]) != GuardBuffer<Size>::kPattern) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(SysString, LengthCopyAndAppend) {
     EXPECT_EQ(sys_strlen(""), 0);
     EXPECT_EQ(sys_strlen("abc"), 3);
@@ -46,12 +32,12 @@ TEST(SysString, BoundedCopyWritesOnlyInsideSize) {
         GuardBuffer<8> buffer;
         EXPECT_EQ(sys_strncpy(buffer.data(), row.source, row.size), buffer.data());
         if (row.expected == nullptr) {
-            EXPECT_TRUE(untouched_from(buffer, 0)) << row.size;
+            EXPECT_TRUE(buffer.untouchedFrom(0)) << row.size;
             continue;
         }
         EXPECT_STREQ(buffer.data(), row.expected);
         // No zero padding: only the text and its terminator are written.
-        EXPECT_TRUE(untouched_from(buffer, std::strlen(row.expected) + 1)) << row.source;
+        EXPECT_TRUE(buffer.untouchedFrom(std::strlen(row.expected) + 1)) << row.source;
     }
 }
 
@@ -74,7 +60,7 @@ TEST(SysString, BoundedAppendWritesOnlyInsideSize) {
         EXPECT_STREQ(buffer.data(), row.expected) << row.target << " + " << row.source;
         // Past both the size and the text the test itself put there.
         int end = std::max(row.size, static_cast<int>(std::strlen(row.target)) + 1);
-        EXPECT_TRUE(untouched_from(buffer, end)) << row.target << " size " << row.size;
+        EXPECT_TRUE(buffer.untouchedFrom(end)) << row.target << " size " << row.size;
     } // the guard in front of the buffer proves that size 0 stores nothing at target[-1]
 
     // A target without a terminator inside size is cut, and nothing past it is read.
@@ -186,7 +172,7 @@ TEST(SysString, LineCopiesThroughItsEnd) {
         GuardBuffer<8> buffer;
         EXPECT_EQ(sys_strline(row.source, buffer.data()), row.taken) << row.source;
         EXPECT_STREQ(buffer.data(), row.line);
-        EXPECT_TRUE(untouched_from(buffer, std::strlen(row.line) + 1)) << row.source;
+        EXPECT_TRUE(buffer.untouchedFrom(std::strlen(row.line) + 1)) << row.source;
         EXPECT_EQ(sys_strline(row.source, nullptr), row.taken);
     }
 }

@@ -90,17 +90,6 @@ const FormatRow kConversions[] = {
     {"ab%l", no_args(), "ab"},
 };
 
-// The bytes from data + from to the end of buffer still hold the guard pattern.
-template <int Size>
-bool untouched_from(GuardBuffer<Size>& buffer, int from) {
-    for (int i = from; i < Size; ++i) {
-        if (static_cast<unsigned char>(buffer.data()[i]) != GuardBuffer<Size>::kPattern) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(SysTextFormat, ConversionsWriteTheTextAndTerminatorOnly) {
@@ -110,7 +99,7 @@ TEST(SysTextFormat, ConversionsWriteTheTextAndTerminatorOnly) {
             [&](auto... args) { return sys_sprintf(buffer.data(), row.format, args...); });
         EXPECT_EQ(result, 0) << row.format;
         EXPECT_STREQ(buffer.data(), row.expected) << row.format;
-        EXPECT_TRUE(untouched_from(buffer, std::strlen(row.expected) + 1)) << row.format;
+        EXPECT_TRUE(buffer.untouchedFrom(std::strlen(row.expected) + 1)) << row.format;
     }
 }
 
@@ -149,13 +138,13 @@ TEST(SysTextFormat, BoundedFormStopsAtSizeAndCountsTheWhole) {
         });
         EXPECT_EQ(length, row.length) << row.format;
         EXPECT_STREQ(buffer.data(), row.expected) << row.format;
-        EXPECT_TRUE(untouched_from(buffer, row.size)) << row.format << " size " << row.size;
+        EXPECT_TRUE(buffer.untouchedFrom(row.size)) << row.format << " size " << row.size;
     }
     // A size of 0 or less writes nothing at all.
     for (int size : {0, -1, INT_MIN}) {
         GuardBuffer<16> buffer;
         EXPECT_EQ(sys_snprintf(buffer.data(), size, "%d", 12345), 5);
-        EXPECT_TRUE(untouched_from(buffer, 0)) << size;
+        EXPECT_TRUE(buffer.untouchedFrom(0)) << size;
     }
 }
 
@@ -185,7 +174,7 @@ TEST(SysTextFormat, NullTargetOrFormatWritesNothing) {
     EXPECT_EQ(format_plain(nullptr, "%d", 5), 0);
     EXPECT_EQ(format_plain(buffer.data(), nullptr), 0);
     EXPECT_EQ(format_sized(buffer.data(), 16, nullptr), 0);
-    EXPECT_TRUE(untouched_from(buffer, 0));
+    EXPECT_TRUE(buffer.untouchedFrom(0));
 }
 
 TEST(SysTextFormat, FormatIntAndItoa) {
@@ -213,7 +202,7 @@ TEST(SysTextFormat, FormatIntAndItoa) {
         int length = std::strlen(row.expected);
         EXPECT_EQ(end, buffer.data() + length) << row.expected;
         EXPECT_EQ(std::string(buffer.data(), length), row.expected);
-        EXPECT_TRUE(untouched_from(buffer, length)) << "no terminator: " << row.expected;
+        EXPECT_TRUE(buffer.untouchedFrom(length)) << "no terminator: " << row.expected;
     }
     static const int values[] = {0, 9, -1, 2147483647, INT_MIN};
     static const char* const texts[] = {"0", "9", "-1", "2147483647", "-2147483648"};

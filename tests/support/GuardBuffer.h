@@ -18,6 +18,17 @@ public:
     char* data() { return reinterpret_cast<char*>(bytes + kGuard); }
     int size() const { return Size; }
 
+    // The bytes from data() + from to the end of the buffer still hold the
+    // pattern: the function under test left them alone.
+    bool untouchedFrom(int from) const {
+        for (int i = from; i < Size; ++i) {
+            if (bytes[kGuard + i] != kPattern) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool intact() const {
         for (int i = 0; i < kGuard; ++i) {
             if (bytes[i] != kPattern || bytes[kGuard + Size + i] != kPattern) {
