@@ -5,6 +5,7 @@
 #include "host/win32/win32_window.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // A window of a test class and the parameters of a windowed device on it.
 inline Win32Result d3d_test_procedure(Win32Window window, unsigned message, std::uintptr_t wParam,
@@ -30,6 +31,20 @@ inline D3dPresentParameters d3d_test_windowed(Win32Window window) {
     p.enableAutoDepthStencil = 1;
     p.autoDepthStencilFormat = D3DFMT_D24S8;
     return p;
+}
+
+// Creates the Direct3D object and a multithreaded, mixed-processing windowed
+// device on window, failing the test when either cannot be made. The caller
+// releases both.
+inline void d3d_test_create_device(Win32Window window, Direct3D8** direct3d,
+                                   Direct3DDevice8** device) {
+    *direct3d = d3d_create8(D3D_SDK_VERSION);
+    ASSERT_NE(*direct3d, nullptr);
+    D3dPresentParameters p = d3d_test_windowed(window);
+    ASSERT_EQ((*direct3d)->createDevice(0, D3DDEVTYPE_HAL, window,
+                                        D3DCREATE_MULTITHREADED | D3DCREATE_MIXED_VERTEXPROCESSING,
+                                        &p, device),
+              D3D_OK);
 }
 
 inline void d3d_test_use_record() {

@@ -14,13 +14,7 @@ protected:
     void SetUp() override {
         window = d3d_test_window(640, 480);
         ASSERT_NE(window, 0u);
-        direct3d = d3d_create8(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-        D3dPresentParameters p = d3d_test_windowed(window);
-        ASSERT_EQ(direct3d->createDevice(0, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_MULTITHREADED | D3DCREATE_MIXED_VERTEXPROCESSING,
-                                         &p, &device),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
         ASSERT_NE(device, nullptr);
         direct3d->release();
     }
@@ -182,13 +176,7 @@ protected:
         d3d_test_use_record();
         window = d3d_test_window(640, 480);
         ASSERT_NE(window, 0u);
-        direct3d = d3d_create8(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d, nullptr);
-        D3dPresentParameters p = d3d_test_windowed(window);
-        ASSERT_EQ(direct3d->createDevice(0, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_MULTITHREADED | D3DCREATE_MIXED_VERTEXPROCESSING,
-                                         &p, &device),
-                  D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
         d3d_record_log_clear();
     }
     void TearDown() override {

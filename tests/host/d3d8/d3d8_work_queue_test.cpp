@@ -13,14 +13,9 @@ namespace {
 TEST(D3dWorkQueue, WorkerThreadWorkRunsOnTheGameThreadAtBeginSceneAndPresent) {
     d3d_test_use_record();
     Win32Window window = d3d_test_window(64, 64);
-    Direct3D8* direct3d = d3d_create8(D3D_SDK_VERSION);
-    ASSERT_NE(direct3d, nullptr);
-    D3dPresentParameters p = d3d_test_windowed(window);
+    Direct3D8* direct3d = nullptr;
     Direct3DDevice8* device = nullptr;
-    ASSERT_EQ(direct3d->createDevice(0, D3DDEVTYPE_HAL, window,
-                                     D3DCREATE_MULTITHREADED | D3DCREATE_MIXED_VERTEXPROCESSING, &p,
-                                     &device),
-              D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
     d3d_record_log_clear();
     const std::thread::id game = std::this_thread::get_id();
     std::thread::id ranOn;
