@@ -2,7 +2,9 @@
 """Tests of scriptpack on the demo's system classes: every class entry holds a
 "KCLA" chunk of its class stream, the natives carry the descriptors the
 bindings register, Native's "ptr" is the only field below Object, the build
-is reproducible, and other entries pass through."""
+is reproducible, and other entries pass through. Classes of further folders
+resolve their superclass through the package; a compile error ends the build
+with the compiler's message and leaves no package."""
 
 import argparse
 import os
@@ -17,7 +19,9 @@ import unittest
 ARGS = None
 
 
-def run_pack(test, extra_manifest=""):
+def start_pack(test, extra_manifest="", sources=None, out=None):
+    """Runs scriptpack on the demo's classes plus a folder of the sources
+    ({file name: text}); returns the finished process and the output folder."""
     temp = tempfile.TemporaryDirectory()
     test.addCleanup(temp.cleanup)
     manifest = os.path.join(temp.name, "system.manifest")
@@ -25,10 +29,21 @@ def run_pack(test, extra_manifest=""):
         text = f.read()
     with open(manifest, "w") as f:
         f.write(text + extra_manifest)
-    out = os.path.join(temp.name, "out")
-    result = subprocess.run([ARGS.scriptpack, manifest, out,
-                             os.path.join(ARGS.demo, "system", "src")],
+    folders = [os.path.join(ARGS.demo, "system", "src")]
+    if sources:
+        folders.append(os.path.join(temp.name, "extra"))
+        os.makedirs(folders[-1])
+        for name, source in sources.items():
+            with open(os.path.join(folders[-1], name), "w") as f:
+                f.write(source)
+    out = out or os.path.join(temp.name, "out")
+    result = subprocess.run([ARGS.scriptpack, manifest, out] + folders,
                             capture_output=True, text=True)
+    return result, out
+
+
+def run_pack(test, extra_manifest="", sources=None, out=None):
+    result, out = start_pack(test, extra_manifest, sources, out)
     test.assertEqual(result.returncode, 0, result.stderr)
     with open(os.path.join(out, "system.rpk"), "rb") as f:
         return f.read(), out
@@ -57,6 +72,8 @@ def chunks(stream):
 
 
 def pool_texts(cons):
+    """The pool's entries: a Utf8 as its text, a resource reference or class
+    as (tag, a, b), any other entry as None."""
     count, at, texts = struct.unpack_from("<I", cons, 0)[0], 4, []
     sizes = {1: 4, 2: 4, 3: 8, 4: 8, 5: 8, 7: 8}
     for _ in range(count):
@@ -67,9 +84,22 @@ def pool_texts(cons):
             texts.append(cons[at + 4:at + 4 + length].decode())
             at += length + 5
         else:
-            texts.append(None)
+            texts.append((tag,) + struct.unpack_from("<ii", cons, at) if tag in (3, 4) else None)
             at += sizes[tag]
     return texts
+
+
+def superclass(stream):
+    """The superclass of the stream's class: (descriptor, package, id)."""
+    texts, index = [], -1
+    for tag, data in chunks(stream):
+        if tag == "CONS":
+            texts = pool_texts(data)
+        elif tag == "CLSS":
+            index = struct.unpack_from("<ii", data, 0)[1]
+    _, name, resref = texts[index]
+    _, package, entry = texts[resref]
+    return texts[name], texts[package], entry
 
 
 def members(stream):
@@ -129,6 +159,33 @@ class ScriptPack(unittest.TestCase):
         self.assertEqual(first, second)
         third = entries(run_pack(self, "entry 4 tgame 0 name=world data=text:world\\n\n")[0])
         self.assertEqual(third["world"][2], b"world\r\n\0")
+
+    def test_classes_of_further_folders_resolve_through_the_package(self):
+        # Aa sorts before its superclass, which then compiles nested as it
+        # loads; both find their superclass by its entry.
+        extra = ("entry 60 tgame 2 name=Zz data=text:script lang\\Zz.class\\n\n"
+                 "entry 61 tgame 2 name=Aa data=text:script lang\\Aa.class\\n\n")
+        sources = {"Aa.java": "class Aa extends Zz {\n    int c;\n"
+                              "    int get() { return b + c; }\n}\n",
+                   "Zz.java": "class Zz extends Native {\n    int a;\n    int b;\n}\n"}
+        package, out = run_pack(self, extra, sources)
+        found = entries(package)
+        self.assertEqual(superclass(found["Aa"][2][8:]), ("LZz;", "system.rpk", 60))
+        self.assertEqual(superclass(found["Zz"][2][8:]), ("LNative;", "system.rpk", 35))
+        self.assertEqual(members(found["Aa"][2][8:])[0], [(0, "c", "I")])
+        # A source gone from the folders is gone from the next build's tree.
+        run_pack(self, out=out)
+        self.assertEqual(sorted(os.listdir(os.path.join(out, "lang", "src"))),
+                         sorted(os.listdir(os.path.join(ARGS.demo, "system", "src"))))
+
+    def test_compile_error_ends_the_build_without_a_package(self):
+        extra = "entry 60 tgame 2 name=Bad data=text:script lang\\Bad.class\\n\n"
+        result, out = start_pack(self, extra, {"Bad.java": "class Bad {\n    int f( {\n}\n"})
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertEqual(result.stderr.splitlines()[-1],
+                         'System: !JavaMachine::compileSource: Syntax error in '
+                         '"lang\\src\\Bad.java" at line 2')
+        self.assertFalse(os.path.exists(os.path.join(out, "system.rpk")))
 
 
 if __name__ == "__main__":

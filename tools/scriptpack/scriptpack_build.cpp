@@ -1,8 +1,7 @@
 #include "tools/scriptpack/scriptpack_build.h"
 
-#include "script/compiler/ScriptCompiler.h"
 #include "tools/rpkwrite/PackageImage.h"
-#include "tools/scriptpack/PackHost.h"
+#include "tools/scriptpack/scriptpack_child.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,39 +33,48 @@ std::string script_line(const ManifestEntry& entry) {
     return text.substr(7, end == std::string::npos ? std::string::npos : end - 7);
 }
 
+// The class file of entry when it is a class entry of the "lang" folder.
+std::string class_file_of(const ManifestEntry& entry, std::uint32_t langId) {
+    return entry.type == kTypeTgame && entry.parent == langId ? script_line(entry) : "";
+}
+
 int fail(std::string* message, const std::string& text) {
     *message = text;
-    return -1;
+    return SCRIPTPACK_FAULT;
 }
 
-} // namespace
-
-std::uint32_t scriptpack_lang_id(const Manifest& manifest) {
-    for (const ManifestEntry& entry : manifest.entries) {
-        if (entry.type == kTypeTgame && lower(entry.name) == "lang") {
-            return entry.id;
+// Writes the manifest's package to path through a partial file, so a failed
+// build leaves no truncated package behind.
+int write_package(const Manifest& manifest, const fs::path& path, std::string* message) {
+    std::vector<std::uint8_t> image;
+    std::string imageFault;
+    if (rpk_package_image(manifest, &image, &imageFault) < 0) {
+        return fail(message, imageFault);
+    }
+    fs::path partial = path.string() + ".part";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+        if (!file) {
+            return fail(message, "cannot write " + partial.string());
         }
     }
-    return 0;
-}
-
-int scriptpack_build(Manifest manifest, const std::string& outFolder,
-                     const std::string& packageName, const std::vector<std::string>& folders,
-                     std::string* message) {
-    std::uint32_t langId = scriptpack_lang_id(manifest);
-    std::vector<PackHost::ClassEntry> classes;
-    for (const ManifestEntry& entry : manifest.entries) {
-        if (entry.type == kTypeTgame && entry.parent == langId && !script_line(entry).empty()) {
-            classes.push_back({entry.name, entry.id});
-        }
-    }
-    if (langId == 0 || classes.empty()) {
-        return fail(message, "the manifest has no \"lang\" folder with class entries");
-    }
-
-    fs::path out = fs::absolute(outFolder);
     std::error_code failure;
+    fs::rename(partial, path, failure);
+    return failure ? fail(message, "cannot write " + path.string()) : 0;
+}
+
+// A fresh out/lang/src/ holding the sources of every folder: a source left
+// from an earlier build would be compiled too.
+int copy_sources(const fs::path& out, const std::vector<std::string>& folders,
+                 std::string* message) {
+    std::error_code failure;
+    fs::remove_all(out / "lang", failure);
     fs::create_directories(out / "lang" / "src", failure);
+    if (failure) {
+        return fail(message, "cannot make " + (out / "lang" / "src").string());
+    }
     for (const std::string& folder : folders) {
         for (const fs::directory_entry& file : fs::directory_iterator(folder, failure)) {
             if (file.is_regular_file() && lower(file.path().extension().string()) == ".java") {
@@ -78,22 +86,13 @@ int scriptpack_build(Manifest manifest, const std::string& outFolder,
             return fail(message, "cannot copy the sources of " + folder);
         }
     }
+    return 0;
+}
 
-    fs::current_path(out, failure);
-    if (failure) {
-        return fail(message, "cannot enter " + out.string());
-    }
-    {
-        PackHost host(classes);
-        ScriptCompiler compiler(&host);
-        host.setCompiler(&compiler);
-        char lang[] = "lang";
-        compiler.compileAll(lang);
-    }
-
-    for (ManifestEntry& entry : manifest.entries) {
-        std::string classFile =
-            entry.type == kTypeTgame && entry.parent == langId ? script_line(entry) : "";
+// Puts the "KCLA" chunk of its class file in place of each class entry's line.
+int take_class_files(Manifest* manifest, std::uint32_t langId, std::string* message) {
+    for (ManifestEntry& entry : manifest->entries) {
+        std::string classFile = class_file_of(entry, langId);
         if (classFile.empty()) {
             continue;
         }
@@ -114,22 +113,64 @@ int scriptpack_build(Manifest manifest, const std::string& outFolder,
         chunk.insert(chunk.end(), bytes.begin(), bytes.end());
         entry.data = std::move(chunk);
     }
+    return 0;
+}
 
-    std::vector<std::uint8_t> image;
-    std::string imageFault;
-    if (rpk_package_image(manifest, &image, &imageFault) < 0) {
-        return fail(message, imageFault);
+// Step 2 of the build: the child's compile, then the class entries' chunks.
+int compile_and_take(Manifest* manifest, std::uint32_t langId, const fs::path& out,
+                     const std::string& program, std::string* message) {
+    int status = scriptpack_run_child(program, {SCRIPTPACK_COMPILE_MODE, out.string()}, message);
+    if (status < 0) {
+        return SCRIPTPACK_FAULT;
     }
-    fs::path package = out / (packageName + ".rpk");
-    fs::path partial = package.string() + ".part";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
-        if (!file) {
-            return fail(message, "cannot write " + partial.string());
+    if (status != 0) {
+        *message = "the compile step ended with status " + std::to_string(status);
+        return SCRIPTPACK_COMPILE_FAILED;
+    }
+    std::error_code failure;
+    fs::current_path(out, failure);
+    if (failure) {
+        return fail(message, "cannot enter " + out.string());
+    }
+    if (take_class_files(manifest, langId, message) < 0) {
+        return SCRIPTPACK_FAULT;
+    }
+    return write_package(*manifest, out / "system.rpk", message);
+}
+
+} // namespace
+
+std::uint32_t scriptpack_lang_id(const Manifest& manifest) {
+    for (const ManifestEntry& entry : manifest.entries) {
+        if (entry.type == kTypeTgame && lower(entry.name) == "lang") {
+            return entry.id;
         }
     }
-    fs::rename(partial, package, failure);
-    return failure ? fail(message, "cannot write " + package.string()) : 0;
+    return 0;
+}
+
+int scriptpack_build(Manifest manifest, const std::string& outFolder,
+                     const std::vector<std::string>& folders, const std::string& program,
+                     std::string* message) {
+    std::uint32_t langId = scriptpack_lang_id(manifest);
+    bool hasClasses = false;
+    for (const ManifestEntry& entry : manifest.entries) {
+        hasClasses = hasClasses || !class_file_of(entry, langId).empty();
+    }
+    if (langId == 0 || !hasClasses) {
+        return fail(message, "the manifest has no \"lang\" folder with class entries");
+    }
+
+    fs::path out = fs::absolute(outFolder);
+    fs::path package = out / "system.rpk";
+    if (copy_sources(out, folders, message) < 0 || write_package(manifest, package, message) < 0) {
+        return SCRIPTPACK_FAULT;
+    }
+    int result = compile_and_take(&manifest, langId, out, program, message);
+    if (result < 0) {
+        // A package of lines would pass for a built one.
+        std::error_code failure;
+        fs::remove(package, failure);
+    }
+    return result;
 }

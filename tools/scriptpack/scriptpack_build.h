@@ -7,16 +7,34 @@
 
 // The package build of script classes. The manifest (the package writer's
 // format) holds, under the TGAME folder "lang", one TGAME entry per class
-// whose data is the line "script lang\Name.class". The ".java" sources of
-// every folder are copied to out/lang/src/ and compiled with out as the
-// working folder, which it stays afterwards (names resolve through the
-// manifest's class entries, superclasses are compiled first when needed);
-// each class entry then carries the "KCLA" chunk of its class file in place
-// of its line, every other entry passes through unchanged, and the package
-// is written to out/<packageName>.rpk. A compile error is the compiler's
-// fatal error. Result: 0, or -1 with the fault in message.
-int scriptpack_build(Manifest manifest, const std::string& out, const std::string& packageName,
-                     const std::vector<std::string>& folders, std::string* message);
+// whose data is the line "script lang\Name.class". The build has two steps,
+// since the compiler resolves names through the package and loads
+// superclasses to look their fields up:
+//  1. out/lang/ is emptied, the ".java" sources of every folder are copied to
+//     out/lang/src/, and out/system.rpk is written from the manifest as it
+//     is, each class entry holding its line;
+//  2. program run with SCRIPTPACK_COMPILE_MODE and out (scriptpack_main.cpp)
+//     compiles them with a machine on that package in a child process
+//     (scriptpack_compile.h); then each class entry carries the "KCLA"
+//     chunk of its class file in place of its line, every other entry passes
+//     through unchanged, and out/system.rpk is written again.
+// After a build, out is the working folder. Equal inputs give equal
+// packages.
+// Result: 0; SCRIPTPACK_FAULT with the fault in message; or
+// SCRIPTPACK_COMPILE_FAILED when the compile step ended with a fatal error,
+// whose message it wrote to standard error itself.
+int scriptpack_build(Manifest manifest, const std::string& out,
+                     const std::vector<std::string>& folders, const std::string& program,
+                     std::string* message);
+
+enum ScriptpackResult {
+    SCRIPTPACK_FAULT = -1,
+    SCRIPTPACK_COMPILE_FAILED = -2,
+};
+
+// The first argument that makes scriptpack run the compile step in the folder
+// its second argument names.
+inline constexpr char SCRIPTPACK_COMPILE_MODE[] = "--compile-classes";
 
 // The id of the manifest's TGAME entry "lang" (any case), 0 without one.
 std::uint32_t scriptpack_lang_id(const Manifest& manifest);

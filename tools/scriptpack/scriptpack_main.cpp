@@ -1,32 +1,57 @@
 // scriptpack MANIFEST OUTDIR [FOLDER...]: builds the system package of script
-// classes (scriptpack_build.h gives the rules) as OUTDIR/<manifest name>.rpk.
+// classes as OUTDIR/system.rpk (scriptpack_build.h gives the rules). Exit
+// status 0; 1 with the fault on standard error; a compile error ends it with
+// status 255 and its "!" message on standard error.
+//
+// scriptpack --compile-classes OUTDIR is the build's own compile step, which
+// it runs as a child process of itself.
 
 #include "tools/rpkwrite/Manifest.h"
 #include "tools/scriptpack/scriptpack_build.h"
+#include "tools/scriptpack/scriptpack_compile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr int kCompileFailed = 255;
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "scriptpack: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    std::string message;
+    if (argc == 3 && std::strcmp(argv[1], SCRIPTPACK_COMPILE_MODE) == 0) {
+        return scriptpack_compile_classes(argv[2], &message) == 0 ? 0 : refuse(message);
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: scriptpack MANIFEST OUTDIR [FOLDER...]\n");
         return 2;
     }
+    std::error_code failure;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) {
+        return refuse("cannot find the program's own file");
+    }
     std::filesystem::path manifestPath = std::filesystem::absolute(argv[1]);
     Manifest manifest;
     ManifestError error;
-    std::string message;
     if (rpk_manifest_read(manifestPath.string(), &manifest, &error) < 0) {
-        message = manifestPath.string() + ":" + std::to_string(error.line) + ": " + error.message;
-    } else {
-        std::vector<std::string> folders(argv + 3, argv + argc);
-        if (scriptpack_build(std::move(manifest), argv[2], manifestPath.stem().string(), folders,
-                             &message) == 0) {
-            return 0;
-        }
+        return refuse(manifestPath.string() + ":" + std::to_string(error.line) + ": " +
+                      error.message);
     }
-    std::fprintf(stderr, "scriptpack: %s\n", message.c_str());
-    return 1;
+    std::vector<std::string> folders(argv + 3, argv + argc);
+    int built = scriptpack_build(std::move(manifest), argv[2], folders, self.string(), &message);
+    if (built == SCRIPTPACK_COMPILE_FAILED) {
+        return kCompileFailed;
+    }
+    return built == 0 ? 0 : refuse(message);
 }

@@ -7,6 +7,7 @@
 
 #include "host/host_log_sink.h"
 #include "resources/ResourceEngine.h"
+#include "tools/scriptpack/scriptpack_build.h"
 #include "tools/vmrun/VmrunGameType.h"
 #include "tools/vmrun/vmrun_session.h"
 
@@ -81,7 +82,11 @@ int main(int argc, char** argv) {
     }
     std::atexit(remove_work_folder);
     std::string message;
-    if (vmrun_build_package(folder.string(), work_folder().string(), &message) < 0) {
+    int built = vmrun_build_package(folder.string(), work_folder().string(), &message);
+    if (built == SCRIPTPACK_COMPILE_FAILED) {
+        return 255;
+    }
+    if (built < 0) {
         return refuse(message);
     }
     host_log_set_sink("Script log", write_stdout, nullptr);

@@ -65,7 +65,7 @@ int vmrun_build_package(const std::string& folder, const std::string& workFolder
     }
     fs::create_directories(workFolder, failure);
     std::vector<std::string> folders = {(system / "src").string(), folder};
-    return scriptpack_build(std::move(manifest), workFolder, "system", folders, message);
+    return scriptpack_build(std::move(manifest), workFolder, folders, VARNOK_SCRIPTPACK, message);
 }
 
 JavaMachine* vmrun_machine() {

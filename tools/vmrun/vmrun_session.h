@@ -9,8 +9,9 @@ class JavaMachine;
 // Builds "system.rpk" in workFolder (made when missing; it is the working
 // folder afterwards) from the demo's system classes and the ".java" sources
 // of folder: each source file becomes one class entry of the "lang" folder,
-// named after the file, beside the demo manifest's. A compile error is the
-// compiler's fatal error. Result: 0, or -1 with the fault in message.
+// named after the file, beside the demo manifest's. The build tree's
+// scriptpack compiles them. Result: scriptpack_build's (a compile error is
+// SCRIPTPACK_COMPILE_FAILED, its message already on standard error).
 int vmrun_build_package(const std::string& folder, const std::string& workFolder,
                         std::string* message);
 
