@@ -1,7 +1,7 @@
 #include "tools/scriptpack/scriptpack_build.h"
 
+#include "platform/sys_process.h"
 #include "tools/rpkwrite/PackageImage.h"
-#include "tools/scriptpack/scriptpack_child.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,7 +119,7 @@ int take_class_files(Manifest* manifest, std::uint32_t langId, std::string* mess
 // Step 2 of the build: the child's compile, then the class entries' chunks.
 int compile_and_take(Manifest* manifest, std::uint32_t langId, const fs::path& out,
                      const std::string& program, std::string* message) {
-    int status = scriptpack_run_child(program, {SCRIPTPACK_COMPILE_MODE, out.string()}, message);
+    int status = sys_process_run(program, {SCRIPTPACK_COMPILE_MODE, out.string()}, message);
     if (status < 0) {
         return SCRIPTPACK_FAULT;
     }

@@ -1,4 +1,4 @@
-#include "tools/scriptpack/scriptpack_child.h"
+#include "platform/sys_process.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 extern char** environ;
 
-int scriptpack_run_child(const std::string& program, const std::vector<std::string>& arguments,
-                         std::string* message) {
+int sys_process_run(const std::string& program, const std::vector<std::string>& arguments,
+                    std::string* message) {
     std::vector<std::string> texts;
     texts.push_back(program);
     texts.insert(texts.end(), arguments.begin(), arguments.end());
