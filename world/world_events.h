@@ -42,7 +42,9 @@ public:
 
 // The script side of an event to a script-only object (or a native type's
 // script forward): builds the arguments from the code and calls the method
-// (or "handleEvent"). Codes 1, 4, 32 and 64 deliver nothing while no contact
-// record can be read; texts arrive only from live text tokens.
+// (or "handleEvent"). Codes 1, 4, 32 and 64 name the party of their contact
+// or touch record whose owner is not the sender (without one: not the
+// target), and deliver nothing when the argument names no live record; other
+// texts arrive only from live text tokens.
 void world_deliver_script_event(ResourceRef& target, ResourceRef* sender, uint32_t code,
                                 int32_t argument, GameInstanceData* data, const char* method);

@@ -43,6 +43,11 @@ void run_drive(float dt) {
     world_game.runDrive(dt);
 }
 
+// Physics events arrive at once, without a script method.
+void send_event(ResourceRef& target, ResourceRef* sender, unsigned code, int argument) {
+    world_game.sendEvent(target, sender, code, argument, nullptr);
+}
+
 void flush_queues() {
     world_game.flushQueues();
 }
@@ -81,6 +86,7 @@ void world_install_services() {
     res_services.updateInstance = update_instance;
     res_services.registerObject = register_object;
     phys_services.runDrive = run_drive;
+    phys_services.sendEvent = send_event;
     vm_services.flushDestructionQueues = flush_queues;
     vm_services.worldRootInstances = world_root_instances;
 }
@@ -95,6 +101,7 @@ void world_remove_services() {
     res_services.updateInstance = nullptr;
     res_services.registerObject = nullptr;
     phys_services.runDrive = nullptr;
+    phys_services.sendEvent = nullptr;
     vm_services.flushDestructionQueues = nullptr;
     vm_services.worldRootInstances = nullptr;
 }
