@@ -48,6 +48,10 @@ void send_event(ResourceRef& target, ResourceRef* sender, unsigned code, int arg
     world_game.sendEvent(target, sender, code, argument, nullptr);
 }
 
+int get_info(ResourceRef& object, int code, int argument) {
+    return world_game.getInfo(object, code, argument);
+}
+
 void flush_queues() {
     world_game.flushQueues();
 }
@@ -87,6 +91,7 @@ void world_install_services() {
     res_services.registerObject = register_object;
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;
+    phys_services.getInfo = get_info;
     vm_services.flushDestructionQueues = flush_queues;
     vm_services.worldRootInstances = world_root_instances;
 }
@@ -102,6 +107,7 @@ void world_remove_services() {
     res_services.registerObject = nullptr;
     phys_services.runDrive = nullptr;
     phys_services.sendEvent = nullptr;
+    phys_services.getInfo = nullptr;
     vm_services.flushDestructionQueues = nullptr;
     vm_services.worldRootInstances = nullptr;
 }

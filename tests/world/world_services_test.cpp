@@ -1,3 +1,4 @@
+#include "physics/PhysicsServices.h"
 #include "script/runtime/ScriptServices.h"
 #include "tests/world/WorldTest.h"
 
@@ -20,6 +21,29 @@ TEST_F(WorldServices, TheCollectorSeesConfigWorldRootAndGameInitInThatOrder) {
     EXPECT_EQ(vm_services.worldRootInstances(roots, 1), 1);
     world_game.config.release();
     world_game.gameInit.release();
+}
+
+// The physics table reaches the world's dispatch and queries, and loses
+// them again when the entries are removed.
+TEST_F(WorldServices, PhysicsEventsAndQueriesReachTheObjectsNativeType) {
+    Resource* typeRecord = nullptr;
+    RecordingType* type = nativeType(&typeRecord);
+    type->answers[1] = 77;
+    Resource* made = object(typeRecord);
+    data(made).eventMask = 0xFFFFFFFFu;
+    ASSERT_NE(phys_services.sendEvent, nullptr);
+    ASSERT_NE(phys_services.getInfo, nullptr);
+    phys_services.sendEvent(ref(made), nullptr, 16, 5);
+    EXPECT_EQ(phys_services.getInfo(ref(made), 1, 0), 77);
+    ASSERT_EQ(slot_log.size(), 2u);
+    EXPECT_EQ(slot_log[0].slot, 11);
+    EXPECT_EQ(slot_log[0].code, 16u);
+    EXPECT_EQ(slot_log[0].argument, 5);
+    EXPECT_EQ(slot_log[1].slot, 12);
+    world_remove_services();
+    EXPECT_EQ(phys_services.sendEvent, nullptr);
+    EXPECT_EQ(phys_services.getInfo, nullptr);
+    world_install_services();
 }
 
 } // namespace
