@@ -18,17 +18,17 @@ namespace {
 const float PROBE_MASS = 0.01f;
 const float PROBE_RADIUS = 0.05f;
 
-// The material a touch selects: a triangle's sub-record when its surface
-// index is within the ground shape's materials, else the shape itself.
-const CollisionShape* material_of(const RigidBody* ground, const ContactJoint& record) {
+// The material of a touch: the ground shape's sub-record of index (a
+// triangle's surface, else 0) when the shape has one, else the shape itself;
+// null for a ground without a shape.
+const CollisionShape* material_of(const RigidBody* ground, int index) {
     BodyDefinition* definition = ground != nullptr ? ground->bodyDefinition() : nullptr;
     const CollisionShape* shape = definition != nullptr ? definition->collisionShape() : nullptr;
     if (shape == nullptr) {
         return nullptr;
     }
-    if (record.surface >= 0 && record.surface < shape->materialCount &&
-        shape->materials != nullptr) {
-        return &shape->materials[record.surface];
+    if (index >= 0 && index < shape->materialCount && shape->materials != nullptr) {
+        return &shape->materials[index];
     }
     return shape;
 }
@@ -189,13 +189,10 @@ int WheelJoint::offerContact(const ContactJoint* record) {
     groundBody.moveTo(other);
     groundPoint = first ? record->pointB : record->pointA;
     groundNormal = record->normal;
-    materialIndex = 0;
-    if (record->triangle != nullptr) {
-        materialIndex = record->surface;
-        if (const CollisionShape* material = material_of(other, *record)) {
-            materialFriction = material->friction;
-            materialDrag = material->surfaceDrag;
-        }
+    materialIndex = record->triangle != nullptr ? record->surface : 0;
+    if (const CollisionShape* material = material_of(other, materialIndex)) {
+        materialFriction = material->friction;
+        materialDrag = material->surfaceDrag;
     }
     return 1;
 }
