@@ -24,8 +24,46 @@ void car_handle_event(ResourceRef& target, ResourceRef* sender, unsigned code, i
     record_event(target, sender, code, argument);
 }
 
-// The world's step in its order, with the joint phase, and driver_pairs as
-// the collision pass.
+// Stands in for the static-triangle test of the probes: the floor is the
+// plane y = 0 of the world body (activeRoot), one triangle record whose
+// surface index is 0, and every wheel probe whose core segment crosses it at
+// its next state touches it at the crossing (point B in world axes).
+const int floor_triangle = 0;
+
+int probe_floor_detect(PhysicsWorld& world) {
+    for (WheelJoint* wheel : car_wheels) {
+        RigidBody* probe = wheel->probe();
+        const BodyState& n = probe->otherState();
+        float half = 0.5f * wheel->length;
+        Vector3 axis;
+        n.rotation.getColumn(1, axis);
+        float bottom = n.position.y - half * axis.y;
+        float top = n.position.y + half * axis.y;
+        if (!(bottom < 0.0f && top > 0.0f)) {
+            continue;
+        }
+        float t = -bottom / (top - bottom);
+        Vector3 onProbe = {0.0f, -half + 2.0f * half * t, 0.0f};
+        Vector3 onFloor = n.position;
+        onFloor.addScaled(axis, onProbe.y);
+        onFloor.y = 0.0f;
+        Vector3 up = {0.0f, 1.0f, 0.0f};
+        world.sendTouch(probe, world.activeRoot, &floor_triangle, 0, onProbe, onFloor, up, 0.0f);
+    }
+    return 0;
+}
+
+const PassPhases wheel_phases = {
+    [](PhysicsWorld& w) { w.updateContacts(); },
+    [](PhysicsWorld& w) { return w.resolveContacts(); },
+    [](PhysicsWorld&) {},
+    [](PhysicsWorld& w) { return driver_detect(w) + probe_floor_detect(w); },
+    [](PhysicsWorld& w) { return w.resolveImpacts(); },
+    driver_integrate,
+};
+
+// The world's step in its order, with the joint phase; the collision pass is
+// driver_pairs and the probes against the floor plane.
 void wheel_step(float dt = 0.02f) {
     PhysicsWorld& w = *phys_world;
     w.dt = dt;
@@ -42,7 +80,7 @@ void wheel_step(float dt = 0.02f) {
     }
     driver_integrate(w);
     PassTimes times = {0.0f, 0.0f};
-    phys_run_passes(w, driver_phases, times);
+    phys_run_passes(w, wheel_phases, times);
     w.expireOverlaps();
     RigidBody* b = w.activeRoot->firstChild;
     while (b != nullptr) {
@@ -508,23 +546,24 @@ TEST_F(WheelJointTest, ReleaseDeletesTyreProbeAndJoint) {
     phys_world->init();
 }
 
-// The car: a 1000 kg box on four wheels with mounts 0.45 m above a
-// massless floor of friction 0.6, its probes paired with the floor.
+// A 1000 kg box car on four wheels with its mounts 0.45 m above the floor
+// plane, whose world body's shape has friction 0.6.
 class WheelCarTest : public WheelJointTest {
 protected:
     void SetUp() override {
         WheelJointTest::SetUp();
-        floor = floor_box(0.0f, 50.0f);
-        floor->bodyDefinition()->collisionShape()->friction = 0.6f;
+        phys_world->activeRoot->bodyDefinition()->collisionShape()->friction = 0.6f;
         car = make_car(0.0f, 0.7f, 0.0f);
         const float xs[] = {0.8f, -0.8f, 0.8f, -0.8f};
         const float zs[] = {1.5f, 1.5f, -1.5f, -1.5f};
         for (int i = 0; i < 4; ++i) {
             WheelJoint* wheel = make_wheel(car, {xs[i], -0.25f, zs[i]});
             wheel->setSuspension(40000.0f, 2000.0f, 0.4f, 0.6f, 0.0f, 0.0f);
-            driver_pairs.push_back({wheel->probe(), floor});
         }
         phys_world->updateCompoundMass(car);
+        // As a woken body: a new one could fall asleep at the top of its
+        // first bounce.
+        car->forceAverage.set(0.0f, 100000.0f, 0.0f);
     }
     float speed() const { return length_of(car->state().velocity); }
     // Steps until the car is at rest on its wheels.
@@ -535,7 +574,6 @@ protected:
         car->wake();
     }
 
-    RigidBody* floor = nullptr;
     RigidBody* car = nullptr;
 };
 
