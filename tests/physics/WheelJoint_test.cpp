@@ -1,6 +1,8 @@
 #include "physics/WheelJoint.h"
 
 #include "physics/WheelContact.h"
+#include "physics/phys_attachment_root.h"
+#include "physics/phys_vector_ops.h"
 #include "tests/physics/contact_harness.h"
 
 namespace {
@@ -403,9 +405,7 @@ TEST_F(WheelJointTest, SuspensionForceAlongUp) {
         expect_vector_near(ground->state().force, 0.0f, -c.force, 0.0f, 1e-2f);
         if (c.force > 0.0f) {
             // At the contact point in the car's axes: (0.8, -0.25 - 0.3 + 0.3 - depth, 1.5).
-            float y = -0.25f - c.depth;
             expect_vector_near(car->state().torque, -1.5f * c.force, 0.0f, 0.8f * c.force, 1e-2f);
-            (void)y;
             EXPECT_EQ(car->otherState().stateFlags & BS_VALID, 0u);
         }
         EXPECT_EQ(wheel->extraForce, 0.0f);
@@ -592,5 +592,49 @@ TEST_F(WheelCarTest, SettlesAtItsRideHeightAndSleeps) {
         wheel_step();
     }
     EXPECT_NE(car->flags & RB_ASLEEP, 0u);
+}
+
+// Locked wheels slide at 95 % of the floor's friction (0.6, which the wheels
+// take from the world body's shape) times g.
+TEST_F(WheelCarTest, LockedWheelsBrakeAtTheSlidingFriction) {
+    settle();
+    car->state().velocity.set(0.0f, 0.0f, -10.0f);
+    int steps = 0;
+    while (speed() > 5.0f && steps < 500) {
+        wheel_step();
+        ++steps;
+    }
+    for (WheelJoint* wheel : car_wheels) {
+        EXPECT_GT(wheel->tyre()->slipRatio, 1.0f);
+    }
+    float mean = 5.0f / (0.02f * static_cast<float>(steps));
+    EXPECT_NEAR(mean, 0.95f * 0.6f * 9.81f, 0.03f * 5.59f);
+}
+
+// A tread moving with the ground under each wheel: no tyre force, only the
+// linear damping slows the car.
+TEST_F(WheelCarTest, FreeRollingCoastsOnLinearDamping) {
+    settle();
+    car->state().velocity.set(0.0f, 0.0f, -10.0f);
+    for (int i = 0; i < 50; ++i) {
+        for (WheelJoint* wheel : car_wheels) {
+            Vector3 rootPoint;
+            RigidBody* root = phys_attachment_root(wheel->probe(), wheel->contactPoint, rootPoint);
+            Vector3 v;
+            root->pointVelocity(&rootPoint, v);
+            Vector3 g;
+            wheel->groundVelocity(&g);
+            v = phys_sub(g, v);
+            Vector3 tread;
+            tread.setInverseRotated(wheel->probe()->state().rotation, v);
+            wheel->setSurfaceVelocity(&tread);
+        }
+        wheel_step();
+    }
+    EXPECT_NEAR(speed(), 9.950f, 0.02f);
+    for (WheelJoint* wheel : car_wheels) {
+        EXPECT_LT(wheel->currentLength, wheel->maxLength);
+        EXPECT_NEAR(length_of(wheel->tyre()->frictionForce), 0.0f, 1.0f);
+    }
 }
 } // namespace
