@@ -253,6 +253,11 @@ TEST_F(WheelJointTest, Setters) {
     wheel->setFriction(0.00001f, 2.0f);
     EXPECT_EQ(wheel->lateralRatio, 1.0f);
 
+    Vector3 ground = {1.0f, 1.0f, 1.0f};
+    wheel->groundVelocity(nullptr);
+    wheel->groundVelocity(&ground);
+    expect_vector_near(ground, 0.0f, 0.0f, 0.0f, 0.0f);
+
     Vector3 spin = {0.0f, 0.0f, 3.0f};
     wheel->setSurfaceVelocity(&spin);
     wheel->setSurfaceVelocity(nullptr);
