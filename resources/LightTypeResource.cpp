@@ -98,14 +98,8 @@ float LightTypeResource::load(const void* bytes, float value) {
         detail = 1.0f;
         return 1.0f;
     }
-    ResourceDescription description(bytes, dataLength);
-    char line[RES_LINE_SIZE];
-    char key[RES_WORD_SIZE];
-    while (description.nextLine(line)) {
-        if (ResourceDescription::readKey(line, key)) {
-            read_line(data.light, line, key);
-        }
-    }
+    ResourceDescription::forEachKey(
+        bytes, dataLength, [&](const char* line, char* key) { read_line(data.light, line, key); });
     setLoaded(1);
     detail = bytes != nullptr ? 1.0f : 0.0f;
     return detail;

@@ -18,19 +18,13 @@ float MicrophoneTypeResource::load(const void* bytes, float value) {
         detail = 1.0f;
         return 1.0f;
     }
-    ResourceDescription description(bytes, dataLength);
-    char line[RES_LINE_SIZE];
-    char key[RES_WORD_SIZE];
-    while (description.nextLine(line)) {
-        if (!ResourceDescription::readKey(line, key)) {
-            continue;
-        }
+    ResourceDescription::forEachKey(bytes, dataLength, [&](const char* line, char* key) {
         if (ResourceDescription::isKey(key, "radius")) {
             sys_sscanf(line, "%s %f", key, &data.radius);
         } else if (ResourceDescription::isKey(key, "sensitivity")) {
             sys_sscanf(line, "%s %f", key, &data.sensitivity);
         }
-    }
+    });
     setLoaded(1);
     detail = bytes != nullptr ? 1.0f : 0.0f;
     return detail;

@@ -18,17 +18,13 @@ float PhysicsConstraintTypeResource::load(const void* bytes, float value) {
         detail = 1.0f;
         return 1.0f;
     }
-    ResourceDescription description(bytes, dataLength);
-    char line[RES_LINE_SIZE];
-    char key[RES_WORD_SIZE];
     char file[RES_WORD_SIZE];
-    while (description.nextLine(line)) {
+    ResourceDescription::forEachKey(bytes, dataLength, [&](const char* line, char* key) {
         // The source file is read and has no use yet.
-        if (ResourceDescription::readKey(line, key) &&
-            ResourceDescription::isKey(key, "sourcefile")) {
+        if (ResourceDescription::isKey(key, "sourcefile")) {
             sys_sscanf(line, "%s %s", key, file);
         }
-    }
+    });
     setLoaded(1);
     detail = bytes != nullptr ? 1.0f : 0.0f;
     return detail;

@@ -28,6 +28,21 @@ public:
     // Whether a word read by readKey is key, letter case ignored.
     static bool isKey(const char* word, const char* key);
 
+    // Walks the description of length bytes at data and calls
+    // read(line, key) for every line that has a first word; key holds that
+    // word (RES_WORD_SIZE bytes, free for the reader to scan into again).
+    template <class Reader>
+    static void forEachKey(const void* data, uint32_t length, Reader&& read) {
+        ResourceDescription description(data, length);
+        char line[RES_LINE_SIZE];
+        char key[RES_WORD_SIZE];
+        while (description.nextLine(line)) {
+            if (readKey(line, key)) {
+                read(static_cast<const char*>(line), key);
+            }
+        }
+    }
+
 private:
     const char* text;
     uint32_t length;

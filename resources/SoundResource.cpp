@@ -20,13 +20,7 @@ float SoundResource::load(const void* bytes, float value) {
     }
     char file[RES_WORD_SIZE] = {};
     bool named = false;
-    ResourceDescription description(bytes, dataLength);
-    char line[RES_LINE_SIZE];
-    char key[RES_WORD_SIZE];
-    while (description.nextLine(line)) {
-        if (!ResourceDescription::readKey(line, key)) {
-            continue;
-        }
+    ResourceDescription::forEachKey(bytes, dataLength, [&](const char* line, char* key) {
         if (ResourceDescription::isKey(key, "sourcefile")) {
             named = sys_sscanf(line, "%*s %s", file) >= 2 && file[0] != 0;
         } else if (ResourceDescription::isKey(key, "volume")) {
@@ -34,7 +28,7 @@ float SoundResource::load(const void* bytes, float value) {
         } else if (ResourceDescription::isKey(key, "instances")) {
             sys_sscanf(line, "%*s %d", &data.instances);
         }
-    }
+    });
     if (named) {
         data.slot = sys_sound_load_sample(file, data.instances, 1);
     }

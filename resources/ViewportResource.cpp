@@ -18,13 +18,7 @@ float ViewportResource::load(const void* bytes, float value) {
         detail = 1.0f;
         return 1.0f;
     }
-    ResourceDescription description(bytes, dataLength);
-    char line[RES_LINE_SIZE];
-    char key[RES_WORD_SIZE];
-    while (description.nextLine(line)) {
-        if (!ResourceDescription::readKey(line, key)) {
-            continue;
-        }
+    ResourceDescription::forEachKey(bytes, dataLength, [&](const char* line, char* key) {
         if (ResourceDescription::isKey(key, "priority")) {
             sys_sscanf(line, "%s %d", key, &data.priority);
         } else if (ResourceDescription::isKey(key, "left")) {
@@ -36,7 +30,7 @@ float ViewportResource::load(const void* bytes, float value) {
         } else if (ResourceDescription::isKey(key, "height")) {
             sys_sscanf(line, "%s %f", key, &data.height);
         }
-    }
+    });
     if (res_services.addViewport != nullptr) {
         res_services.addViewport(this, &data);
     }
