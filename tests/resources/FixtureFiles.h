@@ -1,10 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "tests/support/ThreadFixtures.h"
 
 // The fixtures the build makes (patterned files in data/, test packages in
 // packages/) and the bytes the pattern generator writes.
@@ -28,28 +28,7 @@ inline std::vector<uint8_t> pattern_bytes(int size) {
 
 // Holds the asynchronous reader inside a completion until released, so that
 // the requests queued meanwhile stay queued (or in flight).
-class ReaderGate {
+class ReaderGate : public HoldGate {
 public:
     static void hold(void* gate, int, void*, int) { static_cast<ReaderGate*>(gate)->enter(); }
-    void enter() {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return open; });
-    }
-    void waitEntered() {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return entered; });
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool open = false;
 };
