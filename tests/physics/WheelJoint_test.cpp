@@ -67,30 +67,7 @@ const PassPhases wheel_phases = {
 // The world's step in its order, with the joint phase; the collision pass is
 // driver_pairs and the probes against the floor plane.
 void wheel_step(float dt = 0.02f) {
-    PhysicsWorld& w = *phys_world;
-    w.dt = dt;
-    w.passCount = 0;
-    w.impulseCount = 0;
-    for (RigidBody* b = w.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
-        w.applyBodyForces(b);
-    }
-    T_ListNode* node = w.joints.first();
-    while (node != nullptr) {
-        T_ListNode* following = node->next();
-        static_cast<Joint*>(node)->applyForces();
-        node = following;
-    }
-    driver_integrate(w);
-    PassTimes times = {0.0f, 0.0f};
-    phys_run_passes(w, wheel_phases, times);
-    w.expireOverlaps();
-    RigidBody* b = w.activeRoot->firstChild;
-    while (b != nullptr) {
-        RigidBody* following = b->nextSibling;
-        w.settleBody(b);
-        b = following;
-    }
-    w.time += dt;
+    driver_step(dt, wheel_phases, true);
 }
 
 class WheelJointTest : public ContactTest {

@@ -92,8 +92,11 @@ inline const PassPhases driver_phases = {
     driver_integrate,
 };
 
-// The world's step in its order, with driver_pairs as the collision pass.
-inline void driver_step(float dt = 0.02f) {
+// The world's step in its order, with driver_pairs as the collision pass (or
+// the given phases); withJoints also runs the joints' forces before the
+// integration, as the world's step does.
+inline void driver_step(float dt = 0.02f, const PassPhases& phases = driver_phases,
+                        bool withJoints = false) {
     PhysicsWorld& w = *phys_world;
     w.dt = dt;
     w.passCount = 0;
@@ -101,9 +104,17 @@ inline void driver_step(float dt = 0.02f) {
     for (RigidBody* b = w.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
         w.applyBodyForces(b);
     }
+    if (withJoints) {
+        T_ListNode* node = w.joints.first();
+        while (node != nullptr) {
+            T_ListNode* following = node->next();
+            static_cast<Joint*>(node)->applyForces();
+            node = following;
+        }
+    }
     driver_integrate(w);
     PassTimes times = {0.0f, 0.0f};
-    phys_run_passes(w, driver_phases, times);
+    phys_run_passes(w, phases, times);
     w.expireOverlaps();
     RigidBody* b = w.activeRoot->firstChild;
     while (b != nullptr) {
