@@ -1,5 +1,6 @@
 #include "tools/vmrun/vmrun_session.h"
 
+#include "bindings/bind_services.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Thread.h"
@@ -7,7 +8,8 @@
 #include "script/runtime/vm_types.h"
 #include "tools/rpkwrite/Manifest.h"
 #include "tools/scriptpack/scriptpack_build.h"
-#include "tools/vmrun/vmrun_natives.h"
+#include "tools/vmrun/vmrun_out.h"
+#include "world/WorldBindings.h"
 
 #include <filesystem>
 
@@ -69,9 +71,13 @@ int vmrun_build_package(const std::string& folder, const std::string& workFolder
 }
 
 JavaMachine* vmrun_machine() {
+    // The natives come as the game's start brings them: through the world's
+    // table, filled by the bindings, right after the bootstrap.
+    bind_install_services();
     auto* machine = new JavaMachine;
     machine->bootstrap();
-    vmrun_register_natives(machine);
+    world_bindings.registerNatives(machine);
+    vmrun_register_out_natives(machine);
     return machine;
 }
 
@@ -118,4 +124,5 @@ void vmrun_finish(JavaMachine* machine) {
         delete thread;
     }
     delete machine;
+    bind_remove_services();
 }

@@ -16,7 +16,9 @@ int vmrun_build_package(const std::string& folder, const std::string& workFolder
                         std::string* message);
 
 // A machine on the package of the working folder (the resource engine must
-// be initialised), bootstrapped, with vmrun's natives registered.
+// be initialised), bootstrapped, with the system natives and the corpus's Out
+// natives registered. It fills the world's upward table with the bindings'
+// entries, which vmrun_finish empties again.
 JavaMachine* vmrun_machine();
 
 // Calls className.main with a null argument on a new script thread, which the

@@ -8,5 +8,5 @@ public class Thread extends Native {
     native int isActive();
     native int getPriority();
     native void setPriority(int priority);
-    static native void sleep(float seconds);
+    static native void sleep(float milliseconds);
 }

@@ -1,0 +1,3 @@
+#include "world/WorldBindings.h"
+
+WorldBindings world_bindings = {};
