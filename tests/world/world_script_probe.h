@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,12 +38,19 @@ struct ScriptCall {
     GameInstanceData* data = nullptr; // the object whose Probe was called
     std::string method;
     std::vector<ScriptArgument> arguments;
+    // The thread the call ran on, and the machine's thread count then.
+    std::string threadName;
+    int threadPriority = 0;
+    std::uint32_t threadFlags = 0;
+    int threads = 0;
 };
 
 struct ScriptCallRecorder {
     std::vector<ScriptCall> calls;
-    // (object data, getInfo code) -> answer; missing: 0.
+    // (object data, getInfo code) -> answer; missing: 0. A hook, when set,
+    // answers in the table's place.
     std::map<std::pair<GameInstanceData*, int>, int32_t> answers;
+    std::function<int32_t(GameInstanceData*, int)> answerHook;
     // Each Probe's game object.
     std::map<Instance*, GameInstanceData*> owners;
 
@@ -68,6 +76,13 @@ inline std::intptr_t enter(CallInfo* info) {
     call.data = found != script_calls.owners.end() ? found->second : nullptr;
     const char* text = static_cast<const char*>(sys_token_get(static_cast<int>(token), TOKEN_TEXT));
     call.method = text != nullptr ? text : "";
+    call.threadName = info->thread->getName();
+    call.threadPriority = info->thread->priority;
+    call.threadFlags = info->thread->flags;
+    for (T_ListNode* node = info->machine->threadList()->first(); node != nullptr;
+         node = node->next()) {
+        ++call.threads;
+    }
     script_calls.calls.push_back(call);
     return 0;
 }
@@ -109,6 +124,9 @@ inline std::intptr_t answer(CallInfo* info) {
     auto owner = script_calls.owners.find(self);
     if (owner == script_calls.owners.end()) {
         return 0;
+    }
+    if (script_calls.answerHook) {
+        return script_calls.answerHook(owner->second, code);
     }
     auto found = script_calls.answers.find({owner->second, code});
     return found != script_calls.answers.end() ? found->second : 0;

@@ -29,6 +29,13 @@ class Probe {
         argInt(code);
         return answer(code);
     }
+    void all(int number, float real, Object object, Object none) {
+        enter("all");
+        argInt(number);
+        argFloat(real);
+        argObject(object);
+        argObject(none);
+    }
     // Timers carry an int, every other event a text; the int form comes
     // first, since an int would pass for a String.
     void handleEvent(GameRef sender, int code, int argument) {
