@@ -22,8 +22,11 @@ enum WorldScriptArgument {
 // with the tagged arguments ended by WORLD_ARG_END. Result: the method's
 // 32-bit result (a float's bits for a float method); 0 when the object has
 // no script instance, its game type cannot be acquired or the world has no
-// script machine. Calls nest: the method may reach natives that call further
-// script methods. Game thread only.
+// script machine. Nothing can end the call early: on a temporary thread
+// Thread.sleep returns at once and Object.wait neither waits nor queues the
+// thread, and the result is taken only from a call that ran to its end. Calls
+// nest: the method may reach natives that call further script methods. Game
+// thread only.
 int32_t world_call_method(GameInstanceData* data, const char* name, ...);
 // The same with the tagged list as one variable-argument list.
 int32_t world_call_method_va(GameInstanceData* data, const char* name, va_list arguments);
