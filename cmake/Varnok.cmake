@@ -118,3 +118,26 @@ function(varnok_package target)
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
 endfunction()
+
+# varnok_script_package(<target> OUTPUT_DIR <dir> MANIFEST <file> SOURCES <folder>)
+# A system package of the demo's system classes beside the script classes in
+# <folder>, built by scriptpack into <dir>/system.rpk. Its manifest is the
+# demo's followed by <file>, which lists the added classes under "lang".
+function(varnok_script_package target)
+    cmake_parse_arguments(ARG "" "OUTPUT_DIR;MANIFEST;SOURCES" "" ${ARGN})
+    set(demo ${PROJECT_SOURCE_DIR}/demo/system)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${demo}/system.manifest ${ARG_MANIFEST})
+    file(READ ${demo}/system.manifest base)
+    file(READ ${ARG_MANIFEST} added)
+    file(MAKE_DIRECTORY ${ARG_OUTPUT_DIR})
+    set(manifest ${ARG_OUTPUT_DIR}/system.manifest)
+    file(CONFIGURE OUTPUT ${manifest} CONTENT "${base}${added}" @ONLY)
+    file(GLOB sources CONFIGURE_DEPENDS ${demo}/src/*.java ${ARG_SOURCES}/*.java)
+    add_custom_command(OUTPUT ${ARG_OUTPUT_DIR}/system.rpk
+        COMMAND scriptpack ${manifest} ${ARG_OUTPUT_DIR} ${demo}/src ${ARG_SOURCES}
+        DEPENDS scriptpack ${manifest} ${sources}
+        COMMENT "Script classes into ${ARG_OUTPUT_DIR}/system.rpk"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT_DIR}/system.rpk)
+endfunction()

@@ -2,8 +2,8 @@
 
 // A world for one test: an initialised resource engine, the world's upward
 // entries installed, an empty GameWorld, and helpers that make game objects
-// as game-instance records with a recording native type, a script half
-// (a stand-in object the recording script calls never read), or both.
+// as game-instance records with a recording native type, a script half (a
+// Probe of the test package's machine, started with the first one), or both.
 
 #include "physics/PhysicsWorld.h"
 #include "resources/GameInstanceResource.h"
@@ -11,7 +11,7 @@
 #include "resources/ResourceEngine.h"
 #include "resources/res_types.h"
 #include "tests/support/WorkFolder.h"
-#include "tests/world/world_call_method_stand_in.h"
+#include "tests/world/world_script_probe.h"
 #include "world/GameType.h"
 #include "world/GameWorld.h"
 #include "world/NativeInstance.h"
@@ -90,6 +90,7 @@ class WorldTest : public testing::Test {
 public:
     void SetUp() override {
         folder = std::make_unique<WorkFolder>(world_test_name());
+        world_place_script_package();
         res_engine.init();
         world_install_services();
         slot_log.clear();
@@ -99,9 +100,30 @@ public:
     void TearDown() override {
         clearWorld();
         releaseObjects();
+        stopScripts();
         res_engine.deinit();
         world_remove_services();
         folder.reset();
+    }
+
+    // The script machine of this test, started on first use; the world's
+    // machine while it lives.
+    JavaMachine* scripts() {
+        if (scriptMachine == nullptr) {
+            scriptMachine = world_start_script_machine();
+        }
+        world_game.machine = scriptMachine;
+        return scriptMachine;
+    }
+    // Deletes the machine (through the world, as the game does).
+    void stopScripts() {
+        if (scriptMachine == nullptr) {
+            return;
+        }
+        world_game.machine = scriptMachine;
+        delete scriptMachine;
+        world_game.machine = nullptr;
+        scriptMachine = nullptr;
     }
 
     // Deletes every node of the world's lists, leaving the counts at 0.
@@ -157,7 +179,8 @@ public:
         *typeRecord = typeWith(native);
         return native;
     }
-    // A loaded game type with native as its native half (null: script only).
+    // A loaded game type with native as its native half (null: script only,
+    // of the class Probe).
     Resource* typeWith(GameType* native) {
         Resource* type = record(UC_TGAME);
         auto* typed = static_cast<GameTypeResource*>(type);
@@ -165,8 +188,7 @@ public:
         if (native != nullptr) {
             native->typeRef.bind(type);
         } else {
-            // A script half the recording script calls never read.
-            typed->data.scriptClass = reinterpret_cast<Class*>(&scriptStandIn);
+            typed->data.scriptClass = scripts()->lookupClass(nullptr, "Probe");
         }
         type->setLoaded(1);
         return type;
@@ -186,7 +208,9 @@ public:
             game->data.nativeInstance = native->createInstance(self, "");
         }
         if (script) {
-            game->data.scriptObject = reinterpret_cast<Instance*>(&scriptStandIn);
+            Instance* probe = world_new_script_object(scripts(), "Probe");
+            game->data.scriptObject = probe;
+            script_calls.owners[probe] = &game->data;
         }
         objects.push_back(std::make_unique<ResourceRef>());
         objects.back()->bind(made);
@@ -209,5 +233,5 @@ public:
 private:
     std::vector<std::unique_ptr<ResourceRef>> objects;
     std::unique_ptr<WorkFolder> folder;
-    char scriptStandIn = 0;
+    JavaMachine* scriptMachine = nullptr;
 };

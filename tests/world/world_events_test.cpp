@@ -179,22 +179,23 @@ TEST_F(ScriptDelivery, OnlyALiveTextTokenBecomesAText) {
     EXPECT_EQ(script_calls.calls[1].method, "handleEvent");
     for (const ScriptCall& call : script_calls.calls) {
         ASSERT_EQ(call.arguments.size(), 3u);
+        EXPECT_EQ(call.arguments[0].object, nullptr); // no sender
         EXPECT_EQ(call.arguments[1].integer, 16);
         EXPECT_EQ(call.arguments[2].tag, WORLD_ARG_OBJECT);
-        // No machine in this world: no String can be made.
-        EXPECT_EQ(call.arguments[2].object, nullptr);
     }
+    EXPECT_STREQ(scripts()->stringText(script_calls.calls[0].arguments[2].object), "go 1");
+    EXPECT_EQ(script_calls.calls[1].arguments[2].object, nullptr);
 }
 
 TEST_F(ScriptDelivery, AHotkeyReachesHandleEventWithTheInstanceAlone) {
-    int token = sys_token_of(&script_calls, TOKEN_INSTANCE);
+    Instance* key = world_new_script_object(scripts(), "Hotkey");
+    int token = sys_token_of(key, TOKEN_INSTANCE);
     world_game.sendEvent(ref(target), nullptr, WORLD_EVENT_HOTKEY, token, "other");
-    sys_token_drop(&script_calls);
+    sys_token_drop(key);
     ASSERT_EQ(script_calls.calls.size(), 1u);
     EXPECT_EQ(script_calls.calls[0].method, "handleEvent");
     ASSERT_EQ(script_calls.calls[0].arguments.size(), 1u);
-    EXPECT_EQ(script_calls.calls[0].arguments[0].object,
-              reinterpret_cast<Instance*>(&script_calls));
+    EXPECT_EQ(script_calls.calls[0].arguments[0].object, key);
 }
 
 TEST_F(ScriptDelivery, ContactCodesDeliverNothingWithoutAContactRecord) {

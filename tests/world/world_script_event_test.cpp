@@ -4,7 +4,6 @@
 #include "platform/sys_file.h"
 #include "platform/sys_text.h"
 #include "script/runtime/JavaMachine.h"
-#include "tests/fixtures/script_class_builder.h"
 #include "tests/physics/contact_harness.h"
 #include "tests/world/WorldTest.h"
 
@@ -18,15 +17,8 @@ public:
         WorldTest::SetUp();
         phys_world->init();
         driver_pairs.clear();
-        // A machine with the system classes, so that texts become Strings.
-        if (std::FILE* file = std::fopen("system.rpk", "wb")) {
-            std::fclose(file);
-        }
-        machine = new JavaMachine;
-        machine->bootstrap();
-        std::vector<std::uint8_t> bytes = script_fixture_stream_of(script_fixture_system_classes());
-        machine->addClass(bytes.data(), static_cast<int>(bytes.size()));
-        world_game.machine = machine;
+        // Texts become Strings of the test's machine.
+        machine = scripts();
         script = typeWith(nullptr);
         native = nativeType(&nativeRecord);
     }
@@ -36,8 +28,6 @@ public:
             phys_world->destroyBody(body);
         }
         phys_world->clear();
-        world_game.machine = nullptr;
-        delete machine;
         WorldTest::TearDown();
     }
 

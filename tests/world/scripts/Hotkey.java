@@ -1,0 +1,3 @@
+// The object a hotkey event hands to its receiver.
+class Hotkey {
+}
