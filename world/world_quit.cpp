@@ -1,0 +1,3 @@
+#include "world/world_quit.h"
+
+int world_quit_flag = 0;
