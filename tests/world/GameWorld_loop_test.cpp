@@ -4,7 +4,8 @@
 #include "platform/SoundVoiceManager.h"
 #include "resources/res_create.h"
 #include "resources/world_frame_counter.h"
-#include "tests/world/WorldTest.h"
+#include "tests/world/WorldBodyTest.h"
+#include "world/FrameStatistics.h"
 #include "world/GameRef.h"
 #include "world/world_clock.h"
 #include "world/world_quit.h"
@@ -27,26 +28,23 @@ float scripted_clock() {
 
 // A world with one native object on the drive list, a physics world with
 // its default step, and the clock at 0.
-class GameWorldLoop : public WorldTest {
+class GameWorldLoop : public WorldBodyTest {
 public:
     void SetUp() override {
-        WorldTest::SetUp();
+        WorldBodyTest::SetUp();
         world_set_clock(scripted_clock);
         clock_now = 0.0f;
         clock_advance = 0.0f;
         world_quit_flag = 0;
-        phys_world->init();
         world_game.timeBase = 0.0f;
         type = nativeType(&typeRecord);
         driven = object(typeRecord);
         world_game.registerCallback(ref(driven), WORLD_PASS_DRIVE);
     }
     void TearDown() override {
-        clearWorld();
-        phys_world->clear();
         world_set_clock(nullptr);
         world_quit_flag = 0;
-        WorldTest::TearDown();
+        WorldBodyTest::TearDown();
     }
 
     // The dt of every call of slot (8 control, 9 drive, 10 animate) so far.
@@ -263,6 +261,12 @@ TEST_F(GameWorldMainLoop, TheFrameSettingRunsExactlyThatManyFrames) {
     world_game.mainLoop();
     EXPECT_EQ(calls(10).size(), 4u);
     EXPECT_EQ(world_quit_flag, 1);
+    // The last frame's times sit in the slot of its frame number.
+    const FrameStatistics& statistics = world_frame_statistics;
+    int slot = static_cast<int>(world_frame_counter & 63);
+    EXPECT_GT(statistics.frame.ring[slot], 0.0f);
+    EXPECT_GE(statistics.frame.ring[slot], statistics.render.ring[slot]);
+    EXPECT_GT(statistics.frame.average, 0.0f);
     // GameInit stands under the world root until shutdown.
     Resource* gameInit = world_game.gameInit.getResource();
     ASSERT_NE(gameInit, nullptr);
@@ -298,6 +302,59 @@ TEST_F(GameWorldMainLoop, QuittingInTheControlPassStillAnimatesAndPumps) {
     ASSERT_EQ(animate.size(), 1u);
     EXPECT_FLOAT_EQ(animate[0], 0.1f);
     EXPECT_EQ(pumped, (std::vector<unsigned>{WIN32_WM_USER + 2}));
+}
+
+struct ListenerCase {
+    const char* name;
+    int slots; // listener slots in use
+    Vector3 position;
+    float rotation[3][3];
+    float expected[12];
+};
+
+const ListenerCase listener_cases[] = {
+    {"no slot: the origin, facing -z with -y up",
+     0,
+     {},
+     {},
+     {0, 0, 0, 0, 0, 0, 0, 0, -1, 0, -1, 0}},
+    {"slot 0: its position and the negated z and y axes of its body",
+     1,
+     {1, 2, 3},
+     {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+     {1, 2, 3, 0, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {"axes shorter than 0.1 give way to +z and +y",
+     2,
+     {4, 5, 6},
+     {{0.05f, 0.02f, 0.05f}, {0, 0.05f, 0}, {0, 0.05f, 0.05f}},
+     {4, 5, 6, 0, 0, 0, 0, 0, -1, 0, -1, 0}},
+};
+
+TEST_F(GameWorldMainLoop, TheSoundListenerFollowsListenerSlotZero) {
+    quitAfter(1);
+    for (const ListenerCase& row : listener_cases) {
+        SCOPED_TRACE(row.name);
+        world_quit_flag = 0;
+        slot_log.clear();
+        for (int i = 0; i < row.slots; ++i) {
+            Matrix3 rotation = rotationOf(row.rotation);
+            Vector3 at = row.position;
+            at.x += static_cast<float>(i) * 10.0f; // slot 1 stands elsewhere
+            RigidBody* body = nullptr;
+            world_game.addListener(ref(placedBody(at, rotation, &body)));
+            // As given, not as the body would rebuild it from a quaternion.
+            body->state().rotation = rotation;
+        }
+        world_game.mainLoop();
+        const SoundListener& heard = sys_voice_manager.listener();
+        const float* parts[] = {heard.position, heard.velocity, heard.front, heard.top};
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_FLOAT_EQ(parts[i / 3][i % 3], row.expected[i]) << "float " << i;
+        }
+        while (world_game.listenerCount > 0) {
+            world_game.removeListener(world_game.listeners[0].physics);
+        }
+    }
 }
 
 } // namespace
