@@ -147,9 +147,9 @@ TEST_F(WorldShutdown, ReleasingWhatIsLeftAfterwardsLeavesScriptObjectsAlone) {
 
 TEST_F(WorldShutdown, ObjectsQueuedByEventTwoHandlersDieBeforeTheMachine) {
     Resource* queued = scripted(typeRecord, nullptr);
-    type->hook = [this, queued, inner = type->hook](const SlotCall& call) {
+    type->hook = [this, queued, configId = config->id, inner = type->hook](const SlotCall& call) {
         inner(call);
-        if (call.slot == 11 && call.object == config->id) {
+        if (call.slot == 11 && call.object == configId) {
             world_game.queueDestroy(ref(queued));
         }
     };
