@@ -102,7 +102,7 @@ public:
     // is dropped), runs the control pass once with the whole lag, then
     // physics sub-steps of at most one physics step (the drive pass, timers
     // and queue flush after each), refreshes the listener slots and counts
-    // the frame. Called by mainLoop; tests call it on their own clock.
+    // the frame. Called once per frame by mainLoop.
     void simulationStep();
 
     // The end of the world (GameWorld_shutdown.cpp): Config and GameInit are
