@@ -1,14 +1,18 @@
 #include "world/GameWorld.h"
 
 #include "physics/PhysicsWorld.h"
-#include "platform/sys_clock.h"
+#include "physics/RigidBody.h"
 #include "resources/GameInstanceData.h"
+#include "resources/PhysicsInstanceData.h"
 #include "resources/RefNode.h"
 #include "resources/res_types.h"
 #include "world/GameType.h"
+#include "world/PhysicsRef.h"
 #include "world/world_call_method.h"
+#include "world/world_clock.h"
 #include "world/world_object.h"
 
+#include <cstring>
 #include <new>
 
 GameWorld world_game;
@@ -183,16 +187,27 @@ int GameWorld::removeListener(ResourceRef& physicsInstance) {
 
 void GameWorld::refreshListeners() {
     for (int slot = listenerCount - 1; slot >= 0; --slot) {
-        if (listeners[slot].physics.getResource() == nullptr && listeners[slot].physics.id() == 0) {
+        ListenerSlot& listener = listeners[slot];
+        if (listener.physics.getResource() == nullptr && listener.physics.id() == 0) {
             removeListenerSlot(slot);
+            continue;
         }
+        PhysicsInstanceData* data = PhysicsRef::acquireBody(listener.physics);
+        if (data == nullptr) {
+            continue;
+        }
+        const BodyState& state = data->body.get<RigidBody>()->state();
+        listener.position[0] = state.position.x;
+        listener.position[1] = state.position.y;
+        listener.position[2] = state.position.z;
+        memcpy(listener.rotation, state.rotation.m, sizeof listener.rotation);
     }
 }
 
 float GameWorld::setTimeScale(float scale) {
     float previous = timeScale;
     timeScale = scale;
-    float now = static_cast<float>(sys_time_ms() / 1000.0);
+    float now = world_clock_seconds();
     timeBase = scale > 0.0f ? now - phys_world->time / scale : now;
     return previous;
 }

@@ -83,12 +83,38 @@ public:
     void addListener(ResourceRef& physicsInstance);
     int removeListener(ResourceRef& physicsInstance);
     // Once per simulation step, last slot first: a slot whose handle emptied
-    // is freed.
+    // is freed; any other copies the current pose of its body
+    // (PhysicsRef::acquireBody), or keeps its last pose when there is none.
     void refreshListeners();
 
     // Stores the scale and moves the time base so that simulated time goes
     // on from the physics time without a jump. Result: the previous scale.
     float setTimeScale(float scale);
+
+    // The frame loop (GameWorld_loop.cpp): creates the "GameInit" object under
+    // the world root, then runs frames until the message pump reports the
+    // quit message or world_quit_flag is set; the frame in progress is
+    // finished, rendering included. No frame runs when the flag is set
+    // already. GameInit lives on until shutdown.
+    void mainLoop();
+    // One frame's simulation: advances simulated time by the world clock
+    // times the time scale (at most 0.1 s of clock time per frame, the rest
+    // is dropped), runs the control pass once with the whole lag, then
+    // physics sub-steps of at most one physics step (the drive pass, timers
+    // and queue flush after each), refreshes the listener slots and counts
+    // the frame. Called once per frame by mainLoop.
+    void simulationStep();
+
+    // The end of the world (GameWorld_shutdown.cpp): Config and GameInit are
+    // destroyed and everything under the world root is unloaded and deleted
+    // while the script machine still lives; then the machine is deleted and
+    // forgotten, so later script calls answer 0 and the resources left
+    // behind no longer reach script objects.
+    void shutdown();
+    // Final clean-up after every resource is gone: waits for the job queue
+    // to drain, deletes every node of the six lists without running it and
+    // clears the physics world.
+    void clearLists();
 
     T_List controlList;
     T_List driveList;
@@ -110,12 +136,17 @@ public:
     float timeBase = 0.0f;
     float simulatedTime = 0.0f;
     float timeScale = 1.0f;
+    // The world clock at the last animate pass.
+    float lastAnimateTime = 0.0f;
     ListenerSlot listeners[2];
     int listenerCount = 0;
 
 private:
     void runPass(int kind, float dt);
     void removeListenerSlot(int slot);
+    // Places the sound listener at listener slot 0 (at the origin facing
+    // +z with +y up when no slot is in use) and runs the voice update.
+    void handListenerToSound();
 };
 
 extern GameWorld world_game;

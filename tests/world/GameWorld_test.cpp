@@ -1,4 +1,5 @@
 #include "platform/sys_clock.h"
+#include "tests/world/WorldBodyTest.h"
 #include "tests/world/WorldTest.h"
 
 #include <cmath>
@@ -176,6 +177,54 @@ TEST_F(WorldPasses, ListenerSlots) {
     world_game.refreshListeners();
     EXPECT_EQ(world_game.listenerCount, 1);
     EXPECT_EQ(world_game.listeners[0].physics.id(), third->id);
+}
+
+using WorldListenerPoses = WorldBodyTest;
+
+void expect_pose(const ListenerSlot& slot, const Vector3& position, const Matrix3& rotation) {
+    EXPECT_EQ(slot.position[0], position.x);
+    EXPECT_EQ(slot.position[1], position.y);
+    EXPECT_EQ(slot.position[2], position.z);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(slot.rotation[r][c], rotation.m[r][c]) << r << "," << c;
+        }
+    }
+}
+
+TEST_F(WorldListenerPoses, EachRefreshCopiesTheBodysCurrentPoseAndAGoneBodyFreesItsSlot) {
+    static const float quarterTurn[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    Matrix3 turned = rotationOf(quarterTurn);
+    Matrix3 identity;
+    identity.setIdentity();
+    RigidBody* camera = nullptr;
+    Resource* cameraInstance = placedBody({1, 2, 3}, turned, &camera);
+    Resource* carInstance = placedBody({4, 5, 6}, identity);
+    world_game.addListener(ref(cameraInstance));
+    world_game.addListener(ref(carInstance));
+    world_game.refreshListeners();
+    // The body keeps the rotation it rebuilt from its quaternion.
+    Matrix3 cameraRotation = camera->state().rotation;
+    expect_pose(world_game.listeners[0], {1, 2, 3}, cameraRotation);
+    expect_pose(world_game.listeners[1], {4, 5, 6}, identity);
+
+    camera->state().position.set(7, 8, 9);
+    world_game.refreshListeners();
+    expect_pose(world_game.listeners[0], {7, 8, 9}, cameraRotation);
+
+    // The camera's body dies: its slot keeps the last pose, its instance is
+    // queued, and once it is gone the slot goes and the car's moves up.
+    phys_world->destroyBody(camera);
+    world_game.refreshListeners();
+    EXPECT_EQ(world_game.listenerCount, 2);
+    expect_pose(world_game.listeners[0], {7, 8, 9}, cameraRotation);
+    EXPECT_EQ(world_game.deleteCount, 1);
+    world_game.flushQueues();
+    world_game.refreshListeners();
+    ASSERT_EQ(world_game.listenerCount, 1);
+    EXPECT_EQ(world_game.listeners[0].physics.id(), carInstance->id);
+    world_game.refreshListeners();
+    expect_pose(world_game.listeners[0], {4, 5, 6}, identity);
 }
 
 TEST_F(WorldPasses, TheTimeScaleKeepsSimulatedTimeWithoutAJump) {

@@ -1,0 +1,53 @@
+// The end of the world and the final clean-up.
+#include "physics/PhysicsWorld.h"
+#include "platform/JobQueue.h"
+#include "resources/Resource.h"
+#include "script/runtime/JavaMachine.h"
+#include "world/GameWorld.h"
+
+namespace {
+
+void destroy_if_present(GameWorld& world, ResourceRef& object) {
+    if (object.getResource() != nullptr) {
+        world.queueDestroy(object);
+    }
+}
+
+} // namespace
+
+// Config and GameInit hear event 2 and everything under the world root
+// unloads while their classes and instances still exist: the script objects
+// are let go before the machine that owns them. Only then is the machine
+// deleted, and forgotten first, so that whatever its destruction sets off
+// (finalizers, the last queue flush) finds no machine to call into.
+void GameWorld::shutdown() {
+    destroy_if_present(*this, config);
+    destroy_if_present(*this, gameInit);
+    flushQueues();
+    if (Resource* root = world_root.getResource()) {
+        root->unload(1);
+        delete root;
+    }
+    // What the unloads queued dies now too.
+    flushQueues();
+    JavaMachine* ending = machine;
+    machine = nullptr;
+    delete ending;
+}
+
+void GameWorld::clearLists() {
+    JobQueue::shutdown();
+    struct {
+        T_List* list;
+        int* count;
+    } lists[] = {{&controlList, &controlCount}, {&driveList, &driveCount},
+                 {&animateList, &animateCount}, {&unloadQueue, &unloadCount},
+                 {&deleteQueue, &deleteCount},  {&timerList, &timerCount}};
+    for (auto& entry : lists) {
+        while (T_ListNode* node = entry.list->first()) {
+            delete node;
+        }
+        *entry.count = 0;
+    }
+    phys_world->clear();
+}
