@@ -4,15 +4,12 @@
 #include "resources/ResourceServices.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/Instance.h"
-#include "script/runtime/JavaMachine.h"
-#include "tests/fixtures/script_class_builder.h"
 #include "tests/world/WorldBodyTest.h"
 #include "tests/world/WorldTest.h"
 #include "world/GameRef.h"
 #include "world/world_events.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -27,23 +24,16 @@ struct Seen {
     bool classesLive;
 };
 
-// A world under a world root, as the game main leaves it: Config, GameInit
-// and a plain object under the root, one object outside it, each of a native
-// type and holding a script object of a live machine.
+// A world under a world root, as the game main leaves it: a script-only
+// Config, and GameInit, the root and a plain object of a native type, each
+// with a Probe script object the resource holds.
 class WorldShutdown : public WorldTest {
 public:
     void SetUp() override {
         WorldTest::SetUp();
-        if (std::FILE* file = std::fopen("system.rpk", "wb")) {
-            std::fclose(file);
-        }
-        machine = new JavaMachine;
-        machine->bootstrap();
-        std::vector<std::uint8_t> bytes = script_fixture_stream_of(script_fixture_system_classes());
-        machine->addClass(bytes.data(), static_cast<int>(bytes.size()));
-        world_game.machine = machine;
-        objectClass = machine->findClass("LObject;");
+        machine = scripts();
         type = nativeType(&typeRecord);
+        scriptType = typeWith(nullptr);
         type->hook = [this](const SlotCall& call) {
             if (call.slot != 4 && call.slot != 11) {
                 return;
@@ -51,17 +41,17 @@ public:
             bool live = world_game.machine != nullptr;
             if (live) {
                 // A handler would look its method up in the object's class.
-                Instance* held = scripts[call.object];
+                Instance* held = probes[call.object];
                 live = held != nullptr && strlen(held->getClass()->getName()) > 0 &&
                        world_game.machine->classList() != nullptr;
             }
             seen.push_back({call.slot, call.object, call.code, live});
         };
-        root = scripted(typeRecord, nullptr);
+        root = held(typeRecord, nullptr);
         world_root.bind(root);
-        config = scripted(typeRecord, root);
-        gameInit = scripted(typeRecord, root);
-        plain = scripted(typeRecord, root);
+        config = held(scriptType, root);
+        gameInit = held(typeRecord, root);
+        plain = held(typeRecord, root);
         world_game.config.bind(config);
         world_game.gameInit.bind(gameInit);
         data(config).eventMask = WORLD_EVENT_UNLOADED;
@@ -69,19 +59,17 @@ public:
     }
     void TearDown() override {
         world_root.release();
-        delete world_game.machine;
-        world_game.machine = nullptr;
+        if (world_game.machine == nullptr) {
+            scriptsEndedByWorld();
+        }
         WorldTest::TearDown();
     }
 
-    // A game object of type under parent whose script object the resource
-    // holds.
-    Resource* scripted(Resource* of, Resource* parent) {
-        Resource* made = object(of, false, parent);
-        Instance* instance = objectClass->newInstance();
-        data(made).scriptObject = instance;
-        res_services.setHeldByResource(instance, 1);
-        scripts[made->id] = instance;
+    // A game object of type under parent whose Probe the resource holds.
+    Resource* held(Resource* of, Resource* parent) {
+        Resource* made = object(of, true, parent);
+        res_services.setHeldByResource(data(made).scriptObject, 1);
+        probes[made->id] = data(made).scriptObject;
         return made;
     }
 
@@ -98,27 +86,39 @@ public:
             EXPECT_TRUE(s.classesLive) << "slot " << s.slot << " of " << s.object;
         }
     }
+    // Script calls of handleEvent with code made to the object of data.
+    static int scriptEvents(const GameInstanceData* of, int code) {
+        int n = 0;
+        for (const ScriptCall& call : script_calls.calls) {
+            n += call.data == of && call.method == "handleEvent" && call.arguments.size() == 3 &&
+                         call.arguments[1].integer == code
+                     ? 1
+                     : 0;
+        }
+        return n;
+    }
 
     JavaMachine* machine = nullptr;
-    Class* objectClass = nullptr;
     Resource* typeRecord = nullptr;
     RecordingType* type = nullptr;
+    Resource* scriptType = nullptr;
     Resource* root = nullptr;
     Resource* config = nullptr;
     Resource* gameInit = nullptr;
     Resource* plain = nullptr;
-    std::map<uint32_t, Instance*> scripts;
+    std::map<uint32_t, Instance*> probes;
     std::vector<Seen> seen;
 };
 
 TEST_F(WorldShutdown, EveryObjectUnderTheRootGoesWhileTheMachineLives) {
     uint32_t ids[] = {root->id, config->id, gameInit->id, plain->id};
+    const GameInstanceData* configData = &data(config);
     world_game.shutdown();
-    // Config and GameInit hear event 2; all four are destroyed, each while
-    // the machine and its classes still stand.
-    EXPECT_EQ(seenOf(11, ids[1], WORLD_EVENT_UNLOADED), 1);
+    // Config's script and GameInit's type hear event 2; the native three are
+    // destroyed, each while the machine and its classes still stand.
+    EXPECT_EQ(scriptEvents(configData, WORLD_EVENT_UNLOADED), 1);
     EXPECT_EQ(seenOf(11, ids[2], WORLD_EVENT_UNLOADED), 1);
-    for (uint32_t id : ids) {
+    for (uint32_t id : {ids[0], ids[2], ids[3]}) {
         EXPECT_EQ(seenOf(4, id), 1) << id;
     }
     expectClassesLiveThroughout();
@@ -128,28 +128,32 @@ TEST_F(WorldShutdown, EveryObjectUnderTheRootGoesWhileTheMachineLives) {
     // The machine is gone and forgotten, and with it the resources' way to
     // their script objects.
     EXPECT_EQ(world_game.machine, nullptr);
-    machine = nullptr;
     EXPECT_EQ(res_services.setHeldByResource, nullptr);
     EXPECT_EQ(world_game.deleteCount, 0);
 }
 
-TEST_F(WorldShutdown, ReleasingWhatIsLeftAfterwardsLeavesScriptObjectsAlone) {
-    Resource* scriptType = typeWith(nullptr);
-    Resource* outside = scripted(scriptType, nullptr);
+TEST_F(WorldShutdown, LaterScriptCallsAnswerZeroAndReleasingLeavesScriptObjectsAlone) {
+    Resource* outside = held(scriptType, nullptr);
+    GameInstanceData* outsideData = &data(outside);
+    script_calls.answers[{outsideData, 7}] = 5;
+    ASSERT_EQ(world_call_method(outsideData, "getInfo", WORLD_ARG_INT, 7, WORLD_ARG_END), 5);
     ResourceRef& left = ref(outside);
     world_game.shutdown();
     ASSERT_NE(left.getResource(), nullptr);
-    // Its script object died with the machine; deleting the record must not
-    // reach it.
+    // Its script object died with the machine: nothing reaches it now.
+    size_t calls = script_calls.calls.size();
+    EXPECT_EQ(world_call_method(outsideData, "getInfo", WORLD_ARG_INT, 7, WORLD_ARG_END), 0);
+    EXPECT_EQ(script_calls.calls.size(), calls);
     res_engine.releaseAll();
     EXPECT_EQ(left.getResource(), nullptr);
 }
 
 TEST_F(WorldShutdown, ObjectsQueuedByEventTwoHandlersDieBeforeTheMachine) {
-    Resource* queued = scripted(typeRecord, nullptr);
-    type->hook = [this, queued, configId = config->id, inner = type->hook](const SlotCall& call) {
+    Resource* queued = held(typeRecord, nullptr);
+    type->hook = [this, queued, gameInitId = gameInit->id,
+                  inner = type->hook](const SlotCall& call) {
         inner(call);
-        if (call.slot == 11 && call.object == configId) {
+        if (call.slot == 11 && call.object == gameInitId) {
             world_game.queueDestroy(ref(queued));
         }
     };
@@ -157,7 +161,6 @@ TEST_F(WorldShutdown, ObjectsQueuedByEventTwoHandlersDieBeforeTheMachine) {
     world_game.shutdown();
     EXPECT_EQ(seenOf(4, queuedId), 1);
     expectClassesLiveThroughout();
-    machine = nullptr;
 }
 
 // Sleeps, then marks that it ran.

@@ -126,6 +126,9 @@ public:
         scriptMachine = nullptr;
     }
 
+    // The world deleted the machine (as its shutdown does): only forgotten.
+    void scriptsEndedByWorld() { scriptMachine = nullptr; }
+
     // Deletes every node of the world's lists, leaving the counts at 0.
     static void clearWorld() {
         GameWorld& w = world_game;
