@@ -1,6 +1,7 @@
 #include "tests/bindings/BindingsTest.h"
 
 #include "platform/sys_clock.h"
+#include "script/runtime/CallInfo.h"
 #include "script/runtime/Instance.h"
 
 namespace {
@@ -30,6 +31,24 @@ TEST_F(ThreadNativesTest, StopPartsTheThreadFromItsObjectAndTheSchedulerDeletesI
     tick();
     EXPECT_EQ(logged, "started\n");
     EXPECT_EQ(sys_token_get(token, TOKEN_THREAD), nullptr);
+}
+
+std::intptr_t native_run(CallInfo* info) {
+    info->machine->scriptLog().write("native run\n");
+    return 0;
+}
+
+// A run that completes inside the call (a native one) leaves the thread
+// nothing to interpret: it is over, and the scheduler never runs it.
+TEST_F(ThreadNativesTest, ARunThatCompletesAtOnceFinishesTheThread) {
+    machine->addNative("LNativeRunner;", "run", "()V", native_run);
+    call("startNativeRunner");
+    EXPECT_EQ(logged, "native run\n");
+    Thread* thread = threadOf(natives("worker"));
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(thread->flags & VM_THREAD_FINISHED, 0u);
+    tick(2);
+    EXPECT_EQ(logged, "native run\n");
 }
 
 // A "ptr" that names no machine thread (cleared, of another kind, or stale)

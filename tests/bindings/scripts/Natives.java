@@ -37,6 +37,11 @@ public class Natives {
         System.log("started");
     }
 
+    static void startNativeRunner() {
+        worker = new NativeRunner();
+        worker.start();
+    }
+
     static void stopWorker() {
         worker.stop();
     }
@@ -101,6 +106,11 @@ class Worker extends Thread {
     void run() {
         System.log(text);
     }
+}
+
+// Its run is a native the test registers.
+class NativeRunner extends Thread {
+    native void run();
 }
 
 class Sleeper extends Thread {
