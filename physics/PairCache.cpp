@@ -2,6 +2,9 @@
 
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/TriangleCacheEntry.h"
+
+#include <new>
 
 namespace {
 
@@ -43,6 +46,26 @@ void unlink_from_chain(PairCacheEntry*& head, int& count, const TrackedTarget* p
     }
 }
 
+// A cleared entry at the head of the world's list, or null when the cache
+// is full or memory runs out.
+PairCacheEntry* new_entry() {
+    PhysicsWorld& world = *phys_world;
+    if (world.pairCacheCount >= PairCache::PAIR_CACHE_LIMIT) {
+        return nullptr;
+    }
+    PairCacheEntry* entry = new (std::nothrow) PairCacheEntry;
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    entry->next = world.pairCacheList;
+    if (world.pairCacheList != nullptr) {
+        world.pairCacheList->previous = entry;
+    }
+    world.pairCacheList = entry;
+    ++world.pairCacheCount;
+    return entry;
+}
+
 } // namespace
 
 PairCacheEntry* PairCache::find(RigidBody* p, RigidBody* q) {
@@ -55,21 +78,24 @@ PairCacheEntry* PairCache::find(RigidBody* p, RigidBody* q) {
     return find_in_chain(q->pairChain, q, p);
 }
 
-PairCacheEntry* PairCache::add(RigidBody* p, RigidBody* q) {
-    PhysicsWorld& world = *phys_world;
-    if (p == nullptr || q == nullptr || world.pairCacheCount >= PAIR_CACHE_LIMIT) {
+PairCacheEntry* PairCache::findTriangle(RigidBody* body, TriangleCacheEntry* triangle) {
+    if (body == nullptr || triangle == nullptr) {
         return nullptr;
     }
-    PairCacheEntry* entry = new PairCacheEntry;
+    if (body->pairCount < triangle->pairCount) {
+        return find_in_chain(body->pairChain, body, triangle);
+    }
+    return find_in_chain(triangle->pairChain, triangle, body);
+}
+
+PairCacheEntry* PairCache::add(RigidBody* p, RigidBody* q) {
+    if (p == nullptr || q == nullptr) {
+        return nullptr;
+    }
+    PairCacheEntry* entry = new_entry();
     if (entry == nullptr) {
         return nullptr;
     }
-    entry->next = world.pairCacheList;
-    if (world.pairCacheList != nullptr) {
-        world.pairCacheList->previous = entry;
-    }
-    world.pairCacheList = entry;
-    ++world.pairCacheCount;
     entry->bodyA.moveTo(p);
     entry->bodyB.moveTo(q);
     entry->chainA = p->pairChain;
@@ -78,6 +104,25 @@ PairCacheEntry* PairCache::add(RigidBody* p, RigidBody* q) {
     entry->chainB = q->pairChain;
     q->pairChain = entry;
     ++q->pairCount;
+    return entry;
+}
+
+PairCacheEntry* PairCache::addTriangle(RigidBody* body, TriangleCacheEntry* triangle) {
+    if (body == nullptr || triangle == nullptr) {
+        return nullptr;
+    }
+    PairCacheEntry* entry = new_entry();
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    entry->bodyA.moveTo(body);
+    entry->triangle.moveTo(triangle);
+    entry->chainA = body->pairChain;
+    body->pairChain = entry;
+    ++body->pairCount;
+    entry->chainB = triangle->pairChain;
+    triangle->pairChain = entry;
+    ++triangle->pairCount;
     return entry;
 }
 
@@ -100,6 +145,9 @@ void PairCache::remove(PairCacheEntry* entry) {
     if (RigidBody* b = entry->bodyB.get<RigidBody>()) {
         unlink_from_chain(b->pairChain, b->pairCount, b, entry);
     }
+    if (TriangleCacheEntry* t = entry->triangle.get<TriangleCacheEntry>()) {
+        unlink_from_chain(t->pairChain, t->pairCount, t, entry);
+    }
     --world.pairCacheCount;
     entry->bodyA.release();
     entry->bodyB.release();
@@ -118,6 +166,19 @@ void PairCache::removeBody(RigidBody* body) {
             // loop ends.
             body->pairChain = chain_link(*head, body);
             --body->pairCount;
+        }
+    }
+}
+
+void PairCache::removeTriangle(TriangleCacheEntry* triangle) {
+    if (triangle == nullptr) {
+        return;
+    }
+    while (PairCacheEntry* head = triangle->pairChain) {
+        remove(head);
+        if (triangle->pairChain == head) {
+            triangle->pairChain = chain_link(*head, triangle);
+            --triangle->pairCount;
         }
     }
 }

@@ -3,12 +3,15 @@
 #include "platform/TrackedPtr.h"
 
 class RigidBody;
+class TriangleCacheEntry;
 struct PolyFeature;
 
 // Bits of PairCacheEntry::flags.
 enum PairCacheFlag : unsigned {
-    // The cores overlapped when the pair was last tested: no contacts until the
-    // entry is removed (when the bounding spheres part or a partner dies).
+    // The cores overlapped when the pair was last tested: no contacts while
+    // the flag stands. A body pair keeps it until the entry is removed (when
+    // the bounding spheres part or a partner dies); a body/triangle pair
+    // loses it at the first test that finds the cores apart.
     PAIR_DEEP = 0x1,
 };
 
@@ -52,6 +55,14 @@ public:
     // Removes every entry of the body's chain; for the body's destruction,
     // before its links are cleared.
     static void removeBody(RigidBody* body);
+
+    // The same for a body and a triangle cache entry, the body always the
+    // first partner.
+    static PairCacheEntry* findTriangle(RigidBody* body, TriangleCacheEntry* triangle);
+    static PairCacheEntry* addTriangle(RigidBody* body, TriangleCacheEntry* triangle);
+    // Removes every entry of the triangle entry's chain; for its recycling
+    // and release, before its links are cleared.
+    static void removeTriangle(TriangleCacheEntry* triangle);
 
     // The entry's features in the order (body's, the other partner's): swapped
     // when body is the entry's second partner.

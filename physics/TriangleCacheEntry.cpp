@@ -1,6 +1,7 @@
 #include "physics/TriangleCacheEntry.h"
 
 #include "physics/MeshTriangle.h"
+#include "physics/PairCache.h"
 #include "resources/GameInstanceData.h"
 
 TriangleCacheEntry::~TriangleCacheEntry() {
@@ -41,6 +42,10 @@ void TriangleCacheEntry::unbind() {
         triangle->cacheEntry = nullptr;
         triangle = nullptr;
     }
+    // The pair entries go first: clearing their links alone would leave
+    // them in their bodies' chains. Contacts only lose the link and are
+    // removed at their next update.
+    PairCache::removeTriangle(this);
     shape.core.clear();
     TrackedPtr::clearAll(*this);
 }

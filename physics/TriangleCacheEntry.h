@@ -27,9 +27,9 @@ public:
     // Binds the entry and triangle (corners indexing vertices) to each other
     // and builds the polyhedron; friction 0.6, restitution 0.2.
     void build(InstanceTriangle* bound, const Vector3* vertices);
-    // Forgets the triangle (clearing its cache field), clears the polyhedron
-    // and every TrackedPtr to the entry, so that whatever held its features
-    // lets go.
+    // Forgets the triangle (clearing its cache field), removes the entry's
+    // pair-cache entries, clears the polyhedron and every TrackedPtr to the
+    // entry, so that whatever held its features lets go.
     void unbind();
 
     CollisionShape shape;
