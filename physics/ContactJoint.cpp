@@ -29,9 +29,8 @@ void ContactJoint::setup(RigidBody* a, RigidBody* b, TrackedTarget* entry, PolyF
     bodyA.moveTo(a);
     bodyB.moveTo(b);
     if (entry != nullptr) {
-        // The triangle cache entry's use count belongs to the triangle code,
-        // which lands with the triangle lists; the link is what this record
-        // checks.
+        // The link counts as a use of the triangle cache entry: recycling or
+        // releasing the entry clears it, and isValid then lets go.
         triangleEntry.moveTo(entry);
         contactFlags |= CONTACT_TRIANGLE;
     }

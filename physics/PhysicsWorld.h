@@ -12,8 +12,10 @@ class Resource;
 class ResourceRef;
 class RigidBody;
 class TriangleCacheEntry;
+struct InstanceTriangle;
 struct Matrix3;
 struct OverlapRecord;
+struct TriangleEdges;
 struct PairCacheEntry;
 struct PolyFeature;
 class TrackedTarget;
@@ -220,6 +222,34 @@ public:
     int collideWithInstance(Resource* object, Resource* instance);
     int collideWithTriangleList(Resource* object, Resource* node, const void* data,
                                 RigidBody* worldBody);
+
+    // Bodies against one static triangle (its corners index vertices, world
+    // coordinates), the world body standing for the triangle's side.
+    //
+    // The segment a to b crossing the triangle from behind sends body (when
+    // given) a touch at the crossing with distance 0, the triangle's normal
+    // and its record. Result: the crossing fraction from a, 0 for none.
+    float touchTriangleSegment(RigidBody* body, RigidBody* worldBody, const Vector3* vertices,
+                               const InstanceTriangle& triangle, const Vector3& a,
+                               const Vector3& b);
+    // The triangle test of one body: nothing with BD_NOTRIANGLES; swept
+    // points and wheel probes (touch-only capsules along y or z) only touch
+    // through their segments; other bodies pass the sphere pre-test of their
+    // bounding radius first. A compound is tested through its attached
+    // bodies, gated by its own core unless that is a sphere. edges is the
+    // triangle's edge record when the caller has built it. Result: the
+    // contacts created.
+    int collideBodyTriangle(RigidBody* body, const Vector3* vertices,
+                            const InstanceTriangle& triangle, RigidBody* worldBody,
+                            const TriangleEdges* edges);
+    // The body's shape against the entry's polyhedron. Touch-only bodies
+    // get a touch, a compound 1 while its core is within its swept radius
+    // and the tolerance (it gates its attached bodies); others the
+    // time-of-impact search through the pair cache and at most one contact
+    // (none from behind the triangle, none while the pair is deep). Result:
+    // 1 for a contact created or a compound within reach, else 0.
+    int collideBodyTriangleEntry(RigidBody* body, const CollisionShape& shape,
+                                 TriangleCacheEntry* entry, RigidBody* worldBody);
 
     // The most triangle cache entries that exist at once.
     static constexpr int TRIANGLE_CACHE_SIZE = 256;

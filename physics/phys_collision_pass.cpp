@@ -6,7 +6,6 @@
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
-#include "physics/phys_triangles.h"
 #include "physics/phys_world_tree.h"
 #include "platform/T_List.h"
 #include "resources/GameInstanceData.h"
@@ -90,21 +89,6 @@ RigidBody* world_body(PhysicsWorld& world, GameInstanceData& rootData) {
     instance.set(static_cast<uint32_t>(answer));
     auto* data = static_cast<PhysicsInstanceData*>(instance.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
     return data != nullptr ? data->body.get<RigidBody>() : nullptr;
-}
-
-// The segment a to b against one triangle; a crossing sends the body a touch
-// with distance 0 and the triangle's normal.
-void touch_segment(PhysicsWorld& world, RigidBody* body, RigidBody* worldBody,
-                   const GameInstanceData& data, const InstanceTriangle& triangle, const Vector3& a,
-                   const Vector3& b) {
-    Vector3 hit;
-    if (phys_segment_triangle(data.points, triangle, a, b, &hit) <= 0.0f) {
-        return;
-    }
-    Vector3 local;
-    body->otherState().worldToLocal(hit, local);
-    world.sendTouch(body, worldBody, &triangle, static_cast<int>(triangle.surface), local, hit,
-                    triangle.normal, 0.0f);
 }
 
 } // namespace
@@ -217,6 +201,7 @@ int PhysicsWorld::collideWithInstance(Resource* object, Resource* instance) {
 int PhysicsWorld::collideWithTriangleList(Resource* object, Resource* node, const void* data,
                                           RigidBody* worldBody) {
     const auto& list = *static_cast<const GameInstanceData*>(data);
+    int sum = 0;
     for (Resource* child = object->firstChild(); child != nullptr; child = child->nextSibling()) {
         if (child->type != UC_IPHYSICS || !bounds_touch(bound_of(child), bound_of(node))) {
             continue;
@@ -231,36 +216,15 @@ int PhysicsWorld::collideWithTriangleList(Resource* object, Resource* node, cons
         if (shape == nullptr || (definition->flags & BD_NOTRIANGLES) != 0) {
             continue;
         }
-        bool probe = (shape->type == SHAPE_CAPSULE_Y || shape->type == SHAPE_CAPSULE_Z) &&
-                     (a->flags & (RB_TOUCHONLY | RB_SENSOR)) == RB_TOUCHONLY;
-        if ((a->flags & RB_SWEPTPOINT) == 0 && !probe) {
-            // Contacts of bodies with static triangles come with the triangle
-            // contact tests; until then only the probes below touch them.
-            continue;
-        }
         for (uint32_t i = 0; i < list.triangleCount; ++i) {
+            sum += collideBodyTriangle(a, list.points, list.triangles[i], worldBody, nullptr);
             if (body_of(child) != a) {
                 break; // an event handler destroyed the body
             }
-            if ((a->flags & RB_SWEPTPOINT) != 0) {
-                if ((a->flags & RB_INCONTACT) != 0) {
-                    break;
-                }
-                touch_segment(*this, a, worldBody, list, list.triangles[i],
-                              a->otherState().position, a->state().position);
-                continue;
+            if ((a->flags & (RB_SWEPTPOINT | RB_INCONTACT)) == (RB_SWEPTPOINT | RB_INCONTACT)) {
+                break; // a swept point stops at its first contact
             }
-            const Polyhedron& core = shape->core;
-            if (core.vertexCount < 2) {
-                break;
-            }
-            Vector3 ends[2];
-            for (int k = 0; k < 2; ++k) {
-                ends[k].setRotated(a->otherState().rotation, core.vertices[k]);
-                ends[k].add(a->otherState().position);
-            }
-            touch_segment(*this, a, worldBody, list, list.triangles[i], ends[0], ends[1]);
         }
     }
-    return 0;
+    return sum;
 }

@@ -6,6 +6,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/TriangleCacheEntry.h"
 #include "physics/phys_contact_roots.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
@@ -26,6 +27,16 @@ const int SEARCH_QUERIES = 10;
 const CollisionShape* shape_of(const RigidBody* body) {
     BodyDefinition* definition = body->bodyDefinition();
     return definition != nullptr ? definition->collisionShape() : nullptr;
+}
+
+// The shape whose core holds the contact's feature B: the static triangle's
+// polyhedron when the contact holds a triangle entry (the world body only
+// places it), else B's own shape.
+const CollisionShape* shape_b_of(const ContactJoint& contact, const RigidBody* b) {
+    if (auto* entry = contact.triangleEntry.get<TriangleCacheEntry>()) {
+        return &entry->shape;
+    }
+    return shape_of(b);
 }
 
 // The recorded new contact of a root that a contact with timeOfImpact would
@@ -198,7 +209,7 @@ void PhysicsWorld::updateContacts() {
         bool usableA = phys_contact_usable(rootA);
         bool usableB = phys_contact_usable(rootB);
         const CollisionShape* shapeA = shape_of(a);
-        const CollisionShape* shapeB = shape_of(b);
+        const CollisionShape* shapeB = shape_b_of(*contact, b);
         if ((!usableA && !usableB) || shapeA == nullptr || shapeB == nullptr) {
             continue;
         }
