@@ -5,6 +5,7 @@
 #include "tests/physics/contact_harness.h"
 #include "tests/physics/physics_scene.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +54,14 @@ protected:
         body->otherState() = body->state();
         return body;
     }
+    // A 1 kg sphere of the given radius at height y, held by an object under
+    // the world root.
+    RigidBody* ball(float y, float radius = 0.5f) {
+        RigidBody* body = body_at(sphere_definition(1.0f, 0, radius), 2.0f, y, 3.0f);
+        object(root, body);
+        return body;
+    }
+    static PairCacheEntry* pair_of(RigidBody* body) { return body->pairChain; }
     void listObject(Resource* object) {
         ResourceRef handle;
         handle.bind(object);
@@ -153,4 +162,215 @@ TEST_F(CollisionPass, AWorldBodyThatDoesNotLoadStopsTheWalk) {
     EXPECT_EQ(touches[0].bodyB, phys_world->activeRoot);
 }
 
+// What a collision event's contact held during the call.
+struct SeenSurface {
+    float friction;
+    float restitution;
+};
+inline std::vector<SeenSurface> seen_surfaces;
+
+void record_surface(ResourceRef& target, ResourceRef* sender, unsigned code, int argument) {
+    if (auto* contact = static_cast<ContactJoint*>(sys_token_get(argument, TOKEN_CONTACT))) {
+        seen_surfaces.push_back({contact->friction, contact->restitution});
+    }
+    record_event(target, sender, code, argument);
+}
+
+// A ball falling 2 m onto the floor meets it in step 32 at vn = -6.268678
+// m/s and leaves at -e (vn + 0.2) - 0.2, e being the ball's restitution
+// times the floor's 0.2; the contact takes the smaller friction.
+TEST_F(CollisionPass, ABallDroppedOnTheFloorRebounds) {
+    struct Row {
+        float restitution;
+        float friction;
+        float rebound;
+        float contactFriction;
+    };
+    static const Row rows[] = {
+        {5.0f, 0.9f, 5.868678f, 0.6f},
+        {1.0f, 0.3f, 1.013736f, 0.3f},
+    };
+    floor(root);
+    phys_services.sendEvent = record_surface;
+    for (const Row& row : rows) {
+        seen_surfaces.clear();
+        RigidBody* body = ball(2.5f);
+        CollisionShape* shape = body->bodyDefinition()->collisionShape();
+        shape->restitution = row.restitution;
+        shape->friction = row.friction;
+        for (int i = 0; i < 31; ++i) {
+            phys_world->step(0.02f);
+        }
+        EXPECT_LT(body->state().velocity.y, -6.0f) << row.restitution;
+        phys_world->step(0.02f);
+        EXPECT_NEAR(body->state().velocity.y, row.rebound, 2e-4f) << row.restitution;
+        ASSERT_EQ(seen_surfaces.size(), 1u) << row.restitution;
+        EXPECT_FLOAT_EQ(seen_surfaces[0].friction, row.contactFriction);
+        EXPECT_FLOAT_EQ(seen_surfaces[0].restitution, row.restitution * 0.2f);
+        phys_world->destroyBody(body);
+    }
+}
+
+TEST_F(CollisionPass, ASphereReleasedAboveTheFloorComesToRestOnItAndSleeps) {
+    floor(root);
+    RigidBody* body = ball(0.6f);
+    EXPECT_GT(steps_until_asleep(body, 100), 0);
+    float gap = body->state().position.y - 0.5f;
+    EXPECT_GE(gap, 0.0f);
+    EXPECT_LE(gap, 0.03f);
+}
+
+// A box whose core sank into the floor is deep against its triangle; lifted
+// and dropped again, it lands on the floor instead of falling through.
+TEST_F(CollisionPass, ABodyOnceSunkIntoAFloorTriangleLandsOnItAgain) {
+    floor(root);
+    BodyDefinition* d = phys_world->createDefinition(1.0f, SHAPE_BOX, 0.5f, 0.5f, 0.5f, nullptr);
+    RigidBody* body = body_at(d, 5.0f, 0.3f, -5.0f);
+    GameInstanceResource* crate = object(root, body);
+    body->otherState() = body->state();
+    listObject(crate);
+    EXPECT_EQ(phys_world->detectCollisions(), 0);
+    ASSERT_NE(pair_of(body), nullptr);
+    EXPECT_NE(pair_of(body)->flags & PAIR_DEEP, 0u);
+
+    for (BodyState& s : body->states) {
+        s.position.y = 1.5f;
+    }
+    float lowest = 1.5f;
+    for (int i = 0; i < 100; ++i) {
+        phys_world->step(0.02f);
+        lowest = std::fmin(lowest, body->state().position.y);
+    }
+    EXPECT_GT(lowest, 0.45f);
+    ASSERT_NE(pair_of(body), nullptr);
+    EXPECT_EQ(pair_of(body)->flags & PAIR_DEEP, 0u);
+}
+
+// The compound's own shape only gates the tests of its attached bodies (a
+// sphere of radius 0.6 about its origin): a box core gates while it is
+// within its swept radius and 0.02 of the triangle; a sphere lets the
+// pre-test of its bounding radius decide.
+TEST_F(CollisionPass, ACompoundsOwnShapeGatesItsAttachedBodies) {
+    struct Row {
+        const char* what;
+        int type;
+        float height;
+        int contacts;
+    };
+    static const Row rows[] = {
+        {"box core 0.11 m above", SHAPE_BOX, 0.61f, 0},
+        {"box core 0.015 m above", SHAPE_BOX, 0.515f, 1},
+        {"small sphere, pre-test passed", SHAPE_SPHERE, 0.61f, 1},
+        {"small sphere beyond the pre-test", SHAPE_SPHERE, 1.01f, 0},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        BodyDefinition* own =
+            phys_world->createDefinition(1.0f, row.type, 0.5f, 0.5f, 0.5f, nullptr);
+        if (row.type == SHAPE_SPHERE) {
+            own->collisionShape()->sweptRadius = 0.1f;
+            own->collisionShape()->boundingRadius = 1.0f;
+        }
+        RigidBody* compound = body_at(own, 5.0f, row.height, -5.0f);
+        RigidBody* child = phys_world->createAttachedBody(
+            compound, sphere_definition(1.0f, 0, 0.6f), compound->state().position, nullptr);
+        for (RigidBody* b : {compound, child}) {
+            b->otherState() = b->state();
+        }
+        listObject(object(root, compound));
+        EXPECT_EQ(phys_world->detectCollisions(), row.contacts) << row.what;
+        EXPECT_EQ(phys_world->contactCount, row.contacts) << row.what;
+        if (row.contacts != 0) {
+            auto* contact = static_cast<ContactJoint*>(phys_world->contacts.first());
+            EXPECT_EQ(contact->firstBody(), child) << row.what;
+            EXPECT_EQ(contact->secondBody(), phys_world->activeRoot) << row.what;
+        }
+        phys_world->destroyBody(compound);
+        EXPECT_EQ(phys_world->pairCacheCount, 0) << row.what;
+        phys_world->updateContacts();
+    }
+}
+
+// A ball resting on the floor holds a contact and a pair entry on one of
+// its triangles' cache entries. A later pass over a tiled grid of 800 small
+// triangles fills the cache and recycles the floor's entries, the least
+// recently used: the pair entries go with them and the contact at its next
+// update, without reading the features it kept.
+TEST_F(CollisionPass, RecyclingATriangleEntryDropsItsPairsAndContacts) {
+    floor(root);
+    RigidBody* resting = ball(0.5f);
+    resting->otherState() = resting->state();
+    listObject(resting->owner.getResource());
+    ASSERT_EQ(phys_world->detectCollisions(), 1);
+    auto* contact = static_cast<ContactJoint*>(phys_world->contacts.first());
+    ASSERT_NE(contact->triangleEntry.target(), nullptr);
+    TrackedPtr held;
+    held.moveTo(contact);
+    ASSERT_GT(resting->pairCount, 0);
+    phys_world->resolveImpacts();
+
+    const int cells = 20;
+    const float cell = 0.1f;
+    std::vector<Vector3> points;
+    std::vector<std::array<uint32_t, 3>> corners;
+    for (int i = 0; i <= cells; ++i) {
+        for (int k = 0; k <= cells; ++k) {
+            points.push_back({30.0f + cell * float(i), 0.0f, 30.0f + cell * float(k)});
+        }
+    }
+    for (uint32_t i = 0; i < uint32_t(cells); ++i) {
+        for (uint32_t k = 0; k < uint32_t(cells); ++k) {
+            uint32_t a = i * (cells + 1) + k;
+            uint32_t b = a + cells + 1;
+            corners.push_back({a, a + 1, b});
+            corners.push_back({b, a + 1, b + 1});
+        }
+    }
+    GameInstanceResource* grid = gameNode(root, 0, scene_box({31, 0, 31}, {1, 0.01f, 1}));
+    setTriangles(grid, points, corners);
+    RigidBody* big = body_at(sphere_definition(1.0f, 0, 1.0f), 31.0f, 1.0f, 31.0f);
+    object(root, big);
+    big->otherState() = big->state();
+    phys_world->time = 1.0f;
+    listObject(big->owner.getResource());
+    phys_world->detectCollisions();
+
+    EXPECT_EQ(phys_world->triangleCacheCount, PhysicsWorld::TRIANGLE_CACHE_SIZE);
+    EXPECT_EQ(resting->pairCount, 0);
+    for (PairCacheEntry* e = phys_world->pairCacheList; e != nullptr; e = e->next) {
+        EXPECT_NE(e->triangle.target(), nullptr);
+    }
+    ASSERT_NE(held.target(), nullptr);
+    EXPECT_EQ(contact->triangleEntry.target(), nullptr);
+    EXPECT_EQ(contact->isValid(), 0);
+    phys_world->updateContacts();
+    EXPECT_EQ(held.target(), nullptr);
+    EXPECT_EQ(resting->flags & RB_INCONTACT, 0u);
+}
+
+TEST_F(CollisionPass, NoContactFromBehindATriangleOrWithoutTriangleTests) {
+    struct Row {
+        const char* what;
+        float height;
+        unsigned definitionFlags;
+        int contacts;
+    };
+    static const Row rows[] = {
+        {"resting on the front", 0.5f, 0, 1},
+        {"centre behind the floor", -0.3f, 0, 0},
+        {"no triangle tests", 0.5f, BD_NOTRIANGLES, 0},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        RigidBody* body = ball(row.height);
+        body->bodyDefinition()->flags |= row.definitionFlags;
+        body->otherState() = body->state();
+        listObject(body->owner.getResource());
+        EXPECT_EQ(phys_world->detectCollisions(), row.contacts) << row.what;
+        EXPECT_EQ(phys_world->contactCount, row.contacts) << row.what;
+        phys_world->destroyBody(body);
+        phys_world->updateContacts();
+        EXPECT_EQ(phys_world->contactCount, 0) << row.what;
+    }
+}
 } // namespace
