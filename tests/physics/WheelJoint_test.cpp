@@ -4,6 +4,7 @@
 #include "physics/phys_attachment_root.h"
 #include "physics/phys_vector_ops.h"
 #include "tests/physics/contact_harness.h"
+#include "tests/physics/physics_scene.h"
 
 namespace {
 
@@ -26,50 +27,6 @@ void car_handle_event(ResourceRef& target, ResourceRef* sender, unsigned code, i
     record_event(target, sender, code, argument);
 }
 
-// Stands in for the static-triangle test of the probes: the floor is the
-// plane y = 0 of the world body (activeRoot), one triangle record whose
-// surface index is 0, and every wheel probe whose core segment crosses it at
-// its next state touches it at the crossing (point B in world axes).
-const int floor_triangle = 0;
-
-int probe_floor_detect(PhysicsWorld& world) {
-    for (WheelJoint* wheel : car_wheels) {
-        RigidBody* probe = wheel->probe();
-        const BodyState& n = probe->otherState();
-        float half = 0.5f * wheel->length;
-        Vector3 axis;
-        n.rotation.getColumn(1, axis);
-        float bottom = n.position.y - half * axis.y;
-        float top = n.position.y + half * axis.y;
-        if (!(bottom < 0.0f && top > 0.0f)) {
-            continue;
-        }
-        float t = -bottom / (top - bottom);
-        Vector3 onProbe = {0.0f, -half + 2.0f * half * t, 0.0f};
-        Vector3 onFloor = n.position;
-        onFloor.addScaled(axis, onProbe.y);
-        onFloor.y = 0.0f;
-        Vector3 up = {0.0f, 1.0f, 0.0f};
-        world.sendTouch(probe, world.activeRoot, &floor_triangle, 0, onProbe, onFloor, up, 0.0f);
-    }
-    return 0;
-}
-
-const PassPhases wheel_phases = {
-    [](PhysicsWorld& w) { w.updateContacts(); },
-    [](PhysicsWorld& w) { return w.resolveContacts(); },
-    [](PhysicsWorld&) {},
-    [](PhysicsWorld& w) { return driver_detect(w) + probe_floor_detect(w); },
-    [](PhysicsWorld& w) { return w.resolveImpacts(); },
-    driver_integrate,
-};
-
-// The world's step in its order, with the joint phase; the collision pass is
-// driver_pairs and the probes against the floor plane.
-void wheel_step(float dt = 0.02f) {
-    driver_step(dt, wheel_phases, true);
-}
-
 class WheelJointTest : public ContactTest {
 protected:
     void SetUp() override {
@@ -77,12 +34,20 @@ protected:
         car_wheels.clear();
         phys_services.sendEvent = car_handle_event;
         phys_world->dt = 0.02f;
-        ownerRef.bind(owner_record(1));
+        // The car record has a package id: a made-up run-time id would go
+        // to the resource engine's free ids when the record dies, and a
+        // later scene could be handed it twice.
+        ResourceDescriptor descriptor;
+        descriptor.type = UC_IGAME;
+        descriptor.id = 0x00010001u;
+        carRecord = std::make_unique<Resource>(&descriptor);
+        ownerRef.bind(carRecord.get());
     }
     void TearDown() override {
         car_wheels.clear();
         ownerRef.release();
         ContactTest::TearDown();
+        carRecord.reset();
     }
 
     // A 1000 kg box chassis with half extents (1, 0.25, 2), owned by the car.
@@ -91,7 +56,7 @@ protected:
             phys_world->createDefinition(1000.0f, SHAPE_BOX, 1.0f, 0.25f, 2.0f, nullptr);
         RigidBody* car = body_at(d, x, y, z);
         car->flags |= RB_MASSFROMSHAPE;
-        own(car, 1);
+        car->owner.assign(ownerRef);
         return car;
     }
     WheelJoint* make_wheel(RigidBody* car, const Vector3& mount, float friction = 1.0f) {
@@ -120,6 +85,7 @@ protected:
         record.release();
     }
 
+    std::unique_ptr<Resource> carRecord;
     ResourceRef ownerRef;
 };
 
@@ -528,40 +494,61 @@ TEST_F(WheelJointTest, ReleaseDeletesTyreProbeAndJoint) {
     phys_world->init();
 }
 
-// A 1000 kg box car on four wheels with its mounts 0.45 m above the floor
-// plane, whose world body's shape has friction 0.6.
-class WheelCarTest : public WheelJointTest {
+// A 1000 kg box car on four wheels, an object under the world root with its
+// mounts 0.45 m above the two-triangle floor, stepped by the world: the
+// collision pass walks the car's probes against the floor's triangles, whose
+// world body (activeRoot) has a shape of friction 0.6.
+class WheelCarTest : public PhysicsScene {
 protected:
     void SetUp() override {
-        WheelJointTest::SetUp();
-        phys_world->activeRoot->bodyDefinition()->collisionShape()->friction = 0.6f;
-        car = make_car(0.0f, 0.7f, 0.0f);
+        PhysicsScene::SetUp();
+        seen_events.clear();
+        car_wheels.clear();
+        phys_services.sendEvent = car_handle_event;
+        floor(root);
+        BodyDefinition* d =
+            phys_world->createDefinition(1000.0f, SHAPE_BOX, 1.0f, 0.25f, 2.0f, nullptr);
+        car = body_at(d, 0.0f, 0.7f, 0.0f);
+        car->flags |= RB_MASSFROMSHAPE;
+        ownerRef.bind(object(root, car));
         const float xs[] = {0.8f, -0.8f, 0.8f, -0.8f};
         const float zs[] = {1.5f, 1.5f, -1.5f, -1.5f};
+        Vector3 down = {0.0f, -1.0f, 0.0f};
         for (int i = 0; i < 4; ++i) {
-            WheelJoint* wheel = make_wheel(car, {xs[i], -0.25f, zs[i]});
+            auto* wheel = new WheelJoint;
+            EXPECT_EQ(wheel->setup(ownerRef, car, {xs[i], -0.25f, zs[i]}, down, PROBE_LENGTH, 1.0f),
+                      1);
             wheel->setSuspension(40000.0f, 2000.0f, 0.4f, 0.6f, 0.0f, 0.0f);
+            car_wheels.push_back(wheel);
         }
         phys_world->updateCompoundMass(car);
         // As a woken body: a new one could fall asleep at the top of its
         // first bounce.
         car->forceAverage.set(0.0f, 100000.0f, 0.0f);
     }
+    void TearDown() override {
+        car_wheels.clear();
+        ownerRef.release();
+        phys_services = PhysicsServices{};
+        PhysicsScene::TearDown();
+    }
     float speed() const { return length_of(car->state().velocity); }
+    static void step() { phys_world->step(0.02f); }
     // Steps until the car is at rest on its wheels.
     void settle() {
         for (int i = 0; i < 250; ++i) {
-            wheel_step();
+            step();
         }
         car->wake();
     }
 
     RigidBody* car = nullptr;
+    ResourceRef ownerRef;
 };
 
 TEST_F(WheelCarTest, SettlesAtItsRideHeightAndSleeps) {
     for (int i = 0; i < 250; ++i) {
-        wheel_step();
+        step();
     }
     float total = 0.0f;
     for (WheelJoint* wheel : car_wheels) {
@@ -571,7 +558,7 @@ TEST_F(WheelCarTest, SettlesAtItsRideHeightAndSleeps) {
     EXPECT_NEAR(total, 9810.0f, 0.02f * 9810.0f);
     EXPECT_NEAR(car->state().velocity.y, 0.0f, 0.01f);
     for (int i = 0; i < 500 && (car->flags & RB_ASLEEP) == 0; ++i) {
-        wheel_step();
+        step();
     }
     EXPECT_NE(car->flags & RB_ASLEEP, 0u);
 }
@@ -583,7 +570,7 @@ TEST_F(WheelCarTest, LockedWheelsBrakeAtTheSlidingFriction) {
     car->state().velocity.set(0.0f, 0.0f, -10.0f);
     int steps = 0;
     while (speed() > 5.0f && steps < 500) {
-        wheel_step();
+        step();
         ++steps;
     }
     for (WheelJoint* wheel : car_wheels) {
@@ -611,7 +598,7 @@ TEST_F(WheelCarTest, FreeRollingCoastsOnLinearDamping) {
             tread.setInverseRotated(wheel->probe()->state().rotation, v);
             wheel->setSurfaceVelocity(&tread);
         }
-        wheel_step();
+        step();
     }
     EXPECT_NEAR(speed(), 9.950f, 0.02f);
     for (WheelJoint* wheel : car_wheels) {
