@@ -348,6 +348,86 @@ TEST_F(CollisionPass, RecyclingATriangleEntryDropsItsPairsAndContacts) {
     EXPECT_EQ(resting->flags & RB_INCONTACT, 0u);
 }
 
+// A probe attached to a car is no partner of its own: the pass reaches it
+// through the car, whose box around the probe gates it.
+TEST_F(CollisionPass, AnAttachedProbeTouchesTheFloorThroughItsCar) {
+    floor(root);
+    struct Row {
+        float height;
+        size_t touches;
+    };
+    static const Row rows[] = {{0.3f, 1}, {0.7f, 0}};
+    for (const Row& row : rows) {
+        seen_events.clear();
+        BodyDefinition* d = phys_world->createDefinition(100.0f, SHAPE_BOX, 1, 0.25f, 1, nullptr);
+        RigidBody* car = body_at(d, 5.0f, row.height, -5.0f);
+        car->flags |= RB_MASSFROMSHAPE;
+        BodyDefinition* p =
+            phys_world->createDefinition(0.01f, SHAPE_CAPSULE_Y, 0.3f, 0.05f, 0.0f, nullptr);
+        RigidBody* probe =
+            phys_world->createAttachedBody(car, p, {5.0f, row.height - 0.35f, -5.0f}, nullptr);
+        probe->flags |= RB_TOUCHONLY;
+        phys_world->updateCompoundMass(car);
+        for (RigidBody* b : {car, probe}) {
+            b->otherState() = b->state();
+        }
+        GameInstanceResource* holder = object(root, car);
+        probe->owner.bind(holder);
+        listObject(holder);
+        EXPECT_EQ(phys_world->detectCollisions(), 0);
+        std::vector<SeenEvent> touches = events_of(0x20);
+        ASSERT_EQ(touches.size(), row.touches) << row.height;
+        if (row.touches != 0) {
+            EXPECT_EQ(touches[0].bodyA, probe);
+            EXPECT_EQ(touches[0].distance, 0.0f);
+            EXPECT_NEAR(touches[0].pointB.y, 0.0f, 1e-6f);
+        }
+        phys_world->destroyBody(car);
+    }
+}
+
+// Touch-only bodies other than probes get touches from the triangle's
+// polyhedron while they overlap it, with the (negative) gap between the
+// surfaces, and never a contact.
+TEST_F(CollisionPass, TouchOnlyBodiesTouchTheFloorWithTheirGap) {
+    struct Row {
+        const char* what;
+        int type;
+        float height;
+        bool touched;
+        float distance;
+    };
+    static const Row rows[] = {
+        {"sphere 0.01 deep", SHAPE_SPHERE, 0.49f, true, -0.01f},
+        {"sphere 0.01 above", SHAPE_SPHERE, 0.51f, false, 0.0f},
+        {"capsule along x lying 0.01 deep", SHAPE_CAPSULE_X, 0.09f, true, -0.01f},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        seen_events.clear();
+        // Sphere radius 0.5; capsule half length 0.5, radius 0.1.
+        float b = row.type == SHAPE_SPHERE ? 0.0f : 0.1f;
+        RigidBody* body =
+            body_at(phys_world->createDefinition(1.0f, row.type, 0.5f, b, 0.0f, nullptr), 5.0f,
+                    row.height, -5.0f);
+        body->flags |= RB_TOUCHONLY;
+        body->otherState() = body->state();
+        listObject(object(root, body));
+        EXPECT_EQ(phys_world->detectCollisions(), 0) << row.what;
+        EXPECT_EQ(phys_world->contactCount, 0) << row.what;
+        std::vector<SeenEvent> touches = events_of(0x20);
+        ASSERT_EQ(touches.size(), row.touched ? 1u : 0u) << row.what;
+        if (row.touched) {
+            EXPECT_EQ(touches[0].bodyA, body) << row.what;
+            EXPECT_EQ(touches[0].bodyB, phys_world->activeRoot) << row.what;
+            EXPECT_NEAR(touches[0].distance, row.distance, 1e-4f) << row.what;
+            expect_point_near(touches[0].normal, 0, 1, 0);
+            EXPECT_NEAR(touches[0].pointB.y, 0.0f, 1e-5f) << row.what;
+        }
+        phys_world->destroyBody(body);
+    }
+}
+
 TEST_F(CollisionPass, NoContactFromBehindATriangleOrWithoutTriangleTests) {
     struct Row {
         const char* what;
