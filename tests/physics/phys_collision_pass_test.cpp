@@ -348,6 +348,35 @@ TEST_F(CollisionPass, RecyclingATriangleEntryDropsItsPairsAndContacts) {
     EXPECT_EQ(resting->flags & RB_INCONTACT, 0u);
 }
 
+// A swept point whose step runs down through the floor touches the second
+// triangle where its path crosses; one already in contact stops after the
+// first triangle.
+TEST_F(CollisionPass, ASweptPointTouchesWhereItsPathCrossesUntilInContact) {
+    floor(root);
+    for (bool inContact : {false, true}) {
+        seen_events.clear();
+        RigidBody* dart = ball(0.3f, 0.05f);
+        dart->flags |= RB_SWEPTPOINT;
+        dart->state().position = {5.0f, 0.3f, -5.0f};
+        dart->otherState() = dart->state();
+        dart->otherState().position.y = -0.1f;
+        phys_update_body_bounds(dart); // the box of its path
+        if (inContact) {
+            dart->flags |= RB_INCONTACT;
+        }
+        listObject(dart->owner.getResource());
+        EXPECT_EQ(phys_world->detectCollisions(), 0);
+        std::vector<SeenEvent> touches = events_of(0x20);
+        ASSERT_EQ(touches.size(), inContact ? 0u : 1u);
+        if (!inContact) {
+            EXPECT_EQ(touches[0].surface, 1);
+            EXPECT_EQ(touches[0].distance, 0.0f);
+            expect_point_near(touches[0].pointB, 5, 0, -5);
+        }
+        phys_world->destroyBody(dart);
+    }
+}
+
 // A probe attached to a car is no partner of its own: the pass reaches it
 // through the car, whose box around the probe gates it.
 TEST_F(CollisionPass, AnAttachedProbeTouchesTheFloorThroughItsCar) {
@@ -426,6 +455,26 @@ TEST_F(CollisionPass, TouchOnlyBodiesTouchTheFloorWithTheirGap) {
         }
         phys_world->destroyBody(body);
     }
+}
+
+// The floor's data unloading gives its cache entries back: the same as
+// recycling for the pairs and contacts that held them.
+TEST_F(CollisionPass, ReleasingTheFloorsEntriesDropsTheirPairsAndContacts) {
+    GameInstanceResource* ground = floor(root);
+    RigidBody* resting = ball(0.5f);
+    resting->otherState() = resting->state();
+    listObject(resting->owner.getResource());
+    ASSERT_EQ(phys_world->detectCollisions(), 1);
+    TrackedPtr held;
+    held.moveTo(static_cast<ContactJoint*>(phys_world->contacts.first()));
+    ASSERT_GT(phys_world->pairCacheCount, 0);
+    ground->data.release();
+    EXPECT_EQ(phys_world->triangleCacheCount, 0);
+    EXPECT_EQ(phys_world->pairCacheCount, 0);
+    EXPECT_EQ(resting->pairCount, 0);
+    phys_world->updateContacts();
+    EXPECT_EQ(held.target(), nullptr);
+    EXPECT_EQ(phys_world->contactCount, 0);
 }
 
 TEST_F(CollisionPass, NoContactFromBehindATriangleOrWithoutTriangleTests) {
