@@ -46,7 +46,8 @@ bool is_probe(const RigidBody* body, const CollisionShape& shape) {
 }
 
 // The triangle's cache entry, built on first use; its last use becomes now.
-// Null when memory runs out.
+// Null when memory runs out. The cache field is the one part of a triangle
+// record that physics writes, through lists it otherwise only reads.
 TriangleCacheEntry* entry_of(PhysicsWorld& world, const Vector3* vertices,
                              const InstanceTriangle& triangle) {
     auto& bound = const_cast<InstanceTriangle&>(triangle);
