@@ -6,6 +6,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_triangles.h"
 #include "physics/phys_world_tree.h"
 #include "platform/T_List.h"
 #include "resources/GameInstanceData.h"

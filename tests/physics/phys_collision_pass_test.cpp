@@ -97,71 +97,6 @@ TEST_F(CollisionPass, AnUpsideDownProbeTouchesNothing) {
     EXPECT_TRUE(events_of(0x20).empty());
 }
 
-TEST_F(CollisionPass, BoxesTouchingOnOneFaceAreWalkedInto) {
-    GameInstanceResource* ground = floor(root);
-    ground->bound = scene_box({0, 0, 0}, {50, 0.5f, 50});
-    RigidBody* wheel = probe(0.2f, false);
-    GameInstanceResource* car = object(root, wheel);
-    car->bound = scene_box({2, 1.5f, 3}, {1, 1, 1}); // centre distance 1.5 = 0.5 + 1
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_EQ(events_of(0x20).size(), 1u);
-
-    seen_events.clear();
-    car->bound.center.y = 1.5001f;
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_TRUE(events_of(0x20).empty());
-}
-
-TEST_F(CollisionPass, SleepingOrNonCollidingObjectsAreNotWalkedAndMoversAreMarked) {
-    floor(root);
-    RigidBody* wheel = probe(0.2f, false);
-    GameInstanceResource* car = object(root, wheel);
-    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
-    wheel->flags |= RB_ASLEEP;
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_TRUE(events_of(0x20).empty());
-    wheel->flags &= ~RB_ASLEEP;
-
-    car->firstChild()->flags |= RIF_NOCOLLISION;
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_TRUE(events_of(0x20).empty());
-    car->firstChild()->flags &= ~RIF_NOCOLLISION;
-
-    // A walked mover is no partner until it is integrated again.
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_NE(wheel->otherState().stateFlags & BS_HANDLED, 0u);
-}
-
-TEST_F(CollisionPass, AWorldBodyThatDoesNotLoadStopsTheWalk) {
-    floor(root);
-    GameInstanceResource* keeper = gameNode(root, RIF_OBJECT, scene_box({0, -100, 0}, {1, 1, 1}));
-    root->data.owner.bind(keeper);
-    static uint32_t answer = 0;
-    answer = 0xFFFFFFF0u; // no such physics instance
-    phys_services.getInfo = [](ResourceRef&, int code, int) {
-        return code == 1 ? static_cast<int>(answer) : 0;
-    };
-    RigidBody* wheel = probe(0.2f, false);
-    GameInstanceResource* car = object(root, wheel);
-    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
-    listObject(car);
-    phys_world->detectCollisions();
-    EXPECT_TRUE(events_of(0x20).empty());
-
-    // Without an answer the world body is activeRoot.
-    answer = 0;
-    listObject(car);
-    phys_world->detectCollisions();
-    std::vector<SeenEvent> touches = events_of(0x20);
-    ASSERT_EQ(touches.size(), 1u);
-    EXPECT_EQ(touches[0].bodyB, phys_world->activeRoot);
-}
-
 // What a collision event's contact held during the call.
 struct SeenSurface {
     float friction;
@@ -502,4 +437,69 @@ TEST_F(CollisionPass, NoContactFromBehindATriangleOrWithoutTriangleTests) {
         EXPECT_EQ(phys_world->contactCount, 0) << row.what;
     }
 }
+TEST_F(CollisionPass, BoxesTouchingOnOneFaceAreWalkedInto) {
+    GameInstanceResource* ground = floor(root);
+    ground->bound = scene_box({0, 0, 0}, {50, 0.5f, 50});
+    RigidBody* wheel = probe(0.2f, false);
+    GameInstanceResource* car = object(root, wheel);
+    car->bound = scene_box({2, 1.5f, 3}, {1, 1, 1}); // centre distance 1.5 = 0.5 + 1
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_EQ(events_of(0x20).size(), 1u);
+
+    seen_events.clear();
+    car->bound.center.y = 1.5001f;
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(events_of(0x20).empty());
+}
+
+TEST_F(CollisionPass, SleepingOrNonCollidingObjectsAreNotWalkedAndMoversAreMarked) {
+    floor(root);
+    RigidBody* wheel = probe(0.2f, false);
+    GameInstanceResource* car = object(root, wheel);
+    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
+    wheel->flags |= RB_ASLEEP;
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(events_of(0x20).empty());
+    wheel->flags &= ~RB_ASLEEP;
+
+    car->firstChild()->flags |= RIF_NOCOLLISION;
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(events_of(0x20).empty());
+    car->firstChild()->flags &= ~RIF_NOCOLLISION;
+
+    // A walked mover is no partner until it is integrated again.
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_NE(wheel->otherState().stateFlags & BS_HANDLED, 0u);
+}
+
+TEST_F(CollisionPass, AWorldBodyThatDoesNotLoadStopsTheWalk) {
+    floor(root);
+    GameInstanceResource* keeper = gameNode(root, RIF_OBJECT, scene_box({0, -100, 0}, {1, 1, 1}));
+    root->data.owner.bind(keeper);
+    static uint32_t answer = 0;
+    answer = 0xFFFFFFF0u; // no such physics instance
+    phys_services.getInfo = [](ResourceRef&, int code, int) {
+        return code == 1 ? static_cast<int>(answer) : 0;
+    };
+    RigidBody* wheel = probe(0.2f, false);
+    GameInstanceResource* car = object(root, wheel);
+    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(events_of(0x20).empty());
+
+    // Without an answer the world body is activeRoot.
+    answer = 0;
+    listObject(car);
+    phys_world->detectCollisions();
+    std::vector<SeenEvent> touches = events_of(0x20);
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(touches[0].bodyB, phys_world->activeRoot);
+}
+
 } // namespace
