@@ -94,6 +94,8 @@ class WriterLayout(unittest.TestCase):
             ("mesh 0 data=text:  spaced   # kept, not a comment", b"  spaced   # kept, not a comment\0"),
             ("mesh 0 data=text:", b"\0"),
             ("mesh 0 data=text:Data\\Meshes\\car.msh\\n", b"Data\\Meshes\\car.msh\r\n\0"),
+            ("igame 0 bounds=0,0,0,1,1,1 data=object:gametype 13\\nparams  a b",
+             b"\0\0\0\0\0\0\0\0RSD\0\x19\0\0\0gametype 13\r\nparams  a b\0"),
             ("tgame 0 name=B data=block\n  indented\n# raw, not a comment\n\nentry 9 mesh 0\n end \n",
              b"  indented\r\n# raw, not a comment\r\n\r\nentry 9 mesh 0\r\n\0"),
             ("tgame 0 data=block\nend\n", b"\0"),

@@ -19,7 +19,7 @@ import unittest
 ARGS = None
 
 
-def start_pack(test, extra_manifest="", sources=None, out=None):
+def start_pack(test, extra_manifest="", sources=None, out=None, packages=None):
     """Runs scriptpack on the demo's classes plus a folder of the sources
     ({file name: text}); returns the finished process and the output folder."""
     temp = tempfile.TemporaryDirectory()
@@ -37,7 +37,12 @@ def start_pack(test, extra_manifest="", sources=None, out=None):
             with open(os.path.join(folders[-1], name), "w") as f:
                 f.write(source)
     out = out or os.path.join(temp.name, "out")
-    result = subprocess.run([ARGS.scriptpack, manifest, out] + folders,
+    further = []
+    for name, text in (packages or {}).items():
+        further += ["--package", os.path.join(temp.name, name + ".manifest")]
+        with open(further[-1], "w") as f:
+            f.write(text)
+    result = subprocess.run([ARGS.scriptpack, manifest, out] + folders + further,
                             capture_output=True, text=True)
     return result, out
 
@@ -157,8 +162,8 @@ class ScriptPack(unittest.TestCase):
         first = run_pack(self)[0]
         second, _ = run_pack(self)
         self.assertEqual(first, second)
-        third = entries(run_pack(self, "entry 4 tgame 0 name=world data=text:world\\n\n")[0])
-        self.assertEqual(third["world"][2], b"world\r\n\0")
+        third = entries(run_pack(self, "entry 60 tgame 0 name=plain data=text:plain\\n\n")[0])
+        self.assertEqual(third["plain"][2], b"plain\r\n\0")
 
     def test_classes_of_further_folders_resolve_through_the_package(self):
         # Aa sorts before its superclass, which then compiles nested as it
@@ -177,6 +182,23 @@ class ScriptPack(unittest.TestCase):
         run_pack(self, out=out)
         self.assertEqual(sorted(os.listdir(os.path.join(out, "lang", "src"))),
                          sorted(os.listdir(os.path.join(ARGS.demo, "system", "src"))))
+
+    def test_further_packages_take_their_classes_from_the_same_compile(self):
+        # A class of another package's own folder finds its superclass in the
+        # system package; that package's other entries pass through.
+        front = ("entry 1 tgame 0 name=front data=none\n"
+                 "entry 64 tgame 1 name=Menu data=text:script lang\\Menu.class\\n\n"
+                 "entry 66 tgame 1 name=note data=text:note\\n\n")
+        sources = {"Menu.java": "class Menu extends GameType {\n    int shown;\n}\n"}
+        result, out = start_pack(self, "", sources, packages={"front": front})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(out, "front.rpk"), "rb") as f:
+            found = entries(f.read())
+        self.assertEqual(found["Menu"][0], 64)
+        self.assertEqual(found["Menu"][2][:4], b"KCLA")
+        self.assertEqual(superclass(found["Menu"][2][8:]), ("LGameType;", "system.rpk", 10))
+        self.assertEqual(members(found["Menu"][2][8:])[0], [(0, "shown", "I")])
+        self.assertEqual(found["note"][2], b"note\r\n\0")
 
     def test_compile_error_ends_the_build_without_a_package(self):
         extra = "entry 60 tgame 2 name=Bad data=text:script lang\\Bad.class\\n\n"

@@ -51,7 +51,7 @@ struct Word {
 };
 
 // Splits a line at blanks; a word starting with "#" ends it. "data=text:"
-// takes the rest of the line as one word, blanks included.
+// and "data=object:" take the rest of the line as one word, blanks included.
 std::vector<Word> split_words(const std::string& line) {
     std::vector<Word> words;
     std::size_t i = 0;
@@ -62,7 +62,7 @@ std::vector<Word> split_words(const std::string& line) {
         }
         if (line[i] == '#')
             break;
-        if (line.compare(i, 10, "data=text:") == 0) {
+        if (line.compare(i, 10, "data=text:") == 0 || line.compare(i, 12, "data=object:") == 0) {
             words.push_back({line.substr(i), i});
             break;
         }
@@ -79,6 +79,21 @@ void append_text_line(std::vector<std::uint8_t>* data, const std::string& text) 
     data->insert(data->end(), text.begin(), text.end());
     data->push_back('\r');
     data->push_back('\n');
+}
+
+// A "text:" value: "\n" ends a line; the text ends with one NUL counted in
+// its length.
+void append_text_value(std::vector<std::uint8_t>* data, const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find("\\n", start)) != std::string::npos; start = at + 2)
+        append_text_line(data, text.substr(start, at - start));
+    data->insert(data->end(), text.begin() + static_cast<long>(start), text.end());
+    data->push_back(0);
+}
+
+void append_u32(std::vector<std::uint8_t>* data, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        data->push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 class ManifestParser {
@@ -238,14 +253,19 @@ private:
         if (value.compare(0, 5, "file:") == 0 && value.size() > 5)
             return parseFile(line, value.substr(5), data);
         if (value.compare(0, 5, "text:") == 0) {
-            // "\n" ends a line; the text ends with one NUL counted in its length.
-            std::string text = value.substr(5);
-            std::size_t start = 0;
-            for (std::size_t at; (at = text.find("\\n", start)) != std::string::npos;
-                 start = at + 2)
-                append_text_line(data, text.substr(start, at - start));
-            data->insert(data->end(), text.begin() + static_cast<long>(start), text.end());
-            data->push_back(0);
+            append_text_value(data, value.substr(5));
+            return 0;
+        }
+        if (value.compare(0, 7, "object:") == 0) {
+            // A game object's block: no resources, no children, then one
+            // "RSD" chunk holding the text.
+            std::vector<std::uint8_t> text;
+            append_text_value(&text, value.substr(7));
+            append_u32(data, 0);
+            append_u32(data, 0);
+            data->insert(data->end(), {'R', 'S', 'D', 0});
+            append_u32(data, static_cast<std::uint32_t>(text.size()));
+            data->insert(data->end(), text.begin(), text.end());
             return 0;
         }
         return fail(line, "bad data '" + value + "'");

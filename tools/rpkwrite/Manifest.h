@@ -21,6 +21,9 @@
 //   bounds=cx,cy,cz,hx,hy,hz  required on IGAME, IPHYSICS and IRENDER only
 //   data=file:PATH            the file's bytes; PATH relative to the manifest
 //   data=text:LINE            the rest of the line; "\n" ends a line
+//   data=object:LINE          a game object's block: no resources, no
+//                             children and one "RSD" chunk holding LINE as
+//                             data=text: gives it ("gametype 13")
 //   data=block                the raw lines that follow, up to a line "end"
 //   data=none                 no data (VIEWPORT, TGAME and IGAME need this
 //                             or data, since their load runs only on data)

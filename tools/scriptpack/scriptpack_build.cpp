@@ -33,9 +33,14 @@ std::string script_line(const ManifestEntry& entry) {
     return text.substr(7, end == std::string::npos ? std::string::npos : end - 7);
 }
 
-// The class file of entry when it is a class entry of the "lang" folder.
+// Any folder.
+constexpr std::uint32_t kAnyFolder = 0xFFFFFFFF;
+
+// The class file of entry when it is a class entry of the "lang" folder (of
+// any folder for kAnyFolder).
 std::string class_file_of(const ManifestEntry& entry, std::uint32_t langId) {
-    return entry.type == kTypeTgame && entry.parent == langId ? script_line(entry) : "";
+    bool inFolder = langId == kAnyFolder || entry.parent == langId;
+    return entry.type == kTypeTgame && inFolder ? script_line(entry) : "";
 }
 
 int fail(std::string* message, const std::string& text) {
@@ -118,7 +123,8 @@ int take_class_files(Manifest* manifest, std::uint32_t langId, std::string* mess
 
 // Step 2 of the build: the child's compile, then the class entries' chunks.
 int compile_and_take(Manifest* manifest, std::uint32_t langId, const fs::path& out,
-                     const std::string& program, std::string* message) {
+                     const std::string& program, std::string* message,
+                     std::vector<ScriptpackPackage>* others) {
     int status = sys_process_run(program, {SCRIPTPACK_COMPILE_MODE, out.string()}, message);
     if (status < 0) {
         return SCRIPTPACK_FAULT;
@@ -134,6 +140,12 @@ int compile_and_take(Manifest* manifest, std::uint32_t langId, const fs::path& o
     }
     if (take_class_files(manifest, langId, message) < 0) {
         return SCRIPTPACK_FAULT;
+    }
+    for (ScriptpackPackage& other : *others) {
+        if (take_class_files(&other.manifest, kAnyFolder, message) < 0 ||
+            write_package(other.manifest, out / other.fileName, message) < 0) {
+            return SCRIPTPACK_FAULT;
+        }
     }
     return write_package(*manifest, out / "system.rpk", message);
 }
@@ -151,7 +163,7 @@ std::uint32_t scriptpack_lang_id(const Manifest& manifest) {
 
 int scriptpack_build(Manifest manifest, const std::string& outFolder,
                      const std::vector<std::string>& folders, const std::string& program,
-                     std::string* message) {
+                     std::string* message, std::vector<ScriptpackPackage> others) {
     std::uint32_t langId = scriptpack_lang_id(manifest);
     bool hasClasses = false;
     for (const ManifestEntry& entry : manifest.entries) {
@@ -166,7 +178,7 @@ int scriptpack_build(Manifest manifest, const std::string& outFolder,
     if (copy_sources(out, folders, message) < 0 || write_package(manifest, package, message) < 0) {
         return SCRIPTPACK_FAULT;
     }
-    int result = compile_and_take(&manifest, langId, out, program, message);
+    int result = compile_and_take(&manifest, langId, out, program, message, &others);
     if (result < 0) {
         // A package of lines would pass for a built one.
         std::error_code failure;

@@ -18,19 +18,30 @@
 //     (scriptpack_compile.h); then each class entry carries the "KCLA"
 //     chunk of its class file in place of its line, every other entry passes
 //     through unchanged, and out/system.rpk is written again.
-// After a build, out is the working folder. Equal inputs give equal
-// packages.
+// Each further package is written as out/<fileName> after the compile: its
+// TGAME entries whose data is a "script" line take their class file's chunk
+// the same way (classes of any folder, compiled with the others). After a
+// build, out is the working folder. Equal inputs give equal packages.
 // Result: 0; SCRIPTPACK_FAULT with the fault in message; or
 // SCRIPTPACK_COMPILE_FAILED when the compile step ended with a fatal error,
 // whose message it wrote to standard error itself.
+struct ScriptpackPackage {
+    std::string fileName; // "frontend.rpk"
+    Manifest manifest;
+};
+
 int scriptpack_build(Manifest manifest, const std::string& out,
                      const std::vector<std::string>& folders, const std::string& program,
-                     std::string* message);
+                     std::string* message, std::vector<ScriptpackPackage> others = {});
 
 enum ScriptpackResult {
     SCRIPTPACK_FAULT = -1,
     SCRIPTPACK_COMPILE_FAILED = -2,
 };
+
+// The word before each further package's manifest on scriptpack's command
+// line.
+inline constexpr char SCRIPTPACK_PACKAGE_OPTION[] = "--package";
 
 // The first argument that makes scriptpack run the compile step in the folder
 // its second argument names.

@@ -1,5 +1,7 @@
-// scriptpack MANIFEST OUTDIR [FOLDER...]: builds the system package of script
-// classes as OUTDIR/system.rpk (scriptpack_build.h gives the rules). Exit
+// scriptpack MANIFEST OUTDIR [FOLDER...] [--package MANIFEST...]: builds the
+// system package of script classes as OUTDIR/system.rpk, and each package
+// after "--package" as OUTDIR/<its manifest's name>.rpk, its classes compiled
+// with the others (scriptpack_build.h gives the rules). Exit
 // status 0; 1 with the fault on standard error; a compile error ends it with
 // status 255 and its "!" message on standard error.
 //
@@ -25,6 +27,17 @@ int refuse(const std::string& message) {
     return 1;
 }
 
+// Reads the manifest at path (made absolute: the build changes folder).
+int read_manifest(const char* path, Manifest* manifest, std::string* message) {
+    std::filesystem::path manifestPath = std::filesystem::absolute(path);
+    ManifestError error;
+    if (rpk_manifest_read(manifestPath.string(), manifest, &error) < 0) {
+        *message = manifestPath.string() + ":" + std::to_string(error.line) + ": " + error.message;
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,15 +54,29 @@ int main(int argc, char** argv) {
     if (failure) {
         return refuse("cannot find the program's own file");
     }
-    std::filesystem::path manifestPath = std::filesystem::absolute(argv[1]);
     Manifest manifest;
-    ManifestError error;
-    if (rpk_manifest_read(manifestPath.string(), &manifest, &error) < 0) {
-        return refuse(manifestPath.string() + ":" + std::to_string(error.line) + ": " +
-                      error.message);
+    if (read_manifest(argv[1], &manifest, &message) < 0) {
+        return refuse(message);
     }
-    std::vector<std::string> folders(argv + 3, argv + argc);
-    int built = scriptpack_build(std::move(manifest), argv[2], folders, self.string(), &message);
+    std::vector<std::string> folders;
+    std::vector<ScriptpackPackage> others;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], SCRIPTPACK_PACKAGE_OPTION) != 0) {
+            folders.push_back(argv[i]);
+            continue;
+        }
+        if (++i == argc) {
+            return refuse(std::string(SCRIPTPACK_PACKAGE_OPTION) + " names no manifest");
+        }
+        ScriptpackPackage other;
+        if (read_manifest(argv[i], &other.manifest, &message) < 0) {
+            return refuse(message);
+        }
+        other.fileName = std::filesystem::path(argv[i]).stem().string() + ".rpk";
+        others.push_back(std::move(other));
+    }
+    int built = scriptpack_build(std::move(manifest), argv[2], folders, self.string(), &message,
+                                 std::move(others));
     if (built == SCRIPTPACK_COMPILE_FAILED) {
         return kCompileFailed;
     }
