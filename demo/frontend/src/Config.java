@@ -1,0 +1,42 @@
+// The game's settings: the engine reads them by name, one field each, so
+// every key it reads is declared here with its type.
+public class Config extends GameType {
+    // The data belongs to this executable build and distribution.
+    int acceptBuild = 197;
+    String version = "v1.22";
+
+    // Video mode: sizes of 0 give a 640 x 480 window.
+    int video_x = 0;
+    int video_y = 0;
+    int video_depth = 32;
+    int video_windowed = 1;
+
+    // Fog: a packed colour, start and end in metres.
+    int fog_color = 8421504;
+    float fog_near = 100.0f;
+    float fog_far = 1000.0f;
+
+    // Renderer settings.
+    int shadows = 0;
+    int shadow_size = 512;
+    float shadow_detail = 1.0f;
+    float texture_detail = 1.0f;
+    int texture_size = 1024;
+    float object_detail = 1.0f;
+    int texture_format = 0;
+
+    // Vehicle damage factors.
+    float external_damage = 1.0f;
+    float internal_damage = 1.0f;
+    float deformation = 1.0f;
+
+    // Resource budgets: vertices, bytes of textures, game objects.
+    int mem_vertex_max = 131072;
+    int mem_vertex_min = 32768;
+    int mem_texture_max = 134217728;
+    int mem_texture_min = 8388608;
+    int mem_instance_max = 2048;
+    int mem_instance_min = 1024;
+
+    Config(int id) {}
+}
