@@ -8,3 +8,12 @@ extern int rnd_shadows;
 // "shadow_size": the edge of a shadow texture in pixels; 0 turns shadows off.
 // Default 512.
 extern int rnd_shadow_size;
+// "shadow_detail", "texture_detail", "object_detail": detail factors, 1.0 by
+// default.
+extern float rnd_shadow_detail;
+extern float rnd_texture_detail;
+extern float rnd_object_detail;
+// "texture_size": the largest texture edge in pixels, 0 for no limit.
+extern int rnd_texture_size;
+// "texture_format": the texture format choice, 0 by default.
+extern int rnd_texture_format;

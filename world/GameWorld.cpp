@@ -17,6 +17,7 @@
 
 GameWorld world_game;
 ResourceRef world_root;
+ResourceRef world_camera_type_parent;
 
 namespace {
 

@@ -38,6 +38,15 @@ public:
     GameWorld(const GameWorld&) = delete;
     GameWorld& operator=(const GameWorld&) = delete;
 
+    // The world's start-up, run once by the game main after "system.rpk" is
+    // registered: time scale 1, the script machine bootstrapped with the
+    // system natives, empty lists, the physics world at its defaults, the
+    // world root (entry 4 of "system.rpk") made the root of its world tree,
+    // the camera-type parent (entry 12), the "Config" object (entry 65 of
+    // "frontend.rpk") under the world root, and the start-up settings read
+    // from it for the renderer, the resource budgets and the game types.
+    void init();
+
     // Appends a node to the control, drive and animate list, in that order,
     // for each of getInfo 8, 9 and 28 that answers non-zero.
     void registerObject(ResourceRef& object);
@@ -153,3 +162,5 @@ extern GameWorld world_game;
 // The parent of "Config", "GameInit" and every object made at run time
 // without another parent.
 extern ResourceRef world_root;
+// The parent under which camera types are made at run time.
+extern ResourceRef world_camera_type_parent;

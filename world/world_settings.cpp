@@ -1,0 +1,3 @@
+#include "world/world_settings.h"
+
+WorldSettings world_settings;
