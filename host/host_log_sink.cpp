@@ -23,6 +23,12 @@ std::recursive_mutex sink_lock;
 ChannelSink sinks[kSinks];
 std::atomic<int> sink_count{0};
 
+// The channel whose line on standard error is still open (its last text did
+// not end a line): its next text goes on that line without a second prefix.
+// Guarded by the stderr file lock.
+char open_line_channel[kNameSize];
+bool line_open = false;
+
 bool setting_enabled() {
     static const bool enabled = host_env_int("VARNOK_LOG", 0) == 1;
     return enabled;
@@ -77,15 +83,24 @@ void host_log_write(const char* channel, const char* text) {
             }
         }
     }
-    if (!setting_enabled()) {
+    std::size_t length = std::strlen(text);
+    if (!setting_enabled() || length == 0) {
         return;
     }
     flockfile(stderr);
-    if (*name != 0) {
+    bool continues = line_open && std::strcmp(open_line_channel, name) == 0;
+    if (!continues && line_open) {
+        std::fputc('\n', stderr); // another channel cuts in: end the open line
+    }
+    if (!continues && *name != 0) {
         std::fputs(name, stderr);
         std::fputs(": ", stderr);
     }
     std::fputs(text, stderr);
+    line_open = text[length - 1] != '\n';
+    if (line_open) {
+        std::snprintf(open_line_channel, sizeof open_line_channel, "%s", name);
+    }
     std::fflush(stderr);
     funlockfile(stderr);
 }

@@ -24,6 +24,20 @@ TEST(HostLogSink, SettingWritesTextAfterTheChannelName) {
               "ResourceEngine: loaded 3\r\nmain line\r\nno name\r\n");
 }
 
+TEST(HostLogSink, PrefixesOnlyWhereALineStarts) {
+    setenv("VARNOK_LOG", "1", 1);
+    testing::internal::CaptureStderr();
+    host_log_write("Script log", "hello");
+    host_log_write("Script log", "");
+    host_log_write("Script log", "\n");
+    host_log_write("Script log", "half");
+    host_log_write("ResourceEngine", "loaded 3\r\n");
+    host_log_write("Script log", "again\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Script log: hello\nScript log: half\nResourceEngine: loaded 3\r\n"
+              "Script log: again\n");
+}
+
 namespace {
 
 void collect(const char* text, void* context) {

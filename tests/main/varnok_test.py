@@ -61,9 +61,8 @@ class Run:
             return f.read()
 
     def script_lines(self):
-        """The texts GameInit logged. Each channel write comes after the
-        channel's name, and System.log writes the line break on its own."""
-        return re.findall(r"Script log: GameInit: (.*?)(?=Script log: |\n|$)", self.stderr)
+        """The texts GameInit logged, a line each after the channel's name."""
+        return re.findall(r"^Script log: GameInit: (.*)$", self.stderr, re.MULTILINE)
 
     def frames(self):
         return self.device.count("BeginScene()")
