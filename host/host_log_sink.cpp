@@ -89,9 +89,6 @@ void host_log_write(const char* channel, const char* text) {
     }
     flockfile(stderr);
     bool continues = line_open && std::strcmp(open_line_channel, name) == 0;
-    if (!continues && line_open) {
-        std::fputc('\n', stderr); // another channel cuts in: end the open line
-    }
     if (!continues && *name != 0) {
         std::fputs(name, stderr);
         std::fputs(": ", stderr);

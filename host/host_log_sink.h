@@ -3,8 +3,8 @@
 // Where the log channels' text goes. By default nowhere; with the setting
 // VARNOK_LOG=1 (read once, on first use) to standard error, each line after its
 // channel's name and ": " (no prefix for a channel with an empty name): a text
-// that goes on with its channel's unfinished line gets no second prefix, and
-// another channel's text first ends that line. Texts keep their own line ends.
+// that goes on with its channel's unfinished line gets no second prefix; a
+// text of another channel gets its own. Texts keep their own line ends.
 // Any thread; one text is never cut into by another.
 
 // Whether texts are written anywhere (the setting, or any channel sink);

@@ -34,7 +34,7 @@ TEST(HostLogSink, PrefixesOnlyWhereALineStarts) {
     host_log_write("ResourceEngine", "loaded 3\r\n");
     host_log_write("Script log", "again\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Script log: hello\nScript log: half\nResourceEngine: loaded 3\r\n"
+              "Script log: hello\nScript log: halfResourceEngine: loaded 3\r\n"
               "Script log: again\n");
 }
 
