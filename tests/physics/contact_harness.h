@@ -69,6 +69,33 @@ inline void record_event(ResourceRef& target, ResourceRef* sender, unsigned code
     seen_events.push_back(e);
 }
 
+// The events seen with code, in order.
+inline std::vector<SeenEvent> events_of(unsigned code) {
+    std::vector<SeenEvent> out;
+    for (const SeenEvent& e : seen_events) {
+        if (e.code == code) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+// A massless box of half extents (half, 1, half) whose top face lies at y = top.
+inline RigidBody* massless_box(float top = 0.0f, float half = 5.0f) {
+    BodyDefinition* d = phys_world->createDefinition(0.0f, SHAPE_BOX, half, 1.0f, half, nullptr);
+    return body_at(d, 0.0f, top - 1.0f, 0.0f);
+}
+
+// Keeps a body at rest awake for about 130 steps, as waking does: its force
+// average starts high.
+inline void keep_awake(RigidBody* body) {
+    body->forceAverage.set(0.0f, 100000.0f, 0.0f);
+}
+
+inline ContactJoint* first_contact() {
+    return static_cast<ContactJoint*>(phys_world->contacts.first());
+}
+
 inline int driver_detect(PhysicsWorld& world) {
     int found = 0;
     for (auto& pair : driver_pairs) {
@@ -163,25 +190,11 @@ protected:
         owners.push_back(std::make_unique<Resource>(&descriptor));
         return owners.back().get();
     }
-    static std::vector<SeenEvent> events_of(unsigned code) {
-        std::vector<SeenEvent> out;
-        for (const SeenEvent& e : seen_events) {
-            if (e.code == code) {
-                out.push_back(e);
-            }
-        }
-        return out;
-    }
     // A massless box whose top face lies at y = top.
     RigidBody* floor_box(float top = 0.0f, float half = 5.0f) {
-        BodyDefinition* d =
-            phys_world->createDefinition(0.0f, SHAPE_BOX, half, 1.0f, half, nullptr);
-        RigidBody* b = body_at(d, 0.0f, top - 1.0f, 0.0f);
+        RigidBody* b = massless_box(top, half);
         massless.push_back(b);
         return b;
-    }
-    static ContactJoint* first_contact() {
-        return static_cast<ContactJoint*>(phys_world->contacts.first());
     }
 
 private:

@@ -10,16 +10,6 @@
 
 namespace {
 
-std::vector<SeenEvent> events_of(unsigned code) {
-    std::vector<SeenEvent> out;
-    for (const SeenEvent& e : seen_events) {
-        if (e.code == code) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
-
 int listed() {
     int count = 0;
     for (T_ListNode* n = phys_active_collision_list().first(); n != nullptr; n = n->next()) {

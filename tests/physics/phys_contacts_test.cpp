@@ -1,8 +1,9 @@
-#include "tests/physics/contact_harness.h"
+#include "tests/physics/contact_scene.h"
 
 namespace {
 
 using PhysContactsTest = ContactTest;
+using PhysContactsStep = ContactScene;
 
 struct BounceRow {
     float ballRestitution;
@@ -13,7 +14,7 @@ struct BounceRow {
 // A 1 kg ball of radius 0.5 falls from rest, its lowest point 2 m above a
 // massless floor, and meets it in step 32, where free fall would end at
 // vn = -6.268678 m/s: it leaves at -e (vn + 0.2) - 0.2.
-TEST_F(PhysContactsTest, BallDroppedOnTheFloorBouncesByTheProductOfTheRestitutions) {
+TEST_F(PhysContactsStep, BallDroppedOnTheFloorBouncesByTheProductOfTheRestitutions) {
     static const BounceRow rows[] = {
         {1.0f, 1.0f, 5.868678f},
         {1.0f, 0.2f, 1.013736f},
@@ -21,19 +22,17 @@ TEST_F(PhysContactsTest, BallDroppedOnTheFloorBouncesByTheProductOfTheRestitutio
     };
     for (const BounceRow& row : rows) {
         SCOPED_TRACE(row.expectedVelocity);
-        RigidBody* ground = floor_box();
-        ground->definition.get<BodyDefinition>()->collisionShape()->restitution =
-            row.floorRestitution;
+        RigidBody* ground = floorBox();
+        ground->bodyDefinition()->collisionShape()->restitution = row.floorRestitution;
         RigidBody* ball = body_at(sphere_definition(1.0f), 0.0f, 2.5f, 0.0f);
         ball->bodyDefinition()->collisionShape()->restitution = row.ballRestitution;
-        own(ball, 1);
-        driver_pairs = {{ball, ground}};
+        GameInstanceResource* owner = place(ball);
         seen_events.clear();
         int impactStep = 0;
         float vn = 0.0f;
         for (int step = 1; step <= 32 && impactStep == 0; ++step) {
             int before = phys_world->contactsCreated;
-            driver_step();
+            phys_world->step(0.02f);
             if (phys_world->contactsCreated != before) {
                 impactStep = step;
             }
@@ -45,16 +44,17 @@ TEST_F(PhysContactsTest, BallDroppedOnTheFloorBouncesByTheProductOfTheRestitutio
         float impulse = (e + 1.0f) * (6.268678f - 0.2f);
         std::vector<SeenEvent> hits = events_of(1);
         ASSERT_EQ(hits.size(), 1u);
-        EXPECT_EQ(hits[0].target, 0xFFFF0001u);
+        EXPECT_EQ(hits[0].target, owner->id);
         EXPECT_FALSE(hits[0].withSender);
         EXPECT_TRUE(hits[0].resolved);
         EXPECT_EQ(hits[0].bodyA, ball);
         EXPECT_NEAR(hits[0].impulse, impulse, 1e-3f);
         phys_world->destroyBody(ball);
+        phys_world->destroyBody(ground);
     }
 }
 
-TEST_F(PhysContactsTest, HeadOnSpheresKeepTheirMomentumAndPartFasterByTheRestTerm) {
+TEST_F(PhysContactsStep, HeadOnSpheresKeepTheirMomentumAndPartFasterByTheRestTerm) {
     phys_world->gravityOn = 0;
     RigidBody* a = body_at(sphere_definition(1.0f), -2.0f, 0.0f, 0.0f);
     RigidBody* b = body_at(sphere_definition(1.0f), 2.0f, 0.0f, 0.0f);
@@ -62,12 +62,12 @@ TEST_F(PhysContactsTest, HeadOnSpheresKeepTheirMomentumAndPartFasterByTheRestTer
         body->bodyDefinition()->collisionShape()->restitution = 1.0f;
         BodyDefinition* d = body->bodyDefinition();
         d->linearDamping = 0.0f;
+        place(body);
     }
     a->state().velocity.set(3.0f, 0.0f, 0.0f);
     b->state().velocity.set(-3.0f, 0.0f, 0.0f);
-    driver_pairs = {{a, b}};
     for (int step = 0; step < 60 && phys_world->contactsCreated == 0; ++step) {
-        driver_step();
+        phys_world->step(0.02f);
     }
     ASSERT_EQ(phys_world->contactsCreated, 1);
     float va = a->state().velocity.x;
@@ -198,19 +198,19 @@ TEST_F(PhysContactsTest, ASleepingBodyHearsOfEvenAGentleImpact) {
     EXPECT_FLOAT_EQ(hits[0].impulse, 0.0f);
 }
 
-// Contact upkeep on a ball resting on the floor, its next state moved by hand.
-class UpkeepTest : public ContactTest {
+// Contact upkeep on a ball resting on the floor after one step, its next
+// state moved by hand.
+class UpkeepTest : public ContactScene {
 protected:
     void SetUp() override {
-        ContactTest::SetUp();
+        ContactScene::SetUp();
         phys_world->gravityOn = 0;
         ball = body_at(sphere_definition(1.0f), 0.0f, 0.51f, 0.0f);
-        ground = floor_box();
-        driver_pairs = {{ball, ground}};
-        driver_step();
+        ground = floorBox();
+        place(ball);
+        phys_world->step(0.02f);
         ASSERT_EQ(phys_world->contactCount, 1);
         ASSERT_EQ(first_contact()->type, JOINT_RESTING_CONTACT);
-        driver_pairs.clear();
     }
     void place_next(float y) {
         ball->otherState().position.y = y;

@@ -1,4 +1,4 @@
-#include "tests/physics/contact_harness.h"
+#include "tests/physics/contact_scene.h"
 
 #include <cmath>
 
@@ -56,40 +56,44 @@ TEST_F(PhysTouchTest, ACapsuleTouchingByItsEdgeGetsTheTiltedNormalAndPoints) {
 }
 
 // A sensor of radius 1 at the origin and a ball beside it, without gravity,
-// stepped by the driver with the pair (sensor, ball).
-class SensorTest : public ContactTest {
+// each an object under the world root and kept awake, stepped by the world.
+class SensorTest : public ContactScene {
 protected:
     void SetUp() override {
-        ContactTest::SetUp();
+        ContactScene::SetUp();
         phys_world->gravityOn = 0;
         sensor = body_at(sphere_definition(1.0f, 0, 1.0f), 0.0f, 0.0f, 0.0f);
         sensor->flags |= RB_TOUCHONLY | RB_SENSOR;
         ball = body_at(sphere_definition(1.0f), 1.2f, 0.0f, 0.0f);
-        own(sensor, 1);
-        own(ball, 2);
-        driver_pairs = {{sensor, ball}};
+        sensorObject = place(sensor);
+        ballObject = place(ball);
+        keep_awake(sensor);
+        keep_awake(ball);
     }
     void move_ball(float x) {
         ball->state().position.x = x;
         ball->otherState().position.x = x;
     }
+    static void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            phys_world->step(0.02f);
+        }
+    }
     RigidBody* sensor = nullptr;
     RigidBody* ball = nullptr;
+    GameInstanceResource* sensorObject = nullptr;
+    GameInstanceResource* ballObject = nullptr;
 };
 
 TEST_F(SensorTest, AnOverlapIsReportedOnceAndEndsOnceAfterTheBodyLeaves) {
-    for (int i = 0; i < 5; ++i) {
-        driver_step();
-    }
+    steps(5);
     EXPECT_EQ(events_of(0x20).size(), 1u);
     EXPECT_EQ(phys_world->overlapCount, 1);
     move_ball(10.0f);
-    for (int i = 0; i < 5; ++i) {
-        driver_step();
-    }
+    steps(5);
     std::vector<SeenEvent> ended = events_of(0x40);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].target, 0xFFFF0001u);
+    EXPECT_EQ(ended[0].target, sensorObject->id);
     EXPECT_EQ(ended[0].bodyA, sensor);
     EXPECT_EQ(ended[0].bodyB, ball);
     expect_point_near(ended[0].pointA, 0.0f, 0.0f, 0.0f);
@@ -99,50 +103,47 @@ TEST_F(SensorTest, AnOverlapIsReportedOnceAndEndsOnceAfterTheBodyLeaves) {
 }
 
 TEST_F(SensorTest, AnUntouchedOverlapLastsWhileTheBoundingSpheresMeet) {
-    driver_step();
-    driver_pairs.clear(); // no more touches
-    for (int i = 0; i < 5; ++i) {
-        driver_step();
-    }
+    steps(1);
+    ASSERT_EQ(events_of(0x20).size(), 1u);
+    ballObject->flags |= RIF_NOCOLLISION; // no more touches
+    steps(5);
     EXPECT_TRUE(events_of(0x40).empty());
     move_ball(1.0f + 0.05f + 0.55f + 0.05f + 0.01f);
-    driver_step();
+    steps(1);
     EXPECT_EQ(events_of(0x40).size(), 1u);
 }
 
 TEST_F(SensorTest, PartsOfOneCarMakeOneOverlapAndANewOwnerAnother) {
+    move_ball(10.0f);
     RigidBody* car = body_at(sphere_definition(1.0f, 0, 1.0f), 0.0f, 1.5f, 0.0f);
     phys_world->createAttachedBody(car, sphere_definition(1.0f, 0, 0.3f), Vector3{0.3f, 0.6f, 0.0f},
                                    nullptr);
     phys_world->createAttachedBody(car, sphere_definition(1.0f, 0, 0.3f),
                                    Vector3{-0.3f, 0.6f, 0.0f}, nullptr);
-    own(car, 3);
-    driver_pairs = {{sensor, car}};
-    driver_step();
-    driver_step();
+    place(car);
+    keep_awake(car);
+    steps(2);
     std::vector<SeenEvent> touches = events_of(0x20);
     ASSERT_EQ(touches.size(), 1u);
     EXPECT_EQ(touches[0].bodyB, car);
     EXPECT_EQ(phys_world->overlapCount, 1);
 
     // Pooled and taken over by another object: a new overlap.
-    own(car, 4);
-    driver_step();
+    car->owner.bind(gameNode(root, RIF_OBJECT, scene_box({0, -20, 0}, {1, 1, 1})));
+    steps(1);
     EXPECT_EQ(events_of(0x20).size(), 2u);
     EXPECT_EQ(phys_world->overlapCount, 2);
-    driver_pairs.clear();
     phys_world->destroyBody(car);
-    driver_step(); // the touched body is gone: both end
+    steps(1); // the touched body is gone: both end
     EXPECT_EQ(events_of(0x40).size(), 2u);
     EXPECT_EQ(phys_world->overlapCount, 0);
 }
 
 TEST_F(SensorTest, ASensorDestroyedWhileOverlappingEndsSilently) {
-    driver_step();
+    steps(1);
     ASSERT_EQ(phys_world->overlapCount, 1);
-    driver_pairs.clear();
     phys_world->destroyBody(sensor);
-    driver_step();
+    steps(1);
     EXPECT_EQ(phys_world->overlapCount, 0);
     EXPECT_TRUE(events_of(0x40).empty());
 }

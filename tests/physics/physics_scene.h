@@ -21,6 +21,7 @@
 #include "resources/res_types.h"
 #include "resources/world_frame_counter.h"
 #include "tests/fixtures/mesh_file_writer.h"
+#include "tests/physics/physics_scene_builder.h"
 #include "tests/support/WorkFolder.h"
 
 #include <array>
@@ -30,14 +31,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-inline Bound scene_box(Vector3 centre, Vector3 half) {
-    return {BOUND_AABB, centre, half};
-}
-
-inline Bound scene_everything() {
-    return {BOUND_INF, {}, {}};
-}
 
 class PhysicsScene : public testing::Test {
 protected:
@@ -50,17 +43,11 @@ protected:
         res_engine.init();
         phys_world->init();
         phys_install_resource_services();
-        Bound all = scene_everything();
-        root = gameNode(res_engine.root(), RIF_WORLDTREEROOT, all);
+        root = scene_world_root();
         rootRef.bind(root);
     }
     void TearDown() override {
-        // The active-collision list outlives a test: empty it for the next.
-        T_List& listed = phys_active_collision_list();
-        while (T_ListNode* node = listed.first()) {
-            node->unlink();
-            delete node;
-        }
+        scene_forget_active_collisions();
         rootRef.release();
         res_engine.deinit();
         phys_world->clear();
@@ -68,67 +55,17 @@ protected:
         folder.reset();
     }
 
-    // A loaded game instance under parent with flags beside RIF_INSTANCE.
+    // The builder's operations (physics_scene_builder.h) under their short names.
     static GameInstanceResource* gameNode(Resource* parent, uint32_t flags, const Bound& bound) {
-        ResourceDescriptor d;
-        d.type = UC_IGAME;
-        d.id = res_engine.allocRuntimeId();
-        d.flags = RIF_INSTANCE | flags;
-        auto* record = static_cast<GameInstanceResource*>(
-            res_engine.createChild(d.id, 0, d, &bound, 0, parent));
-        record->markLoaded();
-        return record;
+        return scene_game_node(parent, flags, bound);
     }
-
-    // Gives a game instance a static triangle list over points; each
-    // triangle's normal follows its counter-clockwise corners.
     static void setTriangles(GameInstanceResource* record, const std::vector<Vector3>& points,
                              const std::vector<std::array<uint32_t, 3>>& corners) {
-        GameInstanceData& data = record->data;
-        data.pointCount = static_cast<uint32_t>(points.size());
-        data.points = static_cast<Vector3*>(sys_alloc(int(points.size() * sizeof(Vector3))));
-        std::memcpy(data.points, points.data(), points.size() * sizeof(Vector3));
-        data.triangleCount = static_cast<uint32_t>(corners.size());
-        data.triangles = static_cast<InstanceTriangle*>(
-            sys_alloc(int(corners.size() * sizeof(InstanceTriangle))));
-        for (size_t i = 0; i < corners.size(); ++i) {
-            InstanceTriangle& t = data.triangles[i];
-            t.surface = static_cast<uint32_t>(i);
-            for (int k = 0; k < 3; ++k) {
-                t.corners[k] = corners[i][k];
-            }
-            const Vector3& a = points[corners[i][0]];
-            const Vector3& b = points[corners[i][1]];
-            const Vector3& c = points[corners[i][2]];
-            Vector3 e1 = {b.x - a.x, b.y - a.y, b.z - a.z};
-            Vector3 e2 = {c.x - a.x, c.y - a.y, c.z - a.z};
-            t.normal.setCross(e1, e2);
-            t.normal.normalize();
-            t.cacheEntry = nullptr;
-        }
+        scene_set_triangles(record, points, corners);
     }
-
-    // The two-triangle floor y = 0 from -50 to 50 m, facing up, in a thin box.
-    GameInstanceResource* floor(Resource* parent) {
-        Bound box = scene_box({0, 0, 0}, {50, 0.01f, 50});
-        GameInstanceResource* record = gameNode(parent, 0, box);
-        setTriangles(record, {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}},
-                     {{{0, 3, 2}}, {{0, 2, 1}}});
-        return record;
-    }
-
-    // An object (RIF_OBJECT) under parent holding body through a physics
-    // instance; the body's owner is the object and its bounds node the
-    // instance.
+    GameInstanceResource* floor(Resource* parent) { return scene_floor(parent); }
     GameInstanceResource* object(Resource* parent, RigidBody* body) {
-        Bound box = scene_box(body->state().position, {1, 1, 1});
-        GameInstanceResource* record = gameNode(parent, RIF_OBJECT, box);
-        ResourceRef parentRef;
-        parentRef.bind(record);
-        Resource* instance = res_create_physics_instance(parentRef, 0, body, nullptr);
-        body->owner.bind(record);
-        body->boundsNode.bind(instance);
-        return record;
+        return scene_object(parent, body);
     }
 
     // "Meshes/cube.msh": the cube from 0 to 2 m on every axis, faces outwards.

@@ -1,10 +1,11 @@
 // Collision, hit, touch and touch-ended events from a stepped physics world
-// to run-time game objects: the owner's native type gets the record's token,
-// a script owner the text naming the other party.
+// to run-time game objects under a world root: the owner's native type gets
+// the record's token, a script owner the text naming the other party.
 #include "platform/sys_file.h"
 #include "platform/sys_text.h"
 #include "script/runtime/JavaMachine.h"
 #include "tests/physics/contact_harness.h"
+#include "tests/physics/physics_scene_builder.h"
 #include "tests/world/WorldTest.h"
 
 #include <string>
@@ -16,34 +17,31 @@ public:
     void SetUp() override {
         WorldTest::SetUp();
         phys_world->init();
-        driver_pairs.clear();
+        worldRoot = scene_world_root();
         // Texts become Strings of the test's machine.
         machine = scripts();
         script = typeWith(nullptr);
         native = nativeType(&nativeRecord);
     }
     void TearDown() override {
-        driver_pairs.clear();
-        for (RigidBody* body : massless) {
-            phys_world->destroyBody(body);
-        }
+        scene_forget_active_collisions();
         phys_world->clear();
         WorldTest::TearDown();
     }
 
-    // A game object owning body: scripted, or of the recording native type.
+    // A game object under the world root owning body through its physics
+    // instance: scripted, or of the recording native type.
     Resource* owner(RigidBody* body, bool scripted) {
-        Resource* made = scripted ? object(script, true) : object(nativeRecord);
+        Resource* made =
+            scripted ? object(script, true, worldRoot) : object(nativeRecord, false, worldRoot);
         data(made).eventMask = 0xFFFFFFFFu;
-        body->owner.bind(made);
+        scene_attach_body(made, body);
         return made;
     }
-    RigidBody* floor() {
-        BodyDefinition* d =
-            phys_world->createDefinition(0.0f, SHAPE_BOX, 5.0f, 1.0f, 5.0f, nullptr);
-        RigidBody* b = body_at(d, 0.0f, -1.0f, 0.0f);
-        massless.push_back(b);
-        return b;
+    static void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            phys_world->step(0.02f);
+        }
     }
     // The texts of the script calls with code, in order.
     std::vector<std::string> texts(int code) const {
@@ -76,7 +74,7 @@ public:
     Resource* script = nullptr;
     Resource* nativeRecord = nullptr;
     RecordingType* native = nullptr;
-    std::vector<RigidBody*> massless;
+    Resource* worldRoot = nullptr;
 };
 
 // Two balls meet head on: both owners hear of the impact.
@@ -101,9 +99,8 @@ TEST_F(ContactEvents, AnImpactNamesTheOtherOwnerToTheScriptAndGivesTheNativeTheC
             }
         }
     };
-    driver_pairs = {{ball, ground}};
     for (int step = 0; step < 60 && texts(1).empty(); ++step) {
-        driver_step();
+        phys_world->step(0.02f);
     }
     std::vector<std::string> got = texts(1);
     ASSERT_EQ(got.size(), 1u);
@@ -115,8 +112,8 @@ TEST_F(ContactEvents, AnImpactNamesTheOtherOwnerToTheScriptAndGivesTheNativeTheC
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].object, groundOwner->id);
     EXPECT_EQ(hits[0].sender, 0u);
-    EXPECT_EQ(seen[0], ball);
-    EXPECT_EQ(seen[1], ground);
+    // The pass met the pair from whichever ball it walked first.
+    EXPECT_TRUE((seen[0] == ball && seen[1] == ground) || (seen[0] == ground && seen[1] == ball));
     // The balls parted within the step and the contact went with it: its
     // token names nothing, and sent again it delivers nothing.
     EXPECT_EQ(sys_token_get(token, TOKEN_CONTACT), nullptr);
@@ -216,15 +213,13 @@ TEST_F(ContactEvents, TouchesNameTheTouchedOwnerAndTheirTokensEndWithTheCall) {
             kept = call.argument;
         }
     };
-    driver_pairs = {{sensor, ball}};
-    for (int i = 0; i < 5; ++i) {
-        driver_step();
+    for (RigidBody* body : {sensor, ball, watcher}) {
+        keep_awake(body);
     }
+    steps(5);
     ball->state().position.x = 10.0f;
     ball->otherState().position.x = 10.0f;
-    for (int i = 0; i < 5; ++i) {
-        driver_step();
-    }
+    steps(5);
     std::vector<std::string> touched = texts(32);
     std::vector<std::string> ended = texts(64);
     ASSERT_EQ(touched.size(), 1u);
@@ -232,10 +227,9 @@ TEST_F(ContactEvents, TouchesNameTheTouchedOwnerAndTheirTokensEndWithTheCall) {
     EXPECT_EQ(touched[0], id_text(ballOwner));
     EXPECT_EQ(ended[0], id_text(ballOwner));
     // A native owner gets the token itself; kept, it later names nothing.
-    driver_pairs = {{watcher, ball}};
     ball->state().position.set(0.0f, 5.9f, 0.0f);
     ball->otherState().position.set(0.0f, 5.9f, 0.0f);
-    driver_step();
+    steps(1);
     ASSERT_EQ(native_events(32).size(), 1u);
     EXPECT_EQ(native_events(32)[0].object, watcherOwner->id);
     EXPECT_NE(kept, 0);
