@@ -1,6 +1,26 @@
 #pragma once
 
 class ResourceRef;
+struct Vector3;
+
+// The traffic manager as the collision pass sees it: the moving objects that
+// are obstacles for traffic (getInfo 62 non-zero) are reported to it.
+class PhysicsTraffic {
+public:
+    // Forgets every contact noted for obstacle so far. Called once per
+    // collision pass for each listed obstacle, before its walk.
+    virtual void clearObstacle(ResourceRef& obstacle) = 0;
+    // obstacle, at position and moving with velocity (its getInfo 2 and 3,
+    // zero without an answer to 3), overlaps node, a loaded game instance of
+    // its world tree. When node stands for a traffic element, the manager
+    // notes the contact there with radius; other nodes are ignored.
+    virtual void noteObstacleContact(ResourceRef& node, ResourceRef& obstacle,
+                                     const Vector3& position, const Vector3& velocity,
+                                     float radius) = 0;
+
+protected:
+    ~PhysicsTraffic() = default;
+};
 
 // What the physics engine asks of the game above it: the one door upwards.
 // world/ fills the table once at start-up; tests fill the entries they need.
@@ -21,8 +41,15 @@ struct PhysicsServices {
     void (*sendEvent)(ResourceRef& target, ResourceRef* sender, unsigned code, int argument);
     // The game object's answer to getInfo code (GameWorld::getInfo); 0 for
     // none. The collision pass asks code 1 of a world-tree root's owner: the
-    // id of the physics instance whose body stands for the static world.
+    // id of the physics instance whose body stands for the static world; and,
+    // while traffic runs, code 62 of a moving object (non-zero: an obstacle
+    // for traffic), then codes 2 and 3, whose argument is the token
+    // (TOKEN_VECTOR) of the Vector3 to write the position or velocity to,
+    // valid during the call; non-zero when written.
     int (*getInfo)(ResourceRef& object, int code, int argument);
+    // The current traffic manager, null while no traffic runs: then no
+    // object is asked whether it is an obstacle and nothing is reported.
+    PhysicsTraffic* (*trafficManager)();
 };
 
 // The table the physics engine calls through; all entries start null.

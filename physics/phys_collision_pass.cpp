@@ -6,6 +6,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_obstacle_notice.h"
 #include "physics/phys_triangles.h"
 #include "physics/phys_world_tree.h"
 #include "platform/T_List.h"
@@ -105,6 +106,7 @@ int PhysicsWorld::detectCollisions() {
         }
         if (object != nullptr && object->isInstance() != 0 &&
             phys_subtree_needs_collision(object)) {
+            phys_obstacle_begin(object);
             ResourceRef* rootRef = object->getWorldTreeRootRef();
             Resource* root = rootRef != nullptr ? rootRef->getResource() : nullptr;
             ResourceData* rootData =
@@ -118,6 +120,7 @@ int PhysicsWorld::detectCollisions() {
                     total += collideWithTree(object, root, worldBody, 0);
                 }
             }
+            phys_obstacle_end();
             for (Resource* child = object->firstChild(); child != nullptr;
                  child = child->nextSibling()) {
                 if (child->type != UC_IPHYSICS) {
@@ -153,9 +156,11 @@ int PhysicsWorld::collideWithTree(Resource* object, Resource* node, RigidBody* w
     ResourceRef handle;
     handle.bind(node);
     ResourceData* data = handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-    if (data != nullptr && node->type == UC_IGAME &&
-        static_cast<GameInstanceData*>(data)->triangleCount != 0) {
-        sum += collideWithTriangleList(object, node, data, worldBody);
+    if (data != nullptr && node->type == UC_IGAME) {
+        phys_obstacle_meet(handle);
+        if (static_cast<GameInstanceData*>(data)->triangleCount != 0) {
+            sum += collideWithTriangleList(object, node, data, worldBody);
+        }
     }
     for (Resource* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
         if ((child->flags & RIF_NOCOLLISION) != 0) {

@@ -18,6 +18,7 @@ enum SysTokenKind {
     TOKEN_INSTANCE = 7,
     TOKEN_BODY = 8,
     TOKEN_NATIVE = 9,
+    TOKEN_VECTOR = 10, // a Vector3 a query writes its answer to, during the call
     TOKEN_OTHER = 15,
 };
 

@@ -2,6 +2,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/phys_world_tree.h"
 #include "platform/Matrix3.h"
+#include "platform/sys_token.h"
 #include "tests/physics/contact_harness.h"
 #include "tests/physics/physics_scene.h"
 
@@ -490,6 +491,113 @@ TEST_F(CollisionPass, AWorldBodyThatDoesNotLoadStopsTheWalk) {
     std::vector<SeenEvent> touches = events_of(0x20);
     ASSERT_EQ(touches.size(), 1u);
     EXPECT_EQ(touches[0].bodyB, phys_world->activeRoot);
+}
+
+// A traffic manager stand-in that records its notices, and a car answering
+// the obstacle questions from a row.
+struct ObstacleRow {
+    int obstacle;     // answer to getInfo 62
+    bool placed;      // answers 2 with (1, 2, 3)
+    bool moving;      // answers 3 with (4, 5, 6)
+    size_t clears;    // clearObstacle calls of one pass
+    bool notes;       // the walk's nodes are noted
+    Vector3 velocity; // noted velocity
+};
+
+struct NoteSeen {
+    uint32_t node;
+    uint32_t obstacle;
+    Vector3 position;
+    Vector3 velocity;
+    float radius;
+};
+
+class RecordingTraffic : public PhysicsTraffic {
+public:
+    void clearObstacle(ResourceRef& obstacle) override { cleared.push_back(obstacle.id()); }
+    void noteObstacleContact(ResourceRef& node, ResourceRef& obstacle, const Vector3& position,
+                             const Vector3& velocity, float radius) override {
+        notes.push_back({node.id(), obstacle.id(), position, velocity, radius});
+    }
+    std::vector<uint32_t> cleared;
+    std::vector<NoteSeen> notes;
+};
+
+RecordingTraffic* traffic = nullptr;
+const ObstacleRow* answering = nullptr;
+std::vector<int> asked;   // getInfo codes asked, in order
+std::vector<int> written; // Vector3 tokens that resolved during their call
+
+int answer_obstacle(ResourceRef&, int code, int argument) {
+    asked.push_back(code);
+    auto* out = static_cast<Vector3*>(sys_token_get(argument, TOKEN_VECTOR));
+    if (code == 62) {
+        return answering->obstacle;
+    }
+    if (out == nullptr || (code == 2 && !answering->placed) || (code == 3 && !answering->moving)) {
+        return 0;
+    }
+    written.push_back(argument);
+    *out = code == 2 ? Vector3{1, 2, 3} : Vector3{4, 5, 6};
+    return 1;
+}
+
+TEST_F(CollisionPass, ObstaclesForTrafficAreClearedOncePerPassAndNotedOnTheNodesTheyMeet) {
+    GameInstanceResource* ground = floor(root);
+    RigidBody* wheel = probe(0.2f, false);
+    GameInstanceResource* car = object(root, wheel);
+    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
+    phys_services.getInfo = answer_obstacle;
+
+    // No traffic: nobody is asked.
+    ObstacleRow none = {1, true, true, 0, false, {}};
+    answering = &none;
+    asked.clear();
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(asked.empty());
+
+    static const ObstacleRow rows[] = {
+        {0, true, true, 0, false, {}},
+        {1, true, true, 1, true, {4, 5, 6}},
+        {1, true, false, 1, true, {0, 0, 0}},
+        {1, false, true, 1, false, {}},
+    };
+    RecordingTraffic manager;
+    traffic = &manager;
+    phys_services.trafficManager = [] { return static_cast<PhysicsTraffic*>(traffic); };
+    for (const ObstacleRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.obstacle << row.placed << row.moving);
+        answering = &row;
+        manager.cleared.clear();
+        manager.notes.clear();
+        listObject(car);
+        phys_world->detectCollisions();
+        ASSERT_EQ(manager.cleared.size(), row.clears);
+        if (row.clears != 0) {
+            EXPECT_EQ(manager.cleared[0], car->id);
+        }
+        if (!row.notes) {
+            EXPECT_TRUE(manager.notes.empty());
+            continue;
+        }
+        // The root and the floor, never the car itself.
+        ASSERT_EQ(manager.notes.size(), 2u);
+        EXPECT_EQ(manager.notes[0].node, root->id);
+        EXPECT_EQ(manager.notes[1].node, ground->id);
+        for (const NoteSeen& note : manager.notes) {
+            EXPECT_EQ(note.obstacle, car->id);
+            expect_point_near(note.position, 1, 2, 3);
+            expect_point_near(note.velocity, row.velocity.x, row.velocity.y, row.velocity.z);
+            EXPECT_EQ(note.radius, 2.0f);
+        }
+    }
+    // Every position and velocity went through a token that lived for its call.
+    ASSERT_FALSE(written.empty());
+    for (int token : written) {
+        EXPECT_EQ(sys_token_get(token, TOKEN_VECTOR), nullptr);
+    }
+    traffic = nullptr;
 }
 
 } // namespace
