@@ -1,0 +1,228 @@
+// Boxes falling onto a floor of two triangles: our world step beside
+// Bullet's discrete dynamics world on the same scene. N boxes (half extents
+// 0.5 m, 1 kg) stand in 10 x 10 columns 1.5 m apart, in layers 1.5 m apart from
+// 1 m above the floor; each is an object under the world root. One run is 500
+// steps of 0.02 s with sleeping on; only the steps are timed, on one thread.
+// Counters: the mean step over all steps and over the last second, and the
+// state at 10 s: boxes asleep, the deepest box corner below the floor among
+// the boxes not lost, boxes lost under y = -1, and our pair-cache fill.
+#include "physics/BodyDefinition.h"
+#include "physics/CollisionShape.h"
+#include "physics/PhysicsServices.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/RigidBody.h"
+#include "physics/phys_resource_services.h"
+#include "resources/ResourceEngine.h"
+#include "resources/ResourceServices.h"
+#include "resources/world_frame_counter.h"
+#include "tests/physics/physics_scene_builder.h"
+
+#ifdef VARNOK_WITH_BULLET
+#include <btBulletDynamicsCommon.h>
+#endif
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSteps = 500;
+constexpr float kStep = 0.02f;
+constexpr int kLastSecond = 50; // steps
+constexpr float kHalf = 0.5f;
+
+// Centre of box i: columns along x and z, then layers upwards.
+Vector3 box_centre(int i) {
+    int column = i % 100;
+    int layer = i / 100;
+    return {(float(column % 10) - 4.5f) * 1.5f, 1.0f + 1.5f * float(layer),
+            (float(column / 10) - 4.5f) * 1.5f};
+}
+
+// What one run measured.
+struct RunFigures {
+    double allSeconds = 0.0;
+    double lastSeconds = 0.0;
+    int asleep = 0;
+    float deepest = 0.0f; // m below the floor, of the boxes not lost
+    int lost = 0;
+    int pairCache = 0;
+};
+
+// The lowest corner of a box at centre y whose rotation has the given y row.
+float lowest_corner(float y, float r0, float r1, float r2) {
+    return y - kHalf * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2));
+}
+
+void note_box(RunFigures& f, float y, float lowest, bool asleep) {
+    if (asleep) {
+        ++f.asleep;
+    }
+    if (y < -1.0f) {
+        ++f.lost;
+        return;
+    }
+    f.deepest = std::max(f.deepest, -lowest);
+}
+
+// Steps and times a run; step() advances the engine by one step.
+template <typename Step>
+void time_steps(RunFigures& f, Step step) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < kSteps; ++i) {
+        Clock::time_point start = Clock::now();
+        step();
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        f.allSeconds += seconds;
+        if (i >= kSteps - kLastSecond) {
+            f.lastSeconds += seconds;
+        }
+    }
+}
+
+void report(benchmark::State& state, const std::vector<RunFigures>& runs) {
+    RunFigures sum;
+    for (const RunFigures& f : runs) {
+        sum.allSeconds += f.allSeconds;
+        sum.lastSeconds += f.lastSeconds;
+    }
+    const RunFigures& last = runs.back();
+    double n = double(runs.size());
+    state.counters["step_us"] = 1e6 * sum.allSeconds / (n * kSteps);
+    state.counters["last_s_step_us"] = 1e6 * sum.lastSeconds / (n * kLastSecond);
+    state.counters["asleep"] = last.asleep;
+    state.counters["deepest_m"] = last.deepest;
+    state.counters["lost"] = last.lost;
+    state.counters["pair_cache"] = last.pairCache;
+}
+
+RunFigures run_ours(int count) {
+    res_services = ResourceServices{};
+    phys_services = PhysicsServices{};
+    world_frame_counter = 1;
+    res_engine.init();
+    phys_world->init();
+    phys_install_resource_services();
+    GameInstanceResource* root = scene_world_root();
+    scene_floor(root);
+    BodyDefinition* box =
+        phys_world->createDefinition(1.0f, SHAPE_BOX, kHalf, kHalf, kHalf, nullptr);
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < count; ++i) {
+        RigidBody* body = phys_world->createBody(box, box_centre(i), nullptr);
+        scene_object(root, body);
+        bodies.push_back(body);
+    }
+    RunFigures f;
+    time_steps(f, [] { phys_world->step(kStep); });
+    for (RigidBody* body : bodies) {
+        const BodyState& s = body->state();
+        const float* r = s.rotation.m[1];
+        note_box(f, s.position.y, lowest_corner(s.position.y, r[0], r[1], r[2]),
+                 (body->flags & RB_ASLEEP) != 0);
+    }
+    f.pairCache = phys_world->pairCacheCount;
+    scene_forget_active_collisions();
+    res_engine.deinit();
+    phys_world->clear();
+    res_services = ResourceServices{};
+    return f;
+}
+
+void Ours(benchmark::State& state) {
+    std::vector<RunFigures> runs;
+    for (auto _ : state) {
+        runs.push_back(run_ours(int(state.range(0))));
+        state.SetIterationTime(runs.back().allSeconds);
+    }
+    report(state, runs);
+}
+
+#ifdef VARNOK_WITH_BULLET
+
+// The same scene as a Bullet world; members are freed in reverse order.
+struct BulletScene {
+    explicit BulletScene(int count)
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+          boxShape(btVector3(kHalf, kHalf, kHalf)) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_numIterations = 10;
+        floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(-50, 0, 50), btVector3(50, 0, 50));
+        floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(50, 0, 50), btVector3(50, 0, -50));
+        floorShape = std::make_unique<btBvhTriangleMeshShape>(&floorMesh, true);
+        btRigidBody::btRigidBodyConstructionInfo floorInfo(0, nullptr, floorShape.get());
+        floorInfo.m_friction = 1.0f;
+        floorInfo.m_restitution = 0.2f;
+        floor = std::make_unique<btRigidBody>(floorInfo);
+        world.addRigidBody(floor.get());
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < count; ++i) {
+            Vector3 c = box_centre(i);
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
+            info.m_friction = 0.6f;
+            info.m_restitution = 0.2f;
+            info.m_linearDamping = 0.005f;
+            info.m_angularDamping = 0.395f;
+            info.m_linearSleepingThreshold = 0.316f;
+            info.m_angularSleepingThreshold = 0.0316f;
+            boxes.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(boxes.back().get());
+        }
+    }
+    ~BulletScene() {
+        for (auto& body : boxes) {
+            world.removeRigidBody(body.get());
+        }
+        world.removeRigidBody(floor.get());
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btBoxShape boxShape;
+    btTriangleMesh floorMesh;
+    std::unique_ptr<btBvhTriangleMeshShape> floorShape;
+    std::unique_ptr<btRigidBody> floor;
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
+};
+
+RunFigures run_bullet(int count) {
+    BulletScene scene(count);
+    RunFigures f;
+    time_steps(f, [&scene] { scene.world.stepSimulation(kStep, 1, kStep); });
+    for (auto& body : scene.boxes) {
+        const btTransform& t = body->getWorldTransform();
+        const btVector3& row = t.getBasis().getRow(1);
+        float y = t.getOrigin().y();
+        note_box(f, y, lowest_corner(y, row.x(), row.y(), row.z()),
+                 body->getActivationState() == ISLAND_SLEEPING);
+    }
+    return f;
+}
+
+void Bullet(benchmark::State& state) {
+    std::vector<RunFigures> runs;
+    for (auto _ : state) {
+        runs.push_back(run_bullet(int(state.range(0))));
+        state.SetIterationTime(runs.back().allSeconds);
+    }
+    report(state, runs);
+}
+
+BENCHMARK(Bullet)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#endif
+
+BENCHMARK(Ours)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
