@@ -549,10 +549,14 @@ TEST_F(CollisionPass, ObstaclesForTrafficAreClearedOncePerPassAndNotedOnTheNodes
     car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
     phys_services.getInfo = answer_obstacle;
 
-    // No traffic: nobody is asked.
+    // No traffic, without the entry or without a manager: nobody is asked.
     ObstacleRow none = {1, true, true, 0, false, {}};
     answering = &none;
     asked.clear();
+    traffic = nullptr;
+    listObject(car);
+    phys_world->detectCollisions();
+    phys_services.trafficManager = [] { return static_cast<PhysicsTraffic*>(traffic); };
     listObject(car);
     phys_world->detectCollisions();
     EXPECT_TRUE(asked.empty());
@@ -565,7 +569,6 @@ TEST_F(CollisionPass, ObstaclesForTrafficAreClearedOncePerPassAndNotedOnTheNodes
     };
     RecordingTraffic manager;
     traffic = &manager;
-    phys_services.trafficManager = [] { return static_cast<PhysicsTraffic*>(traffic); };
     for (const ObstacleRow& row : rows) {
         SCOPED_TRACE(testing::Message() << row.obstacle << row.placed << row.moving);
         answering = &row;
