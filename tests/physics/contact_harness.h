@@ -2,14 +2,12 @@
 
 // Shared set-up of the contact tests: owners that record the events the
 // physics table delivers (code, sender, and a copy of the record read through
-// its token during the call), a massless box as floor, and a step driver that
-// runs the world's step with collideBodies on chosen pairs in place of the
-// collision detection pass.
+// its token during the call) and a massless box as floor, for the tests that
+// call the contact operations on chosen pairs themselves.
 
 #include "physics/ContactJoint.h"
 #include "physics/OverlapRecord.h"
 #include "physics/PairCache.h"
-#include "physics/phys_pass_loop.h"
 #include "platform/sys_token.h"
 #include "resources/Resource.h"
 #include "resources/ResourceDescriptor.h"
@@ -17,7 +15,7 @@
 #include "tests/physics/physics_harness.h"
 
 #include <memory>
-#include <utility>
+#include <vector>
 
 // One delivered event with the fields of its record as they were during the call.
 struct SeenEvent {
@@ -44,8 +42,6 @@ inline void expect_point_near(const Vector3& v, float x, float y, float z,
 }
 
 inline std::vector<SeenEvent> seen_events;
-// Pairs the driver's detection phase hands to collideBodies, in order.
-inline std::vector<std::pair<RigidBody*, RigidBody*>> driver_pairs;
 
 inline void record_event(ResourceRef& target, ResourceRef* sender, unsigned code, int argument) {
     SeenEvent e = {};
@@ -96,72 +92,14 @@ inline ContactJoint* first_contact() {
     return static_cast<ContactJoint*>(phys_world->contacts.first());
 }
 
-inline int driver_detect(PhysicsWorld& world) {
-    int found = 0;
-    for (auto& pair : driver_pairs) {
-        found += world.collideBodies(pair.first, pair.second);
-    }
-    return found;
-}
-
-inline void driver_integrate(PhysicsWorld& world) {
-    for (RigidBody* b = world.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
-        world.integrateBody(b, world.dt);
-    }
-}
-
-inline const PassPhases driver_phases = {
-    [](PhysicsWorld& w) { w.updateContacts(); },
-    [](PhysicsWorld& w) { return w.resolveContacts(); },
-    [](PhysicsWorld&) {},
-    driver_detect,
-    [](PhysicsWorld& w) { return w.resolveImpacts(); },
-    driver_integrate,
-};
-
-// The world's step in its order, with driver_pairs as the collision pass (or
-// the given phases); withJoints also runs the joints' forces before the
-// integration, as the world's step does.
-inline void driver_step(float dt = 0.02f, const PassPhases& phases = driver_phases,
-                        bool withJoints = false) {
-    PhysicsWorld& w = *phys_world;
-    w.dt = dt;
-    w.passCount = 0;
-    w.impulseCount = 0;
-    for (RigidBody* b = w.activeRoot->firstChild; b != nullptr; b = b->nextSibling) {
-        w.applyBodyForces(b);
-    }
-    if (withJoints) {
-        T_ListNode* node = w.joints.first();
-        while (node != nullptr) {
-            T_ListNode* following = node->next();
-            static_cast<Joint*>(node)->applyForces();
-            node = following;
-        }
-    }
-    driver_integrate(w);
-    PassTimes times = {0.0f, 0.0f};
-    phys_run_passes(w, phases, times);
-    w.expireOverlaps();
-    RigidBody* b = w.activeRoot->firstChild;
-    while (b != nullptr) {
-        RigidBody* following = b->nextSibling;
-        w.settleBody(b);
-        b = following;
-    }
-    w.time += dt;
-}
-
 class ContactTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
         seen_events.clear();
-        driver_pairs.clear();
         phys_services.sendEvent = record_event;
     }
     void TearDown() override {
-        driver_pairs.clear();
         // Massless bodies stay out of the tree, so clear does not reach them.
         for (RigidBody* b : massless) {
             phys_world->destroyBody(b);
