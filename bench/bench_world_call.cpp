@@ -14,6 +14,8 @@
 #include "world/world_call_method.h"
 #include "world/world_services.h"
 
+#include "bench/bench_records.h"
+
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <lua.hpp>
@@ -21,14 +23,6 @@
 namespace {
 
 constexpr double kLag = 0.02;
-
-Resource* new_record(uint32_t type) {
-    ResourceDescriptor descriptor;
-    descriptor.type = type;
-    descriptor.id = res_engine.allocRuntimeId();
-    descriptor.flags = type == UC_IGAME ? RIF_INSTANCE | RIF_OBJECT : 0;
-    return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
-}
 
 // A started engine, world and machine on the built package (whose folder is
 // the working folder), and one game object of the script type Ticker. It
@@ -48,10 +42,10 @@ struct Scene {
         machine->bootstrap();
         world_game.machine = machine;
         Class* ticker = machine->lookupClass(nullptr, "Ticker");
-        Resource* type = new_record(UC_TGAME);
+        Resource* type = bench_new_record(UC_TGAME);
         static_cast<GameTypeResource*>(type)->data.scriptClass = ticker;
         type->setLoaded(1);
-        auto* object = static_cast<GameInstanceResource*>(new_record(UC_IGAME));
+        auto* object = static_cast<GameInstanceResource*>(bench_new_record(UC_IGAME));
         object->markLoaded();
         object->data.gameType.bind(type);
         object->data.scriptObject = ticker != nullptr ? ticker->newInstance() : nullptr;

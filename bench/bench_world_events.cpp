@@ -13,6 +13,8 @@
 #include "world/NativeInstance.h"
 #include "world/world_services.h"
 
+#include "bench/bench_records.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sigc++/sigc++.h>
@@ -51,14 +53,6 @@ struct SumSlot : public sigc::trackable {
     void handle(ResourceRef*, uint32_t, int32_t argument) { sum += argument; }
 };
 
-Resource* new_record(uint32_t type) {
-    ResourceDescriptor descriptor;
-    descriptor.type = type;
-    descriptor.id = res_engine.allocRuntimeId();
-    descriptor.flags = type == UC_IGAME ? RIF_INSTANCE | RIF_OBJECT : 0;
-    return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
-}
-
 // A started engine and world with one native type whose objects are kept.
 struct Scene {
     Resource* type = nullptr;
@@ -71,14 +65,14 @@ struct Scene {
     Scene() {
         res_engine.init();
         world_install_services();
-        type = new_record(UC_TGAME);
+        type = bench_new_record(UC_TGAME);
         auto* native = new SumType;
         static_cast<GameTypeResource*>(type)->data.nativeType = native;
         native->typeRef.bind(type);
         type->setLoaded(1);
     }
     ResourceRef& object() {
-        Resource* made = new_record(UC_IGAME);
+        Resource* made = bench_new_record(UC_IGAME);
         auto* game = static_cast<GameInstanceResource*>(made);
         game->markLoaded();
         game->data.gameType.bind(type);
