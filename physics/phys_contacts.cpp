@@ -8,6 +8,7 @@
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
 #include "physics/phys_contact_roots.h"
+#include "physics/phys_contact_support.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
 #include "physics/phys_vector_ops.h"
@@ -108,6 +109,26 @@ void onto_surfaces(ContactJoint& contact, float o, float ra, float rb, const Mat
     contact.distance = distance;
 }
 
+// Points of one body closer than this stand for the same place.
+const float SAME_POINT = 0.01f;
+
+// Whether c already is the contact fresh would add: the same bodies and
+// features, or the same bodies and face of B with A's point in the same
+// place (two vertices of one face lying on it spread to one point).
+bool same_contact(const ContactJoint& c, const ContactJoint& fresh) {
+    if (c.firstBody() != fresh.firstBody() || c.secondBody() != fresh.secondBody()) {
+        return false;
+    }
+    if (c.featureA == fresh.featureA && c.featureB == fresh.featureB) {
+        return true;
+    }
+    if (c.featureB != fresh.featureB || fresh.featureB == nullptr) {
+        return false;
+    }
+    Vector3 apart = phys_sub(c.pointA, fresh.pointA);
+    return phys_dot(apart, apart) < SAME_POINT * SAME_POINT;
+}
+
 void send_collision(RigidBody& body, int token) {
     if (phys_services.sendEvent == nullptr) {
         return;
@@ -159,10 +180,23 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
     if (earlier_recorded(rootA, timeOfImpact) || earlier_recorded(rootB, timeOfImpact)) {
         return nullptr;
     }
+    ContactJoint* contact = new ContactJoint;
+    if (contact == nullptr) {
+        return nullptr;
+    }
+    contact->setup(bodyA, bodyB, triangleEntry, featureA, featureB, pointA, pointB, normal,
+                   distance);
+    contact->timeOfImpact = timeOfImpact;
+    const CollisionShape* shapeA = bodyA != nullptr ? shape_of(bodyA) : nullptr;
+    const CollisionShape* shapeB = bodyB != nullptr ? shape_b_of(*contact, bodyB) : nullptr;
+    if (shapeA != nullptr && shapeB != nullptr) {
+        phys_spread_contact_points(*contact, bodyA->otherState(), bodyB->otherState(), *shapeA,
+                                   *shapeB);
+    }
     for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
-        ContactJoint* c = static_cast<ContactJoint*>(node);
-        if (c->firstBody() == bodyA && c->secondBody() == bodyB && c->featureA == featureA &&
-            c->featureB == featureB) {
+        if (same_contact(*static_cast<ContactJoint*>(node), *contact)) {
+            contact->release();
+            delete contact;
             return nullptr;
         }
     }
@@ -174,14 +208,6 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
     if (replacedB != nullptr && replacedB != replacedA) {
         removeContact(replacedB);
     }
-
-    ContactJoint* contact = new ContactJoint;
-    if (contact == nullptr) {
-        return nullptr;
-    }
-    contact->setup(bodyA, bodyB, triangleEntry, featureA, featureB, pointA, pointB, normal,
-                   distance);
-    contact->timeOfImpact = timeOfImpact;
     contacts.append(contact);
     ++contactCount;
     mark_incontact(bodyA, rootA, contact, timeOfImpact);
@@ -235,19 +261,21 @@ void PhysicsWorld::updateContacts() {
             }
             settled = 0;
         }
-        Matrix3 rotationA = a->otherState().rotation;
-        Matrix3 rotationB = b->otherState().rotation;
+        // The states the last query used; the search's scratch states live
+        // as long as these may point at them.
+        BodyState scratchA;
+        BodyState scratchB;
+        const BodyState* lastA = &a->otherState();
+        const BodyState* lastB = &b->otherState();
         if (o <= u) {
             // Search back for the time of impact between current and next.
-            BodyState scratchA = a->otherState();
-            BodyState scratchB = b->otherState();
             float f = 0.5f;
             float s = 0.25f;
             for (int n = 0; n < SEARCH_QUERIES; ++n) {
                 const BodyState& sa = search_state(*a, scratchA, f);
                 const BodyState& sb = search_state(*b, scratchB, f);
-                rotationA = sa.rotation;
-                rotationB = sb.rotation;
+                lastA = &sa;
+                lastB = &sb;
                 o = query(*contact, sa, sb, *shapeA, *shapeB);
                 if (o <= u) {
                     f -= s;
@@ -260,11 +288,12 @@ void PhysicsWorld::updateContacts() {
             }
             if (o <= u) {
                 o = query(*contact, a->state(), b->state(), *shapeA, *shapeB);
-                rotationA = a->state().rotation;
-                rotationB = b->state().rotation;
+                lastA = &a->state();
+                lastB = &b->state();
             }
         }
-        onto_surfaces(*contact, o, ra, rb, rotationA, rotationB);
+        onto_surfaces(*contact, o, ra, rb, lastA->rotation, lastB->rotation);
+        phys_spread_contact_points(*contact, *lastA, *lastB, *shapeA, *shapeB);
     }
 }
 

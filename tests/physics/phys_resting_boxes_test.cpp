@@ -1,0 +1,129 @@
+#include "physics/ContactJoint.h"
+#include "platform/Matrix3.h"
+#include "tests/physics/physics_harness.h"
+#include "tests/physics/physics_scene.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+// Boxes (half extents 0.5 m, 1 kg) dropped onto the two-triangle floor, onto
+// a massless box and onto each other come to rest flat on their faces and
+// fall asleep.
+
+namespace {
+
+class RestingBoxes : public PhysicsScene {
+protected:
+    // A 1 kg box of half extents 0.5 at (x, y, z), turned by angle about z,
+    // held by an object under the world root.
+    RigidBody* box(float x, float y, float z, float angle = 0.0f) {
+        BodyDefinition* d =
+            phys_world->createDefinition(1.0f, SHAPE_BOX, 0.5f, 0.5f, 0.5f, nullptr);
+        Matrix3 turn;
+        turn.setFromAxisAngle(0.0f, 0.0f, 1.0f, angle);
+        RigidBody* body = phys_world->createBody(d, {x, y, z}, &turn);
+        object(root, body);
+        return body;
+    }
+    // Steps until every body sleeps; the step count, or 0 after limit steps.
+    static int steps_until_all_asleep(const std::vector<RigidBody*>& bodies, int limit) {
+        for (int i = 1; i <= limit; ++i) {
+            phys_world->step(0.02f);
+            bool all = true;
+            for (RigidBody* b : bodies) {
+                all = all && (b->flags & RB_ASLEEP) != 0;
+            }
+            if (all) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    // How far the body's axis nearest to the vertical is from it (1 - cosine).
+    static float tilt(const RigidBody* body) {
+        const Matrix3& r = body->state().rotation;
+        float most = 0.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            Vector3 local = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f,
+                             axis == 2 ? 1.0f : 0.0f};
+            Vector3 world;
+            world.setRotated(r, local);
+            most = std::fmax(most, std::fabs(world.y));
+        }
+        return 1.0f - most;
+    }
+};
+
+// Wherever a box lands on the floor (inside one triangle, on the diagonal
+// both share, with a corner on it), it rests on its face with a gap of at
+// most a few centimetres and falls asleep within three seconds.
+TEST_F(RestingBoxes, ABoxDroppedOnTheFloorRestsFlatAndSleeps) {
+    struct Row {
+        const char* where;
+        float x;
+        float z;
+    };
+    static const Row rows[] = {
+        {"inside one triangle", -10.0f, 10.0f},
+        {"centred on the diagonal", 0.0f, 0.0f},
+        {"across the diagonal", 0.3f, 0.0f},
+        {"a layout column", -5.25f, -6.75f},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        RigidBody* body = box(row.x, 1.5f, row.z);
+        EXPECT_GT(steps_until_all_asleep({body}, 150), 0);
+        const BodyState& s = body->state();
+        EXPECT_GE(s.position.y - 0.5f, 0.0f);
+        EXPECT_LE(s.position.y - 0.5f, 0.03f);
+        EXPECT_NEAR(s.position.x, row.x, 0.01f);
+        EXPECT_NEAR(s.position.z, row.z, 0.01f);
+        EXPECT_LT(tilt(body), 1e-4f);
+        phys_world->destroyBody(body);
+    }
+}
+
+// Two contacts of one box standing for the same face keep one place: the
+// box resting on the floor holds one contact per floor triangle it lies on,
+// at the centre of its bottom face.
+TEST_F(RestingBoxes, AFlatBoxHoldsOneContactAtTheCentreOfItsFace) {
+    floor(root);
+    RigidBody* body = box(-10.0f, 1.5f, 10.0f);
+    ASSERT_GT(steps_until_all_asleep({body}, 150), 0);
+    ASSERT_EQ(phys_world->contactCount, 1);
+    auto* contact = static_cast<ContactJoint*>(phys_world->contacts.first());
+    EXPECT_NEAR(contact->pointA.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(contact->pointA.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(contact->pointA.y, -0.5f, 0.03f);
+    expect_vector_near(contact->normal, 0.0f, 1.0f, 0.0f, 1e-5f);
+    phys_world->destroyBody(body);
+}
+
+// A box pushed half over the floor's far edge falls off it instead of
+// resting on the part of its face the floor no longer covers.
+TEST_F(RestingBoxes, ABoxHalfOverTheFloorsEdgeFallsOff) {
+    floor(root);
+    RigidBody* over = box(50.2f, 0.55f, 0.0f);
+    for (int i = 0; i < 100; ++i) {
+        phys_world->step(0.02f);
+    }
+    EXPECT_LT(over->state().position.y, 0.0f);
+    phys_world->destroyBody(over);
+}
+
+TEST_F(RestingBoxes, ABoxOnAMasslessBoxRestsAndSleeps) {
+    BodyDefinition* d = phys_world->createDefinition(0.0f, SHAPE_BOX, 5.0f, 1.0f, 5.0f, nullptr);
+    RigidBody* ground = body_at(d, 0.0f, -1.0f, 0.0f);
+    object(root, ground)->bound = scene_box({0.0f, -1.0f, 0.0f}, {5.0f, 1.0f, 5.0f});
+    RigidBody* body = box(0.3f, 1.5f, 0.2f);
+    EXPECT_GT(steps_until_all_asleep({body}, 150), 0);
+    EXPECT_GE(body->state().position.y - 0.5f, 0.0f);
+    EXPECT_LE(body->state().position.y - 0.5f, 0.03f);
+    EXPECT_LT(tilt(body), 1e-4f);
+    phys_world->destroyBody(body);
+    phys_world->destroyBody(ground);
+}
+
+} // namespace
