@@ -20,6 +20,9 @@ const float CORRECTION_DISTANCE = 0.03f;
 const float CORRECTION_GAIN = 10.0f;
 // The gap the position correction aims at.
 const float TARGET_GAP = 0.021f;
+// The velocity bounds of the sleep test (squared, m/s and rad/s).
+const float SLEEP_SPEED_SQ = 0.1f;
+const float SLEEP_TURN_SQ = 0.001f;
 
 // One side of a contact as the solver sees it.
 struct Side {
@@ -29,6 +32,9 @@ struct Side {
     // The same offset in world axes on the root's current state.
     Vector3 offset;
     bool usable;
+    // Asleep and left so: the side counts in the resolution but takes
+    // nothing from it and is not woken.
+    bool held;
 };
 
 Side side_of(RigidBody* body, const Vector3& point) {
@@ -82,6 +88,21 @@ bool awake(const Side& side) {
     return side.usable && (side.root->flags & RB_ASLEEP) == 0;
 }
 
+// Whether side's root moves slowly enough on its next state to fall asleep.
+bool resting(const Side& side) {
+    const BodyState& n = side.root->otherState();
+    return phys_dot(n.velocity, n.velocity) < SLEEP_SPEED_SQ &&
+           phys_dot(n.angularVelocity, n.angularVelocity) < SLEEP_TURN_SQ;
+}
+
+void keep_asleep(Side& side) {
+    side.held = side.usable && (side.root->flags & RB_ASLEEP) != 0;
+}
+
+bool takes(const Side& side) {
+    return side.usable && !side.held;
+}
+
 bool next_valid(const Side& side) {
     return side.root == nullptr || (side.root->otherState().stateFlags & BS_VALID) != 0;
 }
@@ -99,6 +120,16 @@ int ContactJoint::resolveImpulse() {
     Side b = side_of(secondBody(), pointB);
     if (!awake(a) && !awake(b)) {
         return 0;
+    }
+    if (type == JOINT_RESTING_CONTACT) {
+        // A body at rest against a sleeping one resolves as usual, but the
+        // sleeper takes no share and stays asleep; one that moves wakes it.
+        if (awake(a) && resting(a)) {
+            keep_asleep(b);
+        }
+        if (awake(b) && resting(b)) {
+            keep_asleep(a);
+        }
     }
     bool separateA = a.root != nullptr && (a.root->flags & RB_SEPARATE) != 0;
     bool separateB = b.root != nullptr && (b.root->flags & RB_SEPARATE) != 0;
@@ -135,21 +166,21 @@ int ContactJoint::resolveImpulse() {
         float kn = effective_inverse_mass(a, normal) + effective_inverse_mass(b, normal);
         impulse = m / kn;
         if (m > 0.0f) {
-            if (a.usable) {
+            if (takes(a)) {
                 a.root->applyImpulseAtLocalPoint(phys_scaled(normal, impulse), &a.point);
                 a.root->state().kineticEnergy = kinetic_energy(*a.root);
             }
-            if (b.usable) {
+            if (takes(b)) {
                 b.root->applyImpulseAtLocalPoint(phys_scaled(normal, -impulse), &b.point);
                 b.root->state().kineticEnergy = kinetic_energy(*b.root);
             }
         }
         if (c > 0.0f) {
             float f = c / kn / dt;
-            if (a.usable) {
+            if (takes(a)) {
                 a.root->addForceAtLocalPoint(phys_scaled(normal, f), &a.point);
             }
-            if (b.usable) {
+            if (takes(b)) {
                 b.root->addForceAtLocalPoint(phys_scaled(normal, -f), &b.point);
             }
         }
@@ -169,10 +200,10 @@ int ContactJoint::resolveImpulse() {
                     ff = jn * friction;
                     result = 2;
                 }
-                if (a.usable) {
+                if (takes(a)) {
                     a.root->addForceAtLocalPoint(phys_scaled(t, -ff), &a.point);
                 }
-                if (b.usable) {
+                if (takes(b)) {
                     b.root->addForceAtLocalPoint(phys_scaled(t, ff), &b.point);
                 }
             }
@@ -190,10 +221,10 @@ int ContactJoint::resolveImpulse() {
         float gap = TARGET_GAP - distance - moved;
         if (gap > 0.0f && (a.usable || b.usable)) {
             float share = a.usable && b.usable ? gap * 0.5f : gap;
-            if (a.usable) {
+            if (takes(a)) {
                 a.root->state().displacement.addScaled(normal, share);
             }
-            if (b.usable) {
+            if (takes(b)) {
                 b.root->state().displacement.addScaled(normal, -share);
             }
             result = result == 0 ? 1 : result;
@@ -205,7 +236,7 @@ int ContactJoint::resolveImpulse() {
     }
 
     for (Side* side : {&a, &b}) {
-        if (side->usable) {
+        if (takes(*side)) {
             side->root->otherState().stateFlags &= ~BS_VALID;
             if ((side->root->flags & RB_ASLEEP) != 0) {
                 side->root->wake();

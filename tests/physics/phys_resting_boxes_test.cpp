@@ -126,4 +126,29 @@ TEST_F(RestingBoxes, ABoxOnAMasslessBoxRestsAndSleeps) {
     phys_world->destroyBody(ground);
 }
 
+// A box dropped onto another comes to rest on it; the pair falls asleep,
+// the lower box leaving the upper one asleep once both are still.
+TEST_F(RestingBoxes, AStackOfTwoBoxesRestsAndSleeps) {
+    floor(root);
+    RigidBody* lower = box(-0.75f, 1.0f, -2.25f);
+    RigidBody* upper = box(-0.75f, 2.5f, -2.25f);
+    EXPECT_GT(steps_until_all_asleep({lower, upper}, 250), 0);
+    float lowerGap = lower->state().position.y - 0.5f;
+    float upperGap = upper->state().position.y - lower->state().position.y - 1.0f;
+    EXPECT_GE(lowerGap, 0.0f);
+    EXPECT_LE(lowerGap, 0.03f);
+    EXPECT_GE(upperGap, 0.0f);
+    EXPECT_LE(upperGap, 0.03f);
+    EXPECT_LT(tilt(lower), 1e-4f);
+    EXPECT_LT(tilt(upper), 1e-4f);
+    // Asleep, they stay where they are.
+    Vector3 before = upper->state().position;
+    for (int i = 0; i < 50; ++i) {
+        phys_world->step(0.02f);
+    }
+    expect_vector_near(upper->state().position, before.x, before.y, before.z, 1e-6f);
+    phys_world->destroyBody(upper);
+    phys_world->destroyBody(lower);
+}
+
 } // namespace
