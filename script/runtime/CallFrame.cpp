@@ -7,6 +7,9 @@ CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* in
                      const char* name)
     : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),
       declaredLocals(locals > 0 ? locals : 0) {
+    // Room for the operands of a short expression at once, instead of growing
+    // the stack one, three and seven deep on the way there.
+    values.reserve(kOperandRoom);
     if (locals > 0) {
         localVariables.reserve(locals);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/T_Container.h"
 #include "platform/T_VmList.h"
+#include "script/runtime/vm_blocks.h"
 
 class ATree;
 class Class;
@@ -22,6 +23,10 @@ public:
     CallFrame(Thread* thread, Class* clazz, ATree* tree, Instance* instance, int locals,
               const char* methodName);
     ~CallFrame() override;
+
+    // Frames come from the machine's free lists.
+    static void* operator new(std::size_t bytes) { return vm_block_take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) { vm_block_give(block, bytes); }
 
     // The operands, top at the end.
     T_Container* valueStack() { return &values; }
@@ -45,6 +50,8 @@ public:
     Thread* thread;
 
 private:
+    static constexpr int kOperandRoom = 4;
+
     T_Container values;
     T_Container localVariables;
     int declaredLocals;

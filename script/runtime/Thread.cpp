@@ -19,6 +19,9 @@ Thread::Thread(JavaMachine* owner, int threadPriority, std::uint32_t threadFlags
                const char* threadName)
     : priority(threadPriority), flags(threadFlags), machine(owner), operators(owner->operators()),
       name(threadName) {
+    // A call from native code needs the base frame and the method's; nested
+    // script calls grow the stack from there.
+    frames.reserve(kFrameRoom);
     pushFrame(new CallFrame(this, nullptr, nullptr, nullptr, 0, nullptr));
     machine->threadList()->append(this);
 }

@@ -143,6 +143,8 @@ private:
     // A fatal error with the location suffix after the formatted message.
     void fatalAt(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    static constexpr int kFrameRoom = 4;
+
     bool halted = false;
 
     JavaMachine* machine;

@@ -1,0 +1,3 @@
+#include "script/runtime/vm_blocks.h"
+
+constinit thread_local VmBlockLists vm_block_lists = {};
