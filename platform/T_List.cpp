@@ -4,13 +4,6 @@ T_ListNode::~T_ListNode() {
     unlink();
 }
 
-T_ListNode* T_ListNode::next() const {
-    if (nextNode == nullptr || nextNode->nextNode == nullptr) {
-        return nullptr;
-    }
-    return nextNode;
-}
-
 T_ListNode* T_ListNode::unlink() {
     if (nextNode != nullptr && previousNode != nullptr) {
         nextNode->previousNode = previousNode;
@@ -56,10 +49,6 @@ void T_List::initLinks() {
 void T_List::unlinkSentinels() {
     head.unlink();
     tail.unlink();
-}
-
-T_ListNode* T_List::first() const {
-    return isEmpty() ? nullptr : head.nextNode;
 }
 
 void T_List::append(T_ListNode* node) {

@@ -25,7 +25,10 @@ public:
     T_ListNode& operator=(const T_ListNode&) = delete;
 
     // The following element, or null when this is the last one or in no list.
-    T_ListNode* next() const;
+    // Inline: the interpreter's walk asks for it on every step.
+    T_ListNode* next() const {
+        return nextNode == nullptr || nextNode->nextNode == nullptr ? nullptr : nextNode;
+    }
     // Joins the neighbours when the node has both, clears its links in any
     // case. Result: this node.
     T_ListNode* unlink();
@@ -54,7 +57,7 @@ public:
     void initLinks();
     bool isEmpty() const { return head.nextNode == &tail; }
     // The first element, or null for an empty list.
-    T_ListNode* first() const;
+    T_ListNode* first() const { return isEmpty() ? nullptr : head.nextNode; }
     // Links node before the tail sentinel. The node must be in no list.
     void append(T_ListNode* node);
     // Links node after the head sentinel. The node must be in no list.

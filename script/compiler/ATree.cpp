@@ -58,14 +58,6 @@ void ATree::setFloatPayload(float value) {
     payloadBits = std::bit_cast<std::uint32_t>(value);
 }
 
-ATree* ATree::firstChild() const {
-    return childList != nullptr ? tree_of(childList->first()) : nullptr;
-}
-
-ATree* ATree::nextSibling() const {
-    return tree_of(next());
-}
-
 ATree* ATree::nextInPreOrder(const ATree* root) const {
     if (ATree* child = firstChild()) {
         return child;

@@ -40,8 +40,11 @@ public:
     void setFloatPayload(float value);
 
     ATree* parent() const { return parentNode; }
-    ATree* firstChild() const;
-    ATree* nextSibling() const;
+    // Inline: the interpreter's walk asks for both on every step.
+    ATree* firstChild() const {
+        return childList != nullptr ? static_cast<ATree*>(childList->first()) : nullptr;
+    }
+    ATree* nextSibling() const { return static_cast<ATree*>(next()); }
     // The node after this one in a pre-order walk of root's subtree, or null
     // when the walk is done.
     ATree* nextInPreOrder(const ATree* root) const;
