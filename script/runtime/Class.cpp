@@ -15,6 +15,8 @@
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 
+#include <cstring>
+
 namespace {
 
 // Deeper chains than this are not followed (a class file cannot make one
@@ -213,6 +215,10 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
         vm_fatal("Class::getmethod: null pointer.");
         return nullptr;
     }
+    const char* argumentText = arguments->getDescriptor();
+    if (MethodEntry* kept = recentMethod(methodName, argumentText)) {
+        return kept;
+    }
     int index = pool->findUtf8(methodName);
     if (index < 0 || methods == nullptr) {
         return nullptr;
@@ -220,6 +226,7 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     for (int i = 0; i < methods->count(); ++i) {
         MethodEntry* entry = methods->at(i);
         if (entry->name == index && methodSignature(entry)->equals(*arguments)) {
+            keepMethod(methodName, argumentText, entry);
             return entry;
         }
     }
@@ -239,6 +246,32 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
         }
     }
     return nullptr;
+}
+
+MethodEntry* Class::recentMethod(const char* methodName, const char* arguments) const {
+    if (arguments == nullptr) {
+        return nullptr;
+    }
+    for (const MethodHit& hit : methodHits) {
+        if (hit.entry != nullptr && std::strcmp(hit.name, methodName) == 0 &&
+            std::strcmp(hit.arguments, arguments) == 0) {
+            return hit.entry;
+        }
+    }
+    return nullptr;
+}
+
+void Class::keepMethod(const char* methodName, const char* arguments, MethodEntry* entry) {
+    // Longer names and argument lists are rare and simply not kept.
+    if (arguments == nullptr || sys_strlen(methodName) >= kMethodHitText ||
+        sys_strlen(arguments) >= kMethodHitText) {
+        return;
+    }
+    MethodHit& hit = methodHits[nextMethodHit];
+    nextMethodHit = (nextMethodHit + 1) % kMethodHits;
+    sys_strcpy(hit.name, methodName);
+    sys_strcpy(hit.arguments, arguments);
+    hit.entry = entry;
 }
 
 ATree* Class::codeTree(int number) const {

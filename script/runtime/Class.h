@@ -122,4 +122,22 @@ private:
     Class* superclass = nullptr;
     JavaMachine* machine;
     ConstantPool* pool = nullptr;
+
+    // The last few methods getmethod found by an exact parameter list, by
+    // name and argument text: the native callers ask for the same few methods
+    // ("control", "drive", ...) with the same arguments again and again. The
+    // tables never change once the class is built, so a hit is what the search
+    // would find; matches through assignment conversion depend on the loaded
+    // classes and are never kept.
+    static constexpr int kMethodHitText = 32;
+    struct MethodHit {
+        char name[kMethodHitText];
+        char arguments[kMethodHitText];
+        MethodEntry* entry;
+    };
+    static constexpr int kMethodHits = 4;
+    MethodEntry* recentMethod(const char* methodName, const char* arguments) const;
+    void keepMethod(const char* methodName, const char* arguments, MethodEntry* entry);
+    MethodHit methodHits[kMethodHits] = {};
+    int nextMethodHit = 0;
 };
