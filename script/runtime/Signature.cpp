@@ -44,12 +44,19 @@ Signature::Signature(Thread* thread) : machine(thread->getMachine()), text(nullp
     }
     // One buffer of 256 bytes: the text keeps at most 255 characters.
     char built[256];
-    sys_strcpy(built, "(");
+    int length = 0;
+    auto append = [&built, &length](const char* part) {
+        for (int i = 0; length < static_cast<int>(sizeof(built)) - 1 && part[i] != 0; ++i) {
+            built[length++] = part[i];
+        }
+    };
+    append("(");
     for (int i = available - wanted; i < available; ++i) {
-        sys_strncat(built, thread->stackAt(i)->getType(), static_cast<int>(sizeof(built)));
+        append(thread->stackAt(i)->getType());
     }
-    sys_strncat(built, ")", static_cast<int>(sizeof(built)));
-    text = machine->strings()->add(built);
+    append(")");
+    built[length] = 0;
+    text = machine->strings()->add(built, length);
 }
 
 Signature::~Signature() {
