@@ -1,5 +1,6 @@
 #include "script/runtime/Class.h"
 
+#include "platform/sys_text.h"
 #include "script/runtime/Block.h"
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/Signature.h"
@@ -127,6 +128,48 @@ TEST_F(ClassTest, MethodLookupTakesExactParametersFirstThenTheFirstAssignable) {
     EXPECT_VM_FATAL(subClass->getMethodRef(nullptr, &none), "!Class::getMethodRef: bad parameters");
     EXPECT_VM_FATAL(subClass->getmethod(nullptr, &none), "!Class::getmethod: null pointer.");
     EXPECT_VM_FATAL(subClass->getField(nullptr), "!Class::getField: bad parameters");
+}
+
+TEST_F(ClassTest, RepeatedLookupsFindWhatTheFirstSearchFound) {
+    // More methods than a class keeps found, overloads told apart by their
+    // arguments, and a name too long to keep.
+    const std::string longName(40, 'x');
+    ScriptClassSpec spec{"Many", "Object", {}, {}, {}};
+    spec.methods = {
+        {0, "f", "(I)I"}, {0, "f", "(F)I"}, {0, "f", "(LString;)I"}, {0, "g", "(I)V"},
+        {0, "h", "(F)V"}, {0, "k", "(I)V"}, {0, "m", "(I)V"},        {0, longName.c_str(), "(I)V"}};
+    load({spec});
+    Class* many = machine->findClass("Many");
+    ASSERT_NE(many, nullptr);
+    struct Row {
+        std::string name;
+        const char* arguments;
+        const char* found; // declared signature, null: none
+    };
+    const Row rows[] = {
+        {"f", "(I)", "(I)I"},      {"f", "(F)", "(F)I"}, {"f", "(LString;)", "(LString;)I"},
+        {"g", "(I)", "(I)V"},      {"g", "(F)", "(I)V"}, {"h", "(F)", "(F)V"},
+        {"h", "(I)", "(F)V"},      {"k", "(I)", "(I)V"}, {"m", "(I)", "(I)V"},
+        {longName, "(I)", "(I)V"}, {"f", "()", nullptr}, {"g", "(LString;)", nullptr},
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Row& row : rows) {
+            // The name in a buffer of its own, as a caller's changing text.
+            char name[64];
+            sys_strcpy(name, row.name.c_str());
+            Signature arguments(machine, row.arguments);
+            MethodEntry* entry = many->getmethod(name, &arguments);
+            sys_strcpy(name, "zz");
+            if (row.found == nullptr) {
+                EXPECT_EQ(entry, nullptr) << row.name << row.arguments << " pass " << pass;
+                continue;
+            }
+            ASSERT_NE(entry, nullptr) << row.name << row.arguments << " pass " << pass;
+            EXPECT_EQ(std::string(many->getPool()->getUtf8(entry->name)), row.name);
+            EXPECT_STREQ(many->getPool()->getUtf8(entry->signature), row.found)
+                << row.name << row.arguments << " pass " << pass;
+        }
+    }
 }
 
 TEST_F(ClassTest, AFieldNameAnAncestorUsesIsARedefinition) {
