@@ -52,7 +52,7 @@ inline void* vm_block_take(std::size_t bytes) {
 }
 
 // Gives back a block that vm_block_take(bytes) handed out (null: nothing).
-inline void vm_block_give(void* block, std::size_t bytes) {
+inline void vm_block_give(void* block, [[maybe_unused]] std::size_t bytes) {
     if (block == nullptr) {
         return;
     }
