@@ -1,10 +1,28 @@
 #include "platform/T_Container.h"
 
 #include "platform/ErrorLog.h"
+#include "platform/sys_blocks.h"
 #include "platform/sys_memory.h"
 
+#include <cstring>
+
+namespace {
+
+// Buffers of a few pointers (most value stacks and local lists) come from the
+// small-block lists; larger ones from the heap, which can grow them in place.
+bool is_small(long bytes) {
+    return bytes <= static_cast<long>(kSysBlockMaxBytes);
+}
+
+} // namespace
+
 T_Container::~T_Container() {
-    sys_free(items);
+    long bytes = static_cast<long>(room) * static_cast<long>(sizeof(void*));
+    if (is_small(bytes)) {
+        sys_block_give(items, static_cast<std::size_t>(bytes));
+    } else {
+        sys_free(items);
+    }
 }
 
 int T_Container::reserve(int n) {
@@ -16,7 +34,19 @@ int T_Container::reserve(int n) {
     if (bytes > 0x7FFFFFFFL) {
         return -1;
     }
-    auto* moved = static_cast<void**>(sys_realloc(items, static_cast<int>(bytes)));
+    long before = static_cast<long>(room) * static_cast<long>(sizeof(void*));
+    void** moved = nullptr;
+    if (!is_small(bytes) && !is_small(before)) {
+        moved = static_cast<void**>(sys_realloc(items, static_cast<int>(bytes)));
+    } else {
+        moved = is_small(bytes)
+                    ? static_cast<void**>(sys_block_take(static_cast<std::size_t>(bytes)))
+                    : static_cast<void**>(sys_alloc(static_cast<int>(bytes)));
+        if (moved != nullptr && items != nullptr) {
+            std::memcpy(moved, items, static_cast<std::size_t>(before));
+            sys_block_give(items, static_cast<std::size_t>(before));
+        }
+    }
     if (moved == nullptr) {
         return -1;
     }

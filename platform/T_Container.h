@@ -3,8 +3,9 @@
 // A vector of pointers used as a stack: the script machine keeps its value
 // stacks, local lists, monitor waiters and the collector's work list in it.
 // The capacity grows by count + 1 whenever a push finds it full (1, 3, 7,
-// 15, ...). Popping an empty container is a fatal error. Not safe for
-// concurrent use.
+// 15, ...). Popping an empty container is a fatal error. Buffers of up to
+// 16 pointers come from the small-block lists of sys_blocks.h, larger ones
+// from the heap. Not safe for concurrent use.
 class T_Container {
 public:
     T_Container() = default;

@@ -2,7 +2,7 @@
 
 #include "platform/T_Container.h"
 #include "platform/T_VmList.h"
-#include "script/runtime/vm_blocks.h"
+#include "platform/sys_blocks.h"
 
 class ATree;
 class Class;
@@ -25,8 +25,8 @@ public:
     ~CallFrame() override;
 
     // Frames come from the machine's free lists.
-    static void* operator new(std::size_t bytes) { return vm_block_take(bytes); }
-    static void operator delete(void* block, std::size_t bytes) { vm_block_give(block, bytes); }
+    static void* operator new(std::size_t bytes) { return sys_block_take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
 
     // The operands, top at the end.
     T_Container* valueStack() { return &values; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/T_VmList.h"
-#include "script/runtime/vm_blocks.h"
+#include "platform/sys_blocks.h"
 
 #include <cstdint>
 
@@ -27,8 +27,8 @@ public:
 
     // Values and variables come from the machine's free lists (the size of a
     // deleted one comes back through the virtual destructor).
-    static void* operator new(std::size_t bytes) { return vm_block_take(bytes); }
-    static void operator delete(void* block, std::size_t bytes) { vm_block_give(block, bytes); }
+    static void* operator new(std::size_t bytes) { return sys_block_take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
 
     int kind() const override;
 

@@ -1,6 +1,7 @@
 #include "script/runtime/Value.h"
 
 #include "script/runtime/JavaMachine.h"
+#include "script/runtime/Variable.h"
 #include "script/runtime/vm_types.h"
 
 #include <bit>
@@ -42,4 +43,24 @@ TEST(Value, IntAndFloatViewsUseTheLowBitsAndAPointerTheWholePayload) {
     EXPECT_EQ(copy.getInstance(), instance);
     value.setInstance(nullptr);
     EXPECT_EQ(value.getPayload(), 0u);
+}
+
+TEST(Value, ADeletedValueOrVariableHandsItsOwnSizeBack) {
+#if !SYS_BLOCKS_REUSED
+    GTEST_SKIP() << "builds with a sanitizer take every block from the heap";
+#else
+    // Deleted through the base, a variable still gives back a variable's
+    // block: the next variable gets it, not the next value.
+    auto* value = new Value("I");
+    delete value;
+    Value* reused = new Value("I");
+    EXPECT_EQ(reused, value);
+    Value* variable = new Variable("I", "v");
+    delete variable;
+    auto* again = new Variable("F", "w");
+    EXPECT_EQ(static_cast<Value*>(again), variable);
+    EXPECT_STREQ(again->getName(), "w");
+    delete again;
+    delete reused;
+#endif
 }
