@@ -24,7 +24,7 @@ public:
               const char* methodName);
     ~CallFrame() override;
 
-    // Frames come from the machine's free lists.
+    // Frames come from the per-thread small-block lists.
     static void* operator new(std::size_t bytes) { return sys_block_take(bytes); }
     static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
 

@@ -25,8 +25,8 @@ public:
     Value(const Value& other);
     Value& operator=(const Value&) = delete;
 
-    // Values and variables come from the machine's free lists (the size of a
-    // deleted one comes back through the virtual destructor).
+    // Values and variables come from the per-thread small-block lists (the
+    // size of a deleted one comes back through the virtual destructor).
     static void* operator new(std::size_t bytes) { return sys_block_take(bytes); }
     static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
 
