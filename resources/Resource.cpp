@@ -14,6 +14,7 @@ Resource::Resource(const ResourceDescriptor* descriptor) : references(this) {
         flags = descriptor->flags;
         dataOffset = descriptor->dataOffset;
         dataLength = descriptor->dataLength;
+        res_engine.claimRuntimeId(id);
         if (descriptor->alias != nullptr) {
             alias = static_cast<char*>(sys_alloc(RES_ALIAS_LENGTH + 1));
             if (alias != nullptr) {

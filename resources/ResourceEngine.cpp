@@ -24,6 +24,7 @@ void ResourceEngine::init() {
         deinit();
     }
     initialised = true;
+    resetRuntimeIds();
 
     ResourceDescriptor descriptor;
     descriptor.alias = "nulltype";

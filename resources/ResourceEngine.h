@@ -70,10 +70,16 @@ public:
     Resource* construct(uint32_t parentId, const ResourceDescriptor& descriptor, const Bound* bound,
                         uint32_t extra, Resource* parent);
 
-    // Run-time ids: 0xFFFF0000 | index, the last freed index first. 0 when all
-    // 65535 indexes are in use.
+    // Run-time ids: 0xFFFF0000 | index, the last freed index first, never one
+    // that a live record holds. 0 when all 65535 indexes are in use. init
+    // starts the range afresh (no record is left then).
     uint32_t allocRuntimeId();
-    // Gives a run-time id's index back; other ids are ignored.
+    // Marks a run-time id held by a record that was made with it, so that it
+    // is not handed out while the record lives. Records claim their id when
+    // they are constructed; other ids are ignored.
+    void claimRuntimeId(uint32_t id);
+    // Gives a run-time id's index back. Other ids, and ids not in use (never
+    // handed out, or given back already), are ignored.
     void freeRuntimeId(uint32_t id);
 
     // The index of the package named name (letter case ignored), registering
@@ -146,6 +152,12 @@ private:
     void loadNow(Resource* record);
     void finishLoad(ResourceLoadRequest* request);
     void unloadOverBudget(uint32_t type);
+    void resetRuntimeIds();
+    bool pushFreeIndex(uint32_t index);
+
+    // State of each run-time index: in use by a record, listed as free.
+    static constexpr uint8_t RUNTIME_ID_IN_USE = 0x1;
+    static constexpr uint8_t RUNTIME_ID_LISTED = 0x2;
 
     LogChannel channel;
     bool initialised = false;
@@ -154,6 +166,7 @@ private:
     int freeIdCount = 0;
     int freeIdCapacity = 0;
     uint32_t nextFreshId = 1;
+    uint8_t runtimeIdState[0x10000] = {};
     int packages = 0;
     ResourcePackage dynamic;
     ResourcePackage packageTable[RES_PACKAGE_COUNT];
