@@ -11,6 +11,7 @@
 #include "platform/sys_token.h"
 #include "resources/Resource.h"
 #include "resources/ResourceDescriptor.h"
+#include "resources/ResourceEngine.h"
 #include "resources/res_types.h"
 #include "tests/physics/physics_harness.h"
 
@@ -110,23 +111,24 @@ protected:
         owners.clear();
     }
 
-    // A game object record with id 0xFFFF0000 + n that owns body.
+    // Game object record number n, with a run-time id of the engine's, that
+    // owns body.
     Resource* own(RigidBody* body, uint32_t n) {
         Resource* owner = owner_record(n);
         body->owner.bind(owner);
         return owner;
     }
     Resource* owner_record(uint32_t n) {
-        for (auto& o : owners) {
-            if (o->id == 0xFFFF0000u + n) {
-                return o.get();
+        for (const Owner& o : owners) {
+            if (o.number == n) {
+                return o.record.get();
             }
         }
         ResourceDescriptor descriptor;
         descriptor.type = UC_IGAME;
-        descriptor.id = 0xFFFF0000u + n;
-        owners.push_back(std::make_unique<Resource>(&descriptor));
-        return owners.back().get();
+        descriptor.id = res_engine.allocRuntimeId();
+        owners.push_back({n, std::make_unique<Resource>(&descriptor)});
+        return owners.back().record.get();
     }
     // A massless box whose top face lies at y = top.
     RigidBody* floor_box(float top = 0.0f, float half = 5.0f) {
@@ -136,7 +138,11 @@ protected:
     }
 
 private:
-    std::vector<std::unique_ptr<Resource>> owners;
+    struct Owner {
+        uint32_t number;
+        std::unique_ptr<Resource> record;
+    };
+    std::vector<Owner> owners;
     std::vector<RigidBody*> massless;
 };
 

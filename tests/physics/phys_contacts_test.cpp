@@ -156,9 +156,9 @@ TEST_F(PhysContactsTest, ImpactEventsReachTheBodysOwnerAndItsRootsOwner) {
     RigidBody* part = phys_world->createAttachedBody(root, sphere_definition(1.0f),
                                                      Vector3{0.0f, 0.0f, 0.0f}, nullptr);
     RigidBody* other = body_at(sphere_definition(1.0f), 0.0f, -0.5f, 0.0f);
-    own(root, 1);
-    own(part, 2);
-    own(other, 3);
+    uint32_t rootOwner = own(root, 1)->id;
+    uint32_t partOwner = own(part, 2)->id;
+    uint32_t otherOwner = own(other, 3)->id;
     // Approaching fast enough to pass the thresholds.
     root->otherState().velocity.set(0.0f, -3.0f, 0.0f);
     Vector3 pa = {0.0f, -0.5f, 0.0f};
@@ -170,9 +170,9 @@ TEST_F(PhysContactsTest, ImpactEventsReachTheBodysOwnerAndItsRootsOwner) {
     EXPECT_NE(phys_world->resolveImpacts(), 0);
     std::vector<SeenEvent> hits = events_of(1);
     ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(hits[0].target, 0xFFFF0002u);
-    EXPECT_EQ(hits[1].target, 0xFFFF0001u);
-    EXPECT_EQ(hits[2].target, 0xFFFF0003u);
+    EXPECT_EQ(hits[0].target, partOwner);
+    EXPECT_EQ(hits[1].target, rootOwner);
+    EXPECT_EQ(hits[2].target, otherOwner);
     EXPECT_EQ(hits[0].token, sys_token_of(c, TOKEN_CONTACT));
     int token = hits[0].token;
     phys_world->removeContact(c);
@@ -182,7 +182,7 @@ TEST_F(PhysContactsTest, ImpactEventsReachTheBodysOwnerAndItsRootsOwner) {
 TEST_F(PhysContactsTest, ASleepingBodyHearsOfEvenAGentleImpact) {
     RigidBody* ball = body_at(sphere_definition(1.0f), 0.0f, 0.5f, 0.0f);
     RigidBody* ground = floor_box();
-    own(ball, 1);
+    uint32_t ballOwner = own(ball, 1)->id;
     own(ground, 2);
     ball->sleep();
     Vector3 pa = {0.0f, -0.5f, 0.0f};
@@ -194,7 +194,7 @@ TEST_F(PhysContactsTest, ASleepingBodyHearsOfEvenAGentleImpact) {
     phys_world->resolveImpacts();
     std::vector<SeenEvent> hits = events_of(1);
     ASSERT_EQ(hits.size(), 1u); // the massless floor never slept and felt no impulse
-    EXPECT_EQ(hits[0].target, 0xFFFF0001u);
+    EXPECT_EQ(hits[0].target, ballOwner);
     EXPECT_FLOAT_EQ(hits[0].impulse, 0.0f);
 }
 

@@ -12,13 +12,13 @@ TEST_F(PhysTouchTest, ATouchOnlyBodyHearsOfATouchInEachBodysAxes) {
     Matrix3 quarter;
     quarter.setFromAxisAngle(0.0f, 0.0f, 1.0f, 1.5707963f);
     RigidBody* other = phys_world->createBody(sphere_definition(1.0f), Vector3{0, 0, 0}, &quarter);
-    own(probe, 1);
+    uint32_t probeOwner = own(probe, 1)->id;
     own(other, 2);
     EXPECT_EQ(phys_world->collideBodies(other, probe), 0);
     std::vector<SeenEvent> touches = events_of(0x20);
     ASSERT_EQ(touches.size(), 1u);
     const SeenEvent& e = touches[0];
-    EXPECT_EQ(e.target, 0xFFFF0001u);
+    EXPECT_EQ(e.target, probeOwner);
     EXPECT_FALSE(e.withSender);
     EXPECT_EQ(e.bodyA, probe);
     EXPECT_EQ(e.bodyB, other);
