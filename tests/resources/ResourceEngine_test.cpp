@@ -4,8 +4,7 @@
 #include "resources/ResourceServices.h"
 #include "resources/ResourceStatistics.h"
 #include "tests/resources/ResourceTestEngine.h"
-
-#include <cstdlib>
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -28,12 +27,10 @@ void free_cache(HashTable* cache) {
 }
 
 TEST(ResourceEngine, InitMakesTheRootRecordAndTheLogTellsTheLifecycle) {
-    setenv("VARNOK_LOG", "1", 1);
+    LogCapture engineLog("ResourceEngine");
     int live = res_statistics.liveRecords;
-    testing::internal::CaptureStderr();
     res_engine.init();
-    std::string initialised = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(initialised, "ResourceEngine: Engine initialized...\n");
+    EXPECT_EQ(engineLog.take(), "Engine initialized...\n");
 
     Resource* root = res_engine.root();
     ASSERT_NE(root, nullptr);
@@ -50,10 +47,8 @@ TEST(ResourceEngine, InitMakesTheRootRecordAndTheLogTellsTheLifecycle) {
     EXPECT_STREQ(res_engine.dynamicPackage()->fileName, "");
     EXPECT_EQ(res_engine.getById(0, 0), nullptr);
 
-    testing::internal::CaptureStderr();
     res_engine.deinit();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "ResourceEngine: Engine exiting...\nResourceEngine: Engine deinit...\n");
+    EXPECT_EQ(engineLog.take(), "Engine exiting...\nEngine deinit...\n");
     EXPECT_EQ(res_engine.root(), nullptr);
     EXPECT_EQ(res_statistics.liveRecords, live);
 }
