@@ -552,6 +552,9 @@ StepResult step(Ending& end) {
 
 void start_query(const CorePose& poseA, const CorePose& poseB, const Polyhedron& coreA,
                  const Polyhedron& coreB, PolyFeature** slotA, PolyFeature** slotB) {
+    // Every query starts with A in the first role: what an earlier query left
+    // must not change this one's answer.
+    role_slot = 0;
     query.pose[0] = &poseA;
     query.pose[1] = &poseB;
     query.core[0] = &coreA;
@@ -588,13 +591,14 @@ float deliver(const Ending& end, Vector3* pointA, Vector3* pointB, Vector3* norm
     return end.distance;
 }
 
-// The verification of an edge-edge pair: each edge in turn (the marked one
-// first) must hold the point of the other edge's line nearest its own line
-// between its end planes.
+// The verification of an edge-edge pair: each edge (the marked one first) must
+// hold the point of the other edge's line nearest its own line between its end
+// planes; only then is the pair still the closest one, and it penetrates when
+// that point lies below all the faces next to either edge.
 float check_edge_edge(PolyFeature** slotA, PolyFeature** slotB, Vector3* pointA, Vector3* pointB,
                       Vector3* normal) {
     int marked = role_slot;
-    Ending end;
+    bool penetrates = false;
     for (int pass = 0; pass < 2; ++pass) {
         int k = pass == 0 ? marked : 1 - marked;
         int o = 1 - k;
@@ -608,9 +612,15 @@ float check_edge_edge(PolyFeature** slotA, PolyFeature** slotB, Vector3* pointA,
         float dd = dot(u, w0), ee = dot(v, w0);
         float denom = a * c - b * b;
         Vector3 n = cross(u, v);
-        Vector3 x = g0;
+        Vector3 x;
         if (!(n.x == 0 && n.y == 0 && n.z == 0) && denom > 0) {
             x = add_scaled(g0, v, (a * ee - b * dd) / denom);
+        } else {
+            // Parallel: the point of the other edge nearest this edge's middle,
+            // which lies between this edge's end planes exactly when the two
+            // overlap along their direction, whichever way either runs.
+            float t = c > 0 ? dot(sub(add_scaled(e0, u, 0.5f), g0), v) / c : 0;
+            x = add_scaled(g0, v, std::fmin(1.0f, std::fmax(0.0f, t)));
         }
         if (plane_value(e->neighbours[0], x) < 0 || plane_value(e->neighbours[1], x) < 0) {
             return 0;
@@ -620,17 +630,15 @@ float check_edge_edge(PolyFeature** slotA, PolyFeature** slotB, Vector3* pointA,
             const PolyFeature* face = e->neighbours[j].feature;
             below = dot(sub(x, *face->point), face->vector) < 0;
         }
-        if (below) {
-            role_slot = marked;
-            edge_edge_ending(end);
-            end.distance = -end.distance;
-            end.normal = negated(end.normal);
-            write_back(slotA, slotB);
-            return deliver(end, pointA, pointB, normal);
-        }
+        penetrates = penetrates || below;
     }
     role_slot = marked;
+    Ending end;
     edge_edge_ending(end);
+    if (penetrates) {
+        end.distance = -end.distance;
+        end.normal = negated(end.normal);
+    }
     write_back(slotA, slotB);
     return deliver(end, pointA, pointB, normal);
 }

@@ -35,7 +35,7 @@ float phys_closest_features(const CorePose& poseA, const CorePose& poseB, const 
 
 // One evaluation of the given pair: 0 when it is not the closest pair any more
 // (the caller treats the contact as gone), otherwise the result values above.
-// An edge-edge pair whose edges pass gives its distance, or the negated
+// An edge-edge pair whose edges both pass gives its distance, or the negated
 // distance with the normal reversed when it penetrates; an edge-face pair
 // gives only a penetration depth; a face-face pair gives 0. The slots change
 // only for edge-edge endings, which write back the pair.
@@ -53,8 +53,8 @@ bool phys_clip_edge(const Vector3& p0, const Vector3& p1, const PolyFeature& fea
                     int end, float& lmin, float& lmax, PolyFeature*& nIn, PolyFeature*& nOut);
 
 // The slot (0 for A, 1 for B) whose feature takes the first role of an unequal
-// pair and is examined first in vertex-vertex and edge-edge steps. It keeps its
-// value from one query to the next; 0 at program start.
+// pair and is examined first in vertex-vertex and edge-edge steps, as the last
+// query left it. Every query starts at 0, so no query depends on another.
 int phys_feature_role_slot();
 
 // The state steps the last tracking query took.

@@ -2,6 +2,7 @@
 
 #include "tests/fixtures/convex_meshes.h"
 #include "tests/fixtures/math_random.h"
+#include "tests/support/LogCapture.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -372,12 +373,17 @@ TEST(ClosestFeatures, ParallelEdgesMeetInTheMiddleOfTheirOverlap) {
     expect_vector(r.pointB, 0.5, 0, 0);
     expect_vector(r.normal, 0, -1, 0);
 
-    // The check of parallel edges takes the other edge's first end: B running
-    // from x = 3 back to 0 starts outside A's end plane.
+    // The check of parallel edges asks only whether they overlap along their
+    // direction: B running from x = 3 back to 0 gives the same answer, B moved
+    // past A's end is no longer the closest pair.
     Polyhedron reversed;
     reversed.buildSegment(Vector3{3, 0, 0}, Vector3{0, 0, 0});
     PolyFeature* fr = &reversed.features[2];
-    EXPECT_EQ(check(pa, pb, a, reversed, &fa, &fr).distance, 0);
+    EXPECT_FLOAT_EQ(check(pa, pb, a, reversed, &fa, &fr).distance, -1);
+    Polyhedron beyond;
+    beyond.buildSegment(Vector3{1.5f, 0, 0}, Vector3{3, 0, 0});
+    PolyFeature* fy = &beyond.features[2];
+    EXPECT_EQ(check(pa, pb, a, beyond, &fa, &fy).distance, 0);
 }
 
 TEST(ClosestFeatures, CrossedEdgesPenetratingGiveTheNegatedDistanceAndReversedNormal) {
@@ -408,46 +414,53 @@ TEST(ClosestFeatures, CrossedEdgesPenetratingGiveTheNegatedDistanceAndReversedNo
     expect_vector(r.normal, 0, 1, 0);
 }
 
-TEST(ClosestFeatures, TheRoleMarkerKeepsItsSlotBetweenQueries) {
-    // A short segment A over B's top edge: B's edge holds the point of A's
-    // line (and finds it inside), A's edge does not hold the point of B's line.
-    Polyhedron a, b;
-    a.buildSegment(Vector3{2, 0, 0}, Vector3{3, 0, 0});
-    b.buildBox(1, 1, 1);
+TEST(ClosestFeatures, AnEdgePairsVerificationDependsNeitherOnEarlierQueriesNorOnWhichCoreIsA) {
+    // A short segment beside B's top edge, level with a point 0.1 below it:
+    // B's edge holds the point of the segment's line nearest its own line, and
+    // that point lies inside B, but the segment itself is far off to the side.
+    // The pair is no longer the closest one, whichever core is A and whatever
+    // the query before it left behind.
+    Polyhedron segment, box;
+    segment.buildSegment(Vector3{2, 0, 0}, Vector3{3, 0, 0});
+    box.buildBox(1, 1, 1);
     float r2 = std::sqrt(2.0f);
-    CorePose pb = at(0, 0, 0);
-    pb.rotation.setFromAxisAngle(0, 0, 1, 0.78539816f);
-    for (auto& row : pb.rotation.m) {
+    CorePose boxPose = at(0, 0, 0);
+    boxPose.rotation.setFromAxisAngle(0, 0, 1, 0.78539816f);
+    for (auto& row : boxPose.rotation.m) {
         row[3] = 0;
     }
-    CorePose pa = at(0, r2 - 0.1f, 0);
-    Vector3 topOfB;
-    topOfB.setInverseRotated(pb.rotation, Vector3{0, r2, 0});
-    PolyFeature* edgeA = &a.features[2];
-    PolyFeature* edgeB = edge_near(b, topOfB);
+    CorePose segmentPose = at(0, r2 - 0.1f, 0);
+    Vector3 topOfBox;
+    topOfBox.setInverseRotated(boxPose.rotation, Vector3{0, r2, 0});
+    PolyFeature* segmentEdge = &segment.features[2];
+    PolyFeature* boxEdge = edge_near(box, topOfBox);
+    ASSERT_NE(boxEdge, nullptr);
 
-    EXPECT_EQ(phys_feature_role_slot(), 0); // A at start
-    PolyFeature* fa = edgeA;
-    PolyFeature* fb = edgeB;
-    EXPECT_EQ(check(pa, pb, a, b, &fa, &fb).distance, 0); // A's edge first
-
-    // A vertex-face tracking query with the vertex in B moves the marker to B.
     Polyhedron point;
     point.buildPoint();
-    PolyFeature* fp = nullptr;
-    PolyFeature* fbox = nullptr;
-    track(at(0, 0, 0), at(3, 0, 0), b, point, &fbox, &fp);
-    EXPECT_EQ(phys_feature_role_slot(), 1);
-
-    fa = edgeA;
-    fb = edgeB;
-    Answer r = check(pa, pb, a, b, &fa, &fb); // B's edge first: it penetrates
-    EXPECT_LT(r.distance, 0);
-    EXPECT_EQ(phys_feature_role_slot(), 1);
+    for (int before = 0; before < 3; ++before) {
+        SCOPED_TRACE(before);
+        // Nothing, then vertex-face walks with the vertex in B and in A, which
+        // end with the vertex's slot taking the first role.
+        PolyFeature* fp = nullptr;
+        PolyFeature* fbox = nullptr;
+        if (before == 1) {
+            track(at(0, 0, 0), at(3, 0, 0), box, point, &fbox, &fp);
+            EXPECT_EQ(phys_feature_role_slot(), 1);
+        } else if (before == 2) {
+            track(at(3, 0, 0), at(0, 0, 0), point, box, &fp, &fbox);
+            EXPECT_EQ(phys_feature_role_slot(), 0);
+        }
+        PolyFeature* fa = segmentEdge;
+        PolyFeature* fb = boxEdge;
+        EXPECT_EQ(check(segmentPose, boxPose, segment, box, &fa, &fb).distance, 0);
+        fa = boxEdge;
+        fb = segmentEdge;
+        EXPECT_EQ(check(boxPose, segmentPose, box, segment, &fa, &fb).distance, 0);
+    }
 }
 
 TEST(ClosestFeatures, AWalkThatCirclesStopsAtTheStepLimitAndLogsIt) {
-    setenv("VARNOK_LOG", "1", 1);
     // B: two vertices whose planes send every point between them to the other.
     Vector3 positions[2] = {{0, 0, 0}, {1, 0, 0}};
     PolyFeature features[2];
@@ -466,11 +479,11 @@ TEST(ClosestFeatures, AWalkThatCirclesStopsAtTheStepLimitAndLogsIt) {
     point.buildPoint();
     PolyFeature* fa = nullptr;
     PolyFeature* fb = &features[1];
-    testing::internal::CaptureStderr();
+    LogCapture mainLog("");
     Vector3 pointA{7, 7, 7};
     float d = phys_closest_features(at(0.5f, 0, 0), at(0, 0, 0), point, cycle, &fa, &fb, &pointA,
                                     nullptr, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Voronoi error (infinite loop)\r\n");
+    EXPECT_EQ(mainLog.take(), "Voronoi error (infinite loop)\r\n");
     EXPECT_EQ(d, PHYS_FEATURES_FAR);
     EXPECT_EQ(phys_feature_steps(), 1 + 2 * 2 + 1);
     EXPECT_EQ(fa, &point.features[0]);
@@ -480,12 +493,11 @@ TEST(ClosestFeatures, AWalkThatCirclesStopsAtTheStepLimitAndLogsIt) {
     // A missing feature ends the query at once, logging nothing.
     Polyhedron empty;
     PolyFeature* none = nullptr;
-    testing::internal::CaptureStderr();
     EXPECT_EQ(phys_closest_features(at(0, 0, 0), at(0, 0, 0), point, empty, &fa, &none, nullptr,
                                     nullptr, nullptr),
               PHYS_FEATURES_FAR);
     EXPECT_EQ(phys_feature_steps(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(mainLog.take(), "");
     EXPECT_EQ(phys_check_features(at(0, 0, 0), at(0, 0, 0), point, empty, &fa, &none, nullptr,
                                   nullptr, nullptr),
               0);
