@@ -22,7 +22,7 @@ namespace {
 
 // A bound's box: a sphere gives its radius on every axis; false for bounds
 // without a box ("#INF", planes), which overlap everything.
-bool box_of(const Bound& b, Vector3& half) {
+inline bool box_of(const Bound& b, Vector3& half) {
     if (b.mode == BOUND_AABB) {
         half = b.extent;
         return true;
@@ -34,16 +34,22 @@ bool box_of(const Bound& b, Vector3& half) {
     return false;
 }
 
-// Whether two bounds' boxes overlap; touching on a face counts.
-bool boxes_overlap(const Bound& a, const Bound& b) {
-    Vector3 ha;
+// Whether the box of centre c and half extents h overlaps b's box; touching
+// on a face counts. The axes are taken in the order x, z, y. A bound without
+// a box overlaps everything.
+inline bool box_overlaps(const Vector3& c, const Vector3& h, const Bound& b) {
     Vector3 hb;
-    if (!box_of(a, ha) || !box_of(b, hb)) {
+    if (!box_of(b, hb)) {
         return true;
     }
-    return std::fabs(a.center.x - b.center.x) <= ha.x + hb.x &&
-           std::fabs(a.center.z - b.center.z) <= ha.z + hb.z &&
-           std::fabs(a.center.y - b.center.y) <= ha.y + hb.y;
+    return std::fabs(c.x - b.center.x) <= h.x + hb.x && std::fabs(c.z - b.center.z) <= h.z + hb.z &&
+           std::fabs(c.y - b.center.y) <= h.y + hb.y;
+}
+
+// Whether two bounds' boxes overlap.
+inline bool boxes_overlap(const Bound& a, const Bound& b) {
+    Vector3 ha;
+    return !box_of(a, ha) || box_overlaps(a.center, ha, b);
 }
 
 // Whether tested may touch own: only a certain disjoint answer separates.
@@ -60,10 +66,11 @@ const Bound& bound_of(Resource* record) {
     return static_cast<InstanceResource*>(record)->bound;
 }
 
+// The body of a physics instance once its data is acquired (loaded at once
+// when missing), else null.
 RigidBody* body_of(Resource* instance) {
-    ResourceRef handle;
-    handle.bind(instance);
-    auto* data = static_cast<PhysicsInstanceData*>(handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    auto* data =
+        static_cast<PhysicsInstanceData*>(instance->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
     return data != nullptr ? data->body.get<RigidBody>() : nullptr;
 }
 
@@ -140,37 +147,63 @@ int PhysicsWorld::detectCollisions() {
     return total;
 }
 
+namespace {
+
+// A node the mover's box misses: when it is not loaded its geometry is
+// requested in the background, for later passes.
+void stream_in(Resource* node) {
+    if (!node->isLoaded()) {
+        node->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f);
+    }
+}
+
+// The walk below a node whose box overlaps the mover's. Each child's box is
+// tested here before descending, with the mover's box read once and again
+// only after a call that may have run other code; the children a root holds
+// side by side are mostly missed, so this test is the walk's inner loop.
+int walk_overlapped(PhysicsWorld& world, Resource* object, Resource* node, RigidBody* worldBody,
+                    int depth) {
+    if (node->type == UC_IPHYSICS) {
+        return world.collideWithInstance(object, node);
+    }
+    int sum = 0;
+    ResourceData* data = node->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f);
+    if (data != nullptr && node->type == UC_IGAME) {
+        phys_obstacle_meet(node);
+        if (static_cast<GameInstanceData*>(data)->triangleCount != 0) {
+            sum += world.collideWithTriangleList(object, node, data, worldBody);
+        }
+    }
+    const Bound& own = bound_of(object);
+    Vector3 ownHalf;
+    bool ownFinite = box_of(own, ownHalf);
+    for (Resource* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if ((child->flags & RIF_NOCOLLISION) != 0 ||
+            (child->type != UC_IPHYSICS && (child->type != UC_IGAME || child->id == object->id))) {
+            continue;
+        }
+        if (ownFinite && !box_overlaps(own.center, ownHalf, bound_of(child))) {
+            if (!child->isLoaded()) {
+                stream_in(child);
+                ownFinite = box_of(own, ownHalf);
+            }
+            continue;
+        }
+        sum += walk_overlapped(world, object, child, worldBody, depth + 1);
+        ownFinite = box_of(own, ownHalf);
+    }
+    return sum;
+}
+
+} // namespace
+
 int PhysicsWorld::collideWithTree(Resource* object, Resource* node, RigidBody* worldBody,
                                   int depth) {
     if (!boxes_overlap(bound_of(object), bound_of(node))) {
-        if (!node->isLoaded()) {
-            // Geometry next to the mover streams in for later passes.
-            node->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f);
-        }
+        stream_in(node);
         return 0;
     }
-    if (node->type == UC_IPHYSICS) {
-        return collideWithInstance(object, node);
-    }
-    int sum = 0;
-    ResourceRef handle;
-    handle.bind(node);
-    ResourceData* data = handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-    if (data != nullptr && node->type == UC_IGAME) {
-        phys_obstacle_meet(handle);
-        if (static_cast<GameInstanceData*>(data)->triangleCount != 0) {
-            sum += collideWithTriangleList(object, node, data, worldBody);
-        }
-    }
-    for (Resource* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if ((child->flags & RIF_NOCOLLISION) != 0) {
-            continue;
-        }
-        if (child->type == UC_IPHYSICS || (child->type == UC_IGAME && child->id != object->id)) {
-            sum += collideWithTree(object, child, worldBody, depth + 1);
-        }
-    }
-    return sum;
+    return walk_overlapped(*this, object, node, worldBody, depth);
 }
 
 int PhysicsWorld::collideWithInstance(Resource* object, Resource* instance) {

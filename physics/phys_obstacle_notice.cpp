@@ -63,11 +63,13 @@ void phys_obstacle_begin(Resource* object) {
     }
 }
 
-void phys_obstacle_meet(ResourceRef& node) {
+void phys_obstacle_meet(Resource* node) {
     if (notice.manager == nullptr || notice.obstacle.getResource() == nullptr) {
         return;
     }
-    notice.manager->noteObstacleContact(node, notice.obstacle, notice.position, notice.velocity,
+    ResourceRef handle;
+    handle.bind(node);
+    notice.manager->noteObstacleContact(handle, notice.obstacle, notice.position, notice.velocity,
                                         kObstacleRadius);
 }
 

@@ -11,7 +11,8 @@ class ResourceRef;
 // when it also tells its position (getInfo 2, and its velocity by getInfo 3 or
 // zero), the nodes its walk meets are reported until phys_obstacle_end.
 void phys_obstacle_begin(Resource* object);
-// The walk met node, a loaded game instance overlapping the object's box.
-void phys_obstacle_meet(ResourceRef& node);
+// The walk met node, a loaded game instance overlapping the object's box; a
+// handle to it is made only while notices are reported.
+void phys_obstacle_meet(Resource* node);
 // Ends the notices of the walk.
 void phys_obstacle_end();

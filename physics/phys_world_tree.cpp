@@ -236,9 +236,8 @@ bool phys_subtree_needs_collision(Resource* record) {
         if (child->type != UC_IPHYSICS || (child->flags & RIF_NOCOLLISION) != 0) {
             continue;
         }
-        ResourceRef handle;
-        handle.bind(child);
-        auto* data = static_cast<PhysicsInstanceData*>(handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+        auto* data =
+            static_cast<PhysicsInstanceData*>(child->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
         RigidBody* body = data != nullptr ? data->body.get<RigidBody>() : nullptr;
         if (body != nullptr && (body->flags & (RB_EFFECT | RB_ASLEEP)) == 0) {
             return true;

@@ -4,14 +4,6 @@ DualListNode::~DualListNode() {
     unlink();
 }
 
-DualListNode* DualListNode::next(int slot) const {
-    DualListNode* following = links[slot].next;
-    if (following == nullptr || following->links[slot].next == nullptr) {
-        return nullptr;
-    }
-    return following;
-}
-
 void DualListNode::unlinkSlot(int slot) {
     Links& own = links[slot];
     if (own.next != nullptr && own.previous != nullptr) {

@@ -22,7 +22,14 @@ public:
     DualListNode& operator=(const DualListNode&) = delete;
 
     // The following element in that slot, or null at the end or in no list.
-    DualListNode* next(int slot) const;
+    // Inline: walks over the resource tree's child lists step through it.
+    DualListNode* next(int slot) const {
+        DualListNode* following = links[slot].next;
+        if (following == nullptr || following->links[slot].next == nullptr) {
+            return nullptr;
+        }
+        return following;
+    }
     // Joins the slot's neighbours when both exist and clears the slot's links.
     void unlinkSlot(int slot);
     // unlinkSlot of both slots.

@@ -445,6 +445,24 @@ TEST_F(CollisionPass, BoxesTouchingOnOneFaceAreWalkedInto) {
     EXPECT_TRUE(events_of(0x20).empty());
 }
 
+// Nodes that have not loaded are asked to load whether the mover's box misses
+// them (in the background) or overlaps them (at once); records made at run
+// time load at the request.
+TEST_F(CollisionPass, UnloadedNodesBesideAndUnderTheMoverAreAskedToLoad) {
+    floor(root);
+    GameInstanceResource* far = gameNode(root, 0, scene_box({0, -100, 0}, {1, 1, 1}));
+    GameInstanceResource* near = gameNode(root, 0, scene_box({2, 0.2f, 3}, {2, 2, 2}));
+    RigidBody* wheel = probe(0.2f, false);
+    GameInstanceResource* car = object(root, wheel);
+    car->bound = scene_box({2, 0.2f, 3}, {1, 1, 1});
+    far->setLoaded(0);
+    near->setLoaded(0);
+    listObject(car);
+    phys_world->detectCollisions();
+    EXPECT_TRUE(far->isLoaded());
+    EXPECT_TRUE(near->isLoaded());
+}
+
 TEST_F(CollisionPass, SleepingOrNonCollidingObjectsAreNotWalkedAndMoversAreMarked) {
     floor(root);
     RigidBody* wheel = probe(0.2f, false);
