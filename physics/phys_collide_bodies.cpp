@@ -214,15 +214,11 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
 
     // From the cores onto the surfaces: d becomes the gap between them.
     if (ra > 0.0f) {
-        Vector3 n;
-        n.setInverseRotated(nextA.rotation, normal);
-        pointA.addScaled(n, -ra);
+        phys_offset_along_normal(pointA, nextA.rotation, normal, -ra);
         d -= ra;
     }
     if (rb > 0.0f) {
-        Vector3 n;
-        n.setInverseRotated(nextB.rotation, normal);
-        pointB.addScaled(n, rb);
+        phys_offset_along_normal(pointB, nextB.rotation, normal, rb);
         d -= rb;
     }
     if (d <= 0.0f && d <= -r) {

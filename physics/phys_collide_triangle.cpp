@@ -187,9 +187,7 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
             }
         }
         if (r > 0.0f) {
-            Vector3 n;
-            n.setInverseRotated(next.rotation, normal);
-            pointA.addScaled(n, -r);
+            phys_offset_along_normal(pointA, next.rotation, normal, -r);
             d -= r;
         }
         const InstanceTriangle* triangle = entry->triangle;
@@ -269,9 +267,7 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
         return 0;
     }
     if (r > 0.0f) {
-        Vector3 n;
-        n.setInverseRotated(next.rotation, normal);
-        pointA.addScaled(n, -r);
+        phys_offset_along_normal(pointA, next.rotation, normal, -r);
         d -= r;
     }
     return addContact(body, worldBody, entry, featureA, featureB, pointA, pointB, normal, d, f) !=

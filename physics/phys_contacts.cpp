@@ -96,15 +96,11 @@ void onto_surfaces(ContactJoint& contact, float o, float ra, float rb, const Mat
     float distance = o;
     if (ra > 0.0f) {
         distance -= ra;
-        Vector3 n;
-        n.setInverseRotated(rotationA, contact.normal);
-        contact.pointA.addScaled(n, -ra);
+        phys_offset_along_normal(contact.pointA, rotationA, contact.normal, -ra);
     }
     if (rb > 0.0f) {
         distance -= rb;
-        Vector3 n;
-        n.setInverseRotated(rotationB, contact.normal);
-        contact.pointB.addScaled(n, rb);
+        phys_offset_along_normal(contact.pointB, rotationB, contact.normal, rb);
     }
     contact.distance = distance;
 }

@@ -254,9 +254,7 @@ void PhysicsWorld::touchBodies(RigidBody* touching, RigidBody* other, const Body
     }
     if (rb > 0.0f) {
         touch.distance -= rb;
-        Vector3 n;
-        n.setInverseRotated(stateB.rotation, touch.normal);
-        touch.pointB.addScaled(n, rb);
+        phys_offset_along_normal(touch.pointB, stateB.rotation, touch.normal, rb);
     }
     sendTouch(touching, other, nullptr, 0, touch.pointA, touch.pointB, touch.normal,
               touch.distance);
