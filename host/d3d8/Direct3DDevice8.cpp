@@ -1,6 +1,7 @@
 #include "host/d3d8/Direct3DDevice8.h"
 
 #include "host/d3d8/Direct3D8.h"
+#include "host/d3d8/d3d8_device_list.h"
 #include "host/d3d8/d3d8_names.h"
 #include "host/d3d8/d3d8_record_log.h"
 #include "host/d3d8/d3d8_work_queue.h"
@@ -23,9 +24,11 @@ Direct3DDevice8::Direct3DDevice8(Direct3D8* direct3d, std::uint32_t adapter,
     : direct3d_(direct3d), adapter_(adapter), behaviourFlags_(behaviourFlags),
       parameters_(parameters), recording_(recording), viewport_(whole_target(parameters)) {
     direct3d_->references_ += 1;
+    d3d_device_list_add(this);
 }
 
 Direct3DDevice8::~Direct3DDevice8() {
+    d3d_device_list_remove(this);
     // The factory's reference is dropped without a log line: the device's end
     // is logged as its own Release.
     if (--direct3d_->references_ == 0) {

@@ -27,6 +27,8 @@ protected:
     HRESULT showFrame() override;
     HRESULT remake(const D3dPresentParameters& parameters) override;
     HRESULT readPixels(D3dFrame* frame) override;
+    HRESULT drawFilmFrame(const std::uint32_t* pixels, std::uint32_t width,
+                          std::uint32_t height) override;
 
 private:
     // Makes the context current when its window still exists.
