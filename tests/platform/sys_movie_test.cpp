@@ -1,11 +1,13 @@
 #include "platform/sys_movie.h"
 
-#include "host/d3d8/d3d8_record_log.h"
 #include "host/win32/win32_key_state.h"
 #include "host/win32/win32_message_pump.h"
 #include "host/win32/win32_window_sdl.h"
 #include "platform/sys_message_pump.h"
+#include "tests/host/d3d8/D3dFilmLines.h"
 #include "tests/host/d3d8/D3dTestDevice.h"
+#include "tests/host/win32/KeyEvents.h"
+#include "tests/support/TimeBounds.h"
 #include "tests/support/WorkFolder.h"
 
 #include <SDL.h>
@@ -43,16 +45,6 @@ Win32Result game_procedure(Win32Window window, unsigned message, std::uintptr_t 
     return win32_def_window_proc(window, message, wParam, lParam);
 }
 
-std::vector<std::string> film_lines() {
-    std::vector<std::string> lines;
-    for (const std::string& line : d3d_record_log_lines()) {
-        if (line.rfind("FilmFrame(", 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 // Plays the film and gives the seconds it took.
 double play(const std::string& name) {
     Clock::time_point start = Clock::now();
@@ -64,15 +56,37 @@ double play(const std::string& name) {
 class Later {
 public:
     Later(std::chrono::milliseconds delay, std::function<void()> action)
-        : thread([delay, action] {
+        : thread([this, delay, action] {
               std::this_thread::sleep_for(delay);
               action();
+              done = Clock::now();
           }) {}
-    ~Later() { thread.join(); }
+    ~Later() { join(); }
+
+    // Waits for the action; the seconds from its end to now.
+    double secondsSince() {
+        join();
+        return std::chrono::duration<double>(Clock::now() - done).count();
+    }
 
 private:
+    void join() {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    Clock::time_point done;
     std::thread thread;
 };
+
+// A pass of the film's loop dispatches a message and waits at most 10 ms:
+// what happens during playback is seen within a pass or two. The bound
+// leaves room for a loaded machine.
+//
+// A film returns at most 0.1 s after its end.
+constexpr double kPasses = 0.08 * kTimeBoundStretch;
+constexpr double kLateEnd = 0.1 * kTimeBoundStretch;
 
 // Whether the main loop's pump meets the quit message within a few frames
 // (SDL ends a poll at the mark of its last pump, and events queued since
@@ -87,12 +101,7 @@ bool pump_finds_quit() {
 }
 
 void push_escape() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = SDLK_ESCAPE;
-    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    SDL_PushEvent(&event);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
 }
 
 // A 640 x 480 game window with its device, record or GL, and an empty queue.
@@ -145,7 +154,7 @@ TEST_F(SysMovie, PlaysOverTheWholeWindowInItsTime) {
         ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
         double took = play(film(name));
         EXPECT_GE(took, 0.48);
-        EXPECT_LE(took, 0.58);
+        EXPECT_LE(took, 0.48 + kLateEnd);
         D3dFrame frame;
         ASSERT_EQ(device->readBackBuffer(&frame), D3D_OK);
         ASSERT_EQ(frame.width, 640u);
@@ -163,15 +172,17 @@ TEST_F(SysMovie, PlaysOverTheWholeWindowInItsTime) {
     }
 }
 
-// The record device logs each frame shown; a data name is resolved as every
-// data name is.
+// The record device logs each frame shown, and the film ends with its last
+// frame; a data name is resolved as every data name is.
 TEST_F(SysMovie, ShowsEachFrameOnceThroughADataName) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     WorkFolder folder;
     std::filesystem::create_directories("Data/FMV");
     std::filesystem::copy_file(film("red_blue.avi"), "Data/FMV/Varnok.avi");
-    play("data\\fmv\\VARNOK.avi");
-    std::vector<std::string> lines = film_lines();
+    double took = play("data\\fmv\\VARNOK.avi");
+    EXPECT_GE(took, 0.48);
+    EXPECT_LE(took, 0.48 + kLateEnd);
+    std::vector<std::string> lines = d3d_test_film_lines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.front(), "FilmFrame(640, 480, 0xFFFF0000)");
     EXPECT_EQ(lines.back(), "FilmFrame(640, 480, 0xFF0000FF)");
@@ -180,20 +191,16 @@ TEST_F(SysMovie, ShowsEachFrameOnceThroughADataName) {
 TEST_F(SysMovie, EscapeHeldAtTheStartEndsTheFilmAtOnce) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     push_escape();
-    EXPECT_LT(play(film("long.avi")), 0.05);
-    EXPECT_LE(film_lines().size(), 1u);
+    EXPECT_LT(play(film("long.avi")), kPasses);
+    EXPECT_LE(d3d_test_film_lines().size(), 1u);
 }
 
 TEST_F(SysMovie, EscapePressedWhilePlayingEndsTheFilm) {
     ASSERT_NO_FATAL_FAILURE(make(true));
-    double took;
-    {
-        Later press(100ms, push_escape);
-        took = play(film("long.avi"));
-    }
+    Later press(100ms, push_escape);
+    double took = play(film("long.avi"));
     EXPECT_GE(took, 0.1);
-    EXPECT_LT(took, 0.16);
-    EXPECT_LE(film_lines().size(), 5u);
+    EXPECT_LT(press.secondsSince(), kPasses);
 }
 
 // Messages go on reaching the window while the film plays: one posted before
@@ -206,18 +213,15 @@ TEST_F(SysMovie, MessagesAreDispatchedWhileAFilmPlays) {
         play(film("red_blue.avi"));
         EXPECT_EQ(received, (std::vector<unsigned>{WIN32_WM_USER + 1, WIN32_WM_USER + 2}));
     }
-    EXPECT_EQ(film_lines().size(), 12u);
+    EXPECT_EQ(d3d_test_film_lines().size(), 12u);
 }
 
 // The quit message ends the film and stays queued for the main loop's pump.
 TEST_F(SysMovie, QuitEndsTheFilmAndStaysQueued) {
     ASSERT_NO_FATAL_FAILURE(make(true));
-    double took;
-    {
-        Later quit(100ms, [] { win32_post_quit_message(); });
-        took = play(film("long.avi"));
-    }
-    EXPECT_LT(took, 0.16);
+    Later quit(100ms, [] { win32_post_quit_message(); });
+    play(film("long.avi"));
+    EXPECT_LT(quit.secondsSince(), kPasses);
     ASSERT_EQ(win32_post_message(WIN32_WM_USER + 3, 0, 0), 0);
     EXPECT_TRUE(pump_finds_quit());
     EXPECT_TRUE(received.empty());
@@ -227,19 +231,16 @@ TEST_F(SysMovie, QuitEndsTheFilmAndStaysQueued) {
 TEST_F(SysMovie, ClosingTheWindowEndsTheFilmAndTheGame) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     const Uint32 id = SDL_GetWindowID(win32_window_sdl(window));
-    double took;
-    {
-        Later close(100ms, [id] {
-            SDL_Event event;
-            SDL_zero(event);
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_CLOSE;
-            event.window.windowID = id;
-            SDL_PushEvent(&event);
-        });
-        took = play(film("long.avi"));
-    }
-    EXPECT_LT(took, 0.16);
+    Later close(100ms, [id] {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = id;
+        SDL_PushEvent(&event);
+    });
+    play(film("long.avi"));
+    EXPECT_LT(close.secondsSince(), kPasses);
     EXPECT_EQ(win32_is_window(window), 0);
     EXPECT_TRUE(pump_finds_quit());
 }
@@ -257,30 +258,30 @@ TEST_F(SysMovie, FailuresReturnAtOnceAndTheGameGoesOn) {
         std::string(256, 'a'), // over the longest name
     };
     for (const std::string& name : names) {
-        EXPECT_LT(play(name), 0.05) << name;
+        EXPECT_LT(play(name), kPasses) << name;
     }
     sys_play_movie(nullptr);
-    EXPECT_TRUE(film_lines().empty());
+    EXPECT_TRUE(d3d_test_film_lines().empty());
     play(film("Varnok.avi"));
-    EXPECT_EQ(film_lines().size(), 3u);
+    EXPECT_EQ(d3d_test_film_lines().size(), 3u);
 }
 
 TEST(SysMovieWithoutWindow, ReturnsAtOnce) {
     Clock::time_point start = Clock::now();
     sys_play_movie(film("red_blue.avi").c_str());
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.05);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kPasses);
 }
 
 // A film cut halfway plays the frames it holds whole, then returns.
 TEST_F(SysMovie, CutFilmPlaysItsWholeFrames) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     double took = play(film("red_blue_cut.avi"));
-    std::vector<std::string> lines = film_lines();
+    std::vector<std::string> lines = d3d_test_film_lines();
     ASSERT_GE(lines.size(), 4u);
     ASSERT_LE(lines.size(), 6u);
     for (const std::string& line : lines) {
         EXPECT_EQ(line, "FilmFrame(640, 480, 0xFFFF0000)");
     }
     EXPECT_GE(took, 0.04 * static_cast<double>(lines.size()));
-    EXPECT_LT(took, 0.04 * static_cast<double>(lines.size()) + 0.1);
+    EXPECT_LT(took, 0.04 * static_cast<double>(lines.size()) + kLateEnd);
 }

@@ -1,20 +1,12 @@
 #include "host/win32/win32_key_state.h"
 
 #include "host/win32/win32_message_pump.h"
+#include "tests/host/win32/KeyEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-void push_key(Uint32 type, SDL_Keycode key, SDL_Scancode scan) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = scan;
-    SDL_PushEvent(&event);
-}
 
 void push_focus(Uint8 what) {
     SDL_Event event;
@@ -38,16 +30,16 @@ void take_all() {
 TEST(Win32KeyState, KeysAreHeldFromTheirTakenKeyDownToTheirKeyUp) {
     take_all();
     EXPECT_EQ(win32_get_async_key_state(WIN32_KEY_ESCAPE), 0);
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    push_key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    push_key_event(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A);
     EXPECT_EQ(win32_get_async_key_state(WIN32_KEY_ESCAPE), 0);
     take_all();
     EXPECT_EQ(win32_get_async_key_state(WIN32_KEY_ESCAPE), 1);
     EXPECT_EQ(win32_get_async_key_state(SDLK_a), 1);
     EXPECT_EQ(win32_get_async_key_state(SDLK_b), 0);
     // A repeated key-down changes nothing; the key-up releases it.
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    push_key(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    push_key_event(SDL_KEYUP, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     take_all();
     EXPECT_EQ(win32_get_async_key_state(WIN32_KEY_ESCAPE), 0);
     EXPECT_EQ(win32_get_async_key_state(SDLK_a), 1);
@@ -55,7 +47,7 @@ TEST(Win32KeyState, KeysAreHeldFromTheirTakenKeyDownToTheirKeyUp) {
     push_focus(SDL_WINDOWEVENT_FOCUS_LOST);
     take_all();
     EXPECT_EQ(win32_get_async_key_state(SDLK_a), 0);
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     take_all();
     win32_key_state_clear();
     EXPECT_EQ(win32_get_async_key_state(WIN32_KEY_ESCAPE), 0);
@@ -66,13 +58,13 @@ TEST(Win32KeyState, KeysAreHeldFromTheirTakenKeyDownToTheirKeyUp) {
 TEST(Win32KeyState, ManyKeysAtOnce) {
     take_all();
     for (int i = 0; i < 40; ++i) {
-        push_key(SDL_KEYDOWN, SDLK_a + i, SDL_SCANCODE_UNKNOWN);
+        push_key_event(SDL_KEYDOWN, SDLK_a + i, SDL_SCANCODE_UNKNOWN);
     }
     take_all();
     EXPECT_EQ(win32_get_async_key_state(SDLK_a), 1);
     EXPECT_EQ(win32_get_async_key_state(SDLK_a + 31), 1);
     for (int i = 0; i < 40; ++i) {
-        push_key(SDL_KEYUP, SDLK_a + i, SDL_SCANCODE_UNKNOWN);
+        push_key_event(SDL_KEYUP, SDLK_a + i, SDL_SCANCODE_UNKNOWN);
     }
     take_all();
     EXPECT_EQ(win32_get_async_key_state(SDLK_a), 0);
