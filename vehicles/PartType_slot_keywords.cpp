@@ -72,11 +72,7 @@ void car_part_keyword_bolt(char* line, void* context) {
         return;
     }
     world_set_pose(bolt->position, bolt->orientation, pose);
-    if (render == 0) {
-        bolt->render.assign(type->defaultBolt);
-    } else {
-        bolt->render.setId(type->translate(render));
-    }
+    bolt->render.setId(render == 0 ? type->defaultBolt.id() : type->translate(render));
     slot->bolts.append(bolt);
     ++slot->boltCount;
 }
