@@ -23,6 +23,11 @@ bool guarded(const PartType* type) {
     return type->loaded != 0;
 }
 
+// The last body record of an unguarded type, or null.
+TypeBody* open_body(PartType* type) {
+    return guarded(type) ? nullptr : type->lastBody();
+}
+
 // The collision shape of the physics body type with the global id, loaded
 // now; null when the id names none.
 CollisionShape* body_type_shape(uint32_t id) {
@@ -141,29 +146,24 @@ void car_part_keyword_body(char* line, void* context) {
 void car_part_keyword_bone(char* line, void* context) {
     (void)line;
     PartType* type = part_of(context);
-    TypeBody* body = type->lastBody();
-    if (guarded(type) || body == nullptr) {
-        return;
+    if (TypeBody* body = open_body(type)) {
+        body->flags |= PART_BODY_BONE;
+        type->mainBody = type->bodyCount - 1;
     }
-    body->flags |= PART_BODY_BONE;
-    type->mainBody = type->bodyCount - 1;
 }
 
 void car_part_keyword_noclick(char* line, void* context) {
     (void)line;
-    PartType* type = part_of(context);
-    TypeBody* body = type->lastBody();
-    if (guarded(type) || body == nullptr) {
-        return;
+    if (TypeBody* body = open_body(part_of(context))) {
+        body->flags |= PART_BODY_NOCLICK;
     }
-    body->flags |= PART_BODY_NOCLICK;
 }
 
+// Bodies made from the definition take no part in collisions.
 void car_part_keyword_nocollision(char* line, void* context) {
     (void)line;
-    PartType* type = part_of(context);
-    TypeBody* body = type->lastBody();
-    if (guarded(type) || body == nullptr) {
+    TypeBody* body = open_body(part_of(context));
+    if (body == nullptr) {
         return;
     }
     body->flags |= PART_BODY_NOCOLLISION;
@@ -174,12 +174,9 @@ void car_part_keyword_nocollision(char* line, void* context) {
 
 void car_part_keyword_buoy(char* line, void* context) {
     (void)line;
-    PartType* type = part_of(context);
-    TypeBody* body = type->lastBody();
-    if (guarded(type) || body == nullptr) {
-        return;
-    }
-    if (BodyDefinition* definition = body->bodyDefinition()) {
+    TypeBody* body = open_body(part_of(context));
+    BodyDefinition* definition = body != nullptr ? body->bodyDefinition() : nullptr;
+    if (definition != nullptr) {
         definition->flags |= PART_DEFINITION_BUOY;
     }
 }
@@ -221,9 +218,8 @@ void car_part_keyword_shadow(char* line, void* context) {
 }
 
 void car_part_keyword_flags(char* line, void* context) {
-    PartType* type = part_of(context);
-    TypeBody* body = type->lastBody();
-    if (guarded(type) || body == nullptr) {
+    TypeBody* body = open_body(part_of(context));
+    if (body == nullptr) {
         return;
     }
     int flags = 0;
