@@ -2,24 +2,29 @@
 // "KCFG" chunk hands them over: a NUL-ended copy named by a TOKEN_TEXT token,
 // "- N L" as the creation text, then the type's load (every keyword handler,
 // the physics definitions they make and the slot placement), unload and
-// deletion. Mesh files the text names are looked for in a fresh folder of
-// the process's own.
+// deletion. The fuzz folder holds "Meshes\hull.msh" (the cube from 0 to 2),
+// which descriptors may name as a shape; any other mesh file is missing.
 
+#include "fuzz/support/fuzz_folder.h"
+#include "fuzz/support/fuzz_report.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/sys_memory.h"
+#include "platform/sys_text.h"
 #include "platform/sys_token.h"
 #include "resources/ResourceEngine.h"
+#include "tests/fixtures/convex_meshes.h"
+#include "tests/fixtures/mesh_file_writer.h"
 #include "vehicles/PartType.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
+
+// A shape's mesh file that is not there is the physics' own fatal error.
+const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
 
 void start_once() {
     static bool started = false;
@@ -27,13 +32,18 @@ void start_once() {
         return;
     }
     started = true;
-    const char* base = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/varnok-fuzz-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) {
-        std::perror("part_descriptor_fuzz: working folder");
-        std::abort();
+    fuzz_folder();
+    std::filesystem::create_directories("Meshes");
+    TriangleMesh cube = box_mesh(Vector3{0, 0, 0}, Vector3{2, 2, 2});
+    MeshSection section;
+    section.positions = cube.vertices;
+    for (const MeshTriangle& face : cube.faces) {
+        section.indices.insert(section.indices.end(), face.corners, face.corners + 3);
     }
+    MeshFileWriter writer(3);
+    writer.section(section);
+    writer.end();
+    writer.save("Meshes/hull.msh");
     res_engine.init();
     phys_world->init();
 }
@@ -42,19 +52,22 @@ void start_once() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start_once();
-    if (size > 1 << 20) {
+    fuzz_begin_input();
+    if (size > 0x100000) {
         return 0;
     }
-    int length = static_cast<int>(size);
+    const int length = static_cast<int>(size);
     char* text = static_cast<char*>(sys_alloc(length + 1));
     if (text == nullptr) {
         return 0;
     }
-    std::memcpy(text, data, size);
+    if (size > 0) {
+        std::memcpy(text, data, size);
+    }
     text[length] = 0;
-    int token = sys_token_of(text, TOKEN_TEXT);
     char creation[48];
-    std::snprintf(creation, sizeof(creation), "- %d %d", token, length);
+    sys_snprintf(creation, static_cast<int>(sizeof(creation)), "- %d %d",
+                 sys_token_of(text, TOKEN_TEXT), length);
     GameType* type = car_make_part_type(creation, nullptr);
     if (type != nullptr) {
         type->load();
@@ -62,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     sys_token_drop(text);
     sys_free(text);
+    fuzz_expect_fatal(kErrors);
     return 0;
 }
