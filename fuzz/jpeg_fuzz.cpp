@@ -1,11 +1,12 @@
-// JPEG streams read from memory (platform/sys_jpeg.h): the decoder reads the
-// bytes through sys_jpeg_memory_source, as the texture loader does, header,
-// every scanline and the end. libjpeg's errors are fatal in the game
-// (sys_jpeg_error_exit ends the program with the message, which is the
-// designed answer to a bad stream); here the error exit jumps back instead,
-// so that one run covers many inputs. What is fuzzed is the source: it must
-// never read past the data, whatever the stream's markers, skips and cuts.
+// JPEG streams read from memory (platform/sys_jpeg.h): libjpeg's decompressor
+// reads the bytes through sys_jpeg_memory_source, header, every scanline and
+// the end. libjpeg's errors are fatal in the game (sys_jpeg_error_exit reports
+// the message, and libjpeg relies on its error exit never returning); here the
+// error exit jumps back out of libjpeg instead, which ends only the input.
+// What is fuzzed is the source: it must never read past the data, whatever
+// the stream's markers, skips and cuts.
 
+#include "fuzz/support/fuzz_report.h"
 #include "platform/sys_jpeg.h"
 
 #include <csetjmp>
@@ -34,6 +35,7 @@ void no_output(j_common_ptr) {}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_begin_input();
     // An allocation of exactly the input's size, so a read past it is seen.
     auto* bytes = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
     if (size > 0) {

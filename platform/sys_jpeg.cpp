@@ -56,7 +56,7 @@ void to_scratch(MemoryTarget* target) {
 
 // Output starts at the buffer's first byte; libjpeg writes a byte before it
 // looks at the room left, so without room it starts in the scratch area.
-void rewind(MemoryTarget* target) {
+void restart_output(MemoryTarget* target) {
     target->dropped = false;
     target->inScratch = false;
     target->pub.next_output_byte = target->buffer;
@@ -67,7 +67,7 @@ void rewind(MemoryTarget* target) {
 }
 
 void target_start(j_compress_ptr compressor) {
-    rewind(memory_target(compressor));
+    restart_output(memory_target(compressor));
 }
 
 // Called when the buffer or the scratch area is full.
@@ -144,7 +144,7 @@ void sys_jpeg_memory_target(j_compress_ptr compressor, void* buffer, int* size) 
     target->buffer = static_cast<JOCTET*>(buffer);
     target->capacity = buffer != nullptr && *size > 0 ? *size : 0;
     target->size = size;
-    rewind(target);
+    restart_output(target);
 }
 
 bool sys_jpeg_memory_target_overflowed(j_compress_ptr compressor) {
