@@ -187,43 +187,51 @@ HRESULT DirectSoundBuffer8::getFormat(DsWaveFormat* out) {
     return DS_OK;
 }
 
-HRESULT DirectSoundBuffer8::setVolume(std::int32_t value) {
-    std::lock_guard<std::mutex> hold(object->state->lock);
-    if ((flags & DSBCAPS_CTRLVOLUME) == 0) {
+namespace {
+
+// Whether a control may take a value: the buffer has it and the value lies
+// in its range.
+HRESULT control_check(std::uint32_t flags, std::uint32_t control, bool inRange) {
+    if ((flags & control) == 0) {
         return DSERR_CONTROLUNAVAIL;
     }
-    if (value < DSBVOLUME_MIN || value > DSBVOLUME_MAX) {
-        return DSERR_INVALIDPARAM;
+    return inRange ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+} // namespace
+
+HRESULT DirectSoundBuffer8::setVolume(std::int32_t value) {
+    std::lock_guard<std::mutex> hold(object->state->lock);
+    HRESULT result =
+        control_check(flags, DSBCAPS_CTRLVOLUME, value >= DSBVOLUME_MIN && value <= DSBVOLUME_MAX);
+    if (result == DS_OK) {
+        volume = value;
+        applyGain();
     }
-    volume = value;
-    applyGain();
-    return DS_OK;
+    return result;
 }
 
 HRESULT DirectSoundBuffer8::setPan(std::int32_t value) {
     std::lock_guard<std::mutex> hold(object->state->lock);
-    if ((flags & DSBCAPS_CTRLPAN) == 0) {
-        return DSERR_CONTROLUNAVAIL;
+    HRESULT result =
+        control_check(flags, DSBCAPS_CTRLPAN, value >= DSBPAN_LEFT && value <= DSBPAN_RIGHT);
+    if (result == DS_OK) {
+        pan = value;
+        applyPlacement();
     }
-    if (value < DSBPAN_LEFT || value > DSBPAN_RIGHT) {
-        return DSERR_INVALIDPARAM;
-    }
-    pan = value;
-    applyPlacement();
-    return DS_OK;
+    return result;
 }
 
 HRESULT DirectSoundBuffer8::setFrequency(std::uint32_t value) {
     std::lock_guard<std::mutex> hold(object->state->lock);
-    if ((flags & DSBCAPS_CTRLFREQUENCY) == 0) {
-        return DSERR_CONTROLUNAVAIL;
+    bool inRange =
+        value == DSBFREQUENCY_ORIGINAL || (value >= DSBFREQUENCY_MIN && value <= DSBFREQUENCY_MAX);
+    HRESULT result = control_check(flags, DSBCAPS_CTRLFREQUENCY, inRange);
+    if (result == DS_OK) {
+        frequency = value;
+        applyPitch();
     }
-    if (value != DSBFREQUENCY_ORIGINAL && (value < DSBFREQUENCY_MIN || value > DSBFREQUENCY_MAX)) {
-        return DSERR_INVALIDPARAM;
-    }
-    frequency = value;
-    applyPitch();
-    return DS_OK;
+    return result;
 }
 
 HRESULT DirectSoundBuffer8::lock(std::uint32_t offset, std::uint32_t bytes, void** first,

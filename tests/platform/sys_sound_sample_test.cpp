@@ -24,6 +24,12 @@ protected:
         EXPECT_GE(handle, 0);
         return handle;
     }
+    // Params of a looping voice at full volume, without pitch or pan.
+    static VoiceParams looping() {
+        VoiceParams params;
+        params.flags = SYS_VOICE_LOOP;
+        return params;
+    }
     // The next tenth of a second of the mix.
     static std::vector<std::int16_t> tenth() { return sound_render(SOUND_RATE / 10); }
 };
@@ -133,8 +139,7 @@ TEST_F(SoundSample, UpdateRestartsAnEndedVoiceAndRefusesBadHandles) {
 TEST_F(SoundSample, VolumeScalesTheSineAndStopSilencesTheNextBlock) {
     const int slot = sample("sine_m16.wav", 4, 0);
     ASSERT_EQ(slot, 0);
-    VoiceParams params;
-    params.flags = SYS_VOICE_LOOP;
+    VoiceParams params = looping();
     int handle = started(slot, params);
     const double full = sound_rms(tenth(), 0);
     ASSERT_GT(full, 1000.0);
@@ -156,24 +161,20 @@ TEST_F(SoundSample, VolumeScalesTheSineAndStopSilencesTheNextBlock) {
 }
 
 TEST_F(SoundSample, PitchTwoDoublesTheZeroCrossings) {
-    const int slot = sample("sine_m16.wav", 2, 0);
-    ASSERT_EQ(slot, 0);
-    VoiceParams params;
-    params.flags = SYS_VOICE_LOOP;
-    int normal = started(slot, params);
+    VoiceParams params = looping();
+    int normal = started(sample("sine_m16.wav", 2, 0), params);
     const int base = sound_zero_crossings(tenth(), 0);
     EXPECT_NEAR(base, 200, 4); // 1 kHz over 0.1 s
     sys_sound_stop(normal);
     params.pitch = 2.0f;
-    started(slot, params);
+    started(0, params);
     EXPECT_NEAR(sound_zero_crossings(tenth(), 0), 2.0 * base, 0.02 * 2.0 * base);
 }
 
 TEST_F(SoundSample, PanLeansTheSineToItsSide) {
     const int slot = sample("sine_m16.wav", 2, 0);
     ASSERT_EQ(slot, 0);
-    VoiceParams params;
-    params.flags = SYS_VOICE_LOOP;
+    VoiceParams params = looping();
     for (float pan : {-1.0f, 1.0f, 0.0f, -0.5f}) {
         params.pan = pan;
         int handle = started(slot, params);
@@ -217,8 +218,7 @@ protected:
     }
     // A block heard from a looping voice at (x, y, z), committed.
     std::vector<std::int16_t> heardAt(float x, float y, float z) {
-        VoiceParams params;
-        params.flags = SYS_VOICE_LOOP;
+        VoiceParams params = looping();
         params.position[0] = x;
         params.position[1] = y;
         params.position[2] = z;
@@ -247,8 +247,7 @@ TEST_F(SoundSample3d, RightIsPlusXAndSettingsWaitForTheCommit) {
     std::vector<std::int16_t> left = heardAt(-5, 0, 0);
     EXPECT_GT(sound_rms(left, 0), 2.0 * sound_rms(left, 1));
     // Moved without a commit, the voice stays where it was committed.
-    VoiceParams params;
-    params.flags = SYS_VOICE_LOOP;
+    VoiceParams params = looping();
     params.position[2] = 1.0f;
     int handle = started(slot, params);
     ASSERT_EQ(sys_sound_commit(0), 0);
