@@ -10,26 +10,19 @@
 
 namespace {
 
-// The controls the cases bind: two keys, and two analogue values that the
-// test sets directly (the mouse's X and Y positions, which read whatever value
-// they hold).
+// The controls the cases bind: two keys, and an analogue value that the test
+// sets directly (the mouse's X position, which reads whatever value it holds).
 constexpr int kKeyLeft = 203;
 constexpr int kKeyRight = 205;
 constexpr int kPositionX = 7;
-constexpr int kPositionY = 8;
 
-struct Bind {
-    int device;
-    int control;
-    float inputMin;
-    float inputMax;
-    float outputMin;
-    float outputMax;
-};
+// The cases bind axis 5.
+constexpr int kAxis = 5;
+using Bind = AxisMap::Binding;
 
-const Bind kLeftKey = {0, kKeyLeft, 0.0f, 1.0f, 0.0f, -1.0f};
-const Bind kRightKey = {0, kKeyRight, 0.0f, 1.0f, 0.0f, 1.0f};
-const Bind kStick = {1, kPositionX, -1.0f, 1.0f, -1.0f, 1.0f};
+const Bind kLeftKey = {kAxis, 0, kKeyLeft, 0.0f, 1.0f, 0.0f, -1.0f};
+const Bind kRightKey = {kAxis, 0, kKeyRight, 0.0f, 1.0f, 0.0f, 1.0f};
+const Bind kStick = {kAxis, 1, kPositionX, -1.0f, 1.0f, -1.0f, 1.0f};
 
 struct Step {
     float x;
@@ -73,11 +66,11 @@ TEST_F(AxisMapTest, TargetsAndSmoothingFollowTheirRules) {
           {0, true, true, 0.0f},
           {0, false, false, 0.0f}}},
         {"input [0.2, 1] to output [0, -1]",
-         {{1, kPositionX, 0.2f, 1.0f, 0.0f, -1.0f}},
+         {{kAxis, 1, kPositionX, 0.2f, 1.0f, 0.0f, -1.0f}},
          {0.1f, 1.0f, 1.0f, 1.0f},
          {{0.1f, false, false, 0.0f}, {0.6f, false, false, -0.5f}, {1.0f, false, false, -1.0f}}},
         {"bounds in either order",
-         {{1, kPositionX, 1.0f, 0.2f, -1.0f, 0.0f}},
+         {{kAxis, 1, kPositionX, 1.0f, 0.2f, -1.0f, 0.0f}},
          {0.1f, 1.0f, 1.0f, 1.0f},
          {{0.1f, false, false, 0.0f}, {0.6f, false, false, -0.5f}, {1.0f, false, false, -1.0f}}},
         {"dead zone 0.1, centre rate 0.3",
@@ -99,7 +92,8 @@ TEST_F(AxisMapTest, TargetsAndSmoothingFollowTheirRules) {
          {0.1f, 1.0f, 1.0f, 1.0f},
          {{0.8f, false, true, 1.0f}, {-0.5f, false, true, 0.5f}}},
         {"equal input bounds give the output maximum at the bound",
-         {{0, kKeyRight, 1.0f, 1.0f, 0.0f, 0.8f}, {1, kPositionX, 0.5f, 0.5f, -1.0f, -0.25f}},
+         {{kAxis, 0, kKeyRight, 1.0f, 1.0f, 0.0f, 0.8f},
+          {kAxis, 1, kPositionX, 0.5f, 0.5f, -1.0f, -0.25f}},
          {0.1f, 1.0f, 1.0f, 1.0f},
          {{0.0f, false, true, 0.8f},
           {0.0f, false, false, 0.0f},
@@ -108,7 +102,8 @@ TEST_F(AxisMapTest, TargetsAndSmoothingFollowTheirRules) {
           {0.5f, false, true, 0.55f},
           {0.49f, false, false, 0.0f}}},
         {"bounds that give no number contribute nothing",
-         {{1, kPositionX, -kInf, kInf, 0.0f, 1.0f}, {1, kPositionX, kNaN, 1.0f, 0.0f, 1.0f}},
+         {{kAxis, 1, kPositionX, -kInf, kInf, 0.0f, 1.0f},
+          {kAxis, 1, kPositionX, kNaN, 1.0f, 0.0f, 1.0f}},
          {0.1f, 1.0f, 1.0f, 1.0f},
          {{0.3f, false, false, 0.0f}, {1.0f, false, false, 0.0f}}},
     };
@@ -116,15 +111,15 @@ TEST_F(AxisMapTest, TargetsAndSmoothingFollowTheirRules) {
         SCOPED_TRACE(c.what);
         AxisMap map;
         for (const Bind& bind : c.binds) {
-            ASSERT_GT(map.mapAxis(5, bind.device, bind.control, bind.inputMin, bind.inputMax,
-                                  bind.outputMin, bind.outputMax),
+            ASSERT_GT(map.mapAxis(bind.axis, bind.device, bind.control, bind.inputMin,
+                                  bind.inputMax, bind.outputMin, bind.outputMax),
                       0);
         }
-        map.setAxisSmooth(5, c.smooth[0], c.smooth[1], c.smooth[2], c.smooth[3]);
+        map.setAxisSmooth(kAxis, c.smooth[0], c.smooth[1], c.smooth[2], c.smooth[3]);
         int step = 0;
         for (const Step& s : c.steps) {
             frame(s.x, s.left, s.right);
-            float read = map.getAxis(5);
+            float read = map.getAxis(kAxis);
             EXPECT_FALSE(std::isnan(read)) << "step " << step;
             EXPECT_NEAR(read, s.expected, 1e-6) << "step " << step;
             ++step;

@@ -30,6 +30,27 @@ DirectInputDevice8* open_first_pad(DirectInput8* input) {
     return pad;
 }
 
+// A DirectInput object and its device of the first attached pad, acquired;
+// both are released with it.
+struct OpenPad {
+    OpenPad() {
+        EXPECT_EQ(dinput_create8(DIRECTINPUT_VERSION, &input), DI_OK);
+        if (input != nullptr) {
+            device = open_first_pad(input);
+        }
+    }
+    ~OpenPad() {
+        if (device != nullptr) {
+            device->release();
+        }
+        if (input != nullptr) {
+            input->release();
+        }
+    }
+    DirectInput8* input = nullptr;
+    DirectInputDevice8* device = nullptr;
+};
+
 TEST(DinputJoystick, HatBitsBecomeAnglesClockwiseFromForward) {
     struct Row {
         unsigned bits;
@@ -55,9 +76,8 @@ TEST(DinputJoystick, HatBitsBecomeAnglesClockwiseFromForward) {
 
 TEST(DinputJoystick, ObjectsAreAxesThenButtonsThenHats) {
     VirtualPad virtualPad("Layout Pad", 9, 2, 5);
-    DirectInput8* input = nullptr;
-    ASSERT_EQ(dinput_create8(DIRECTINPUT_VERSION, &input), DI_OK);
-    DirectInputDevice8* pad = open_first_pad(input);
+    OpenPad open;
+    DirectInputDevice8* pad = open.device;
     ASSERT_NE(pad, nullptr);
     struct Row {
         DinputObjectKind kind;
@@ -106,15 +126,12 @@ TEST(DinputJoystick, ObjectsAreAxesThenButtonsThenHats) {
     ASSERT_EQ(pad->enumObjects(collect, &objects, DIDFT_BUTTON), DI_OK);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0].kind, DINPUT_OBJECT_BUTTON);
-    pad->release();
-    input->release();
 }
 
 TEST(DinputJoystick, StateChangesWhenPolled) {
     VirtualPad virtualPad("State Pad", 7, 3, 1);
-    DirectInput8* input = nullptr;
-    ASSERT_EQ(dinput_create8(DIRECTINPUT_VERSION, &input), DI_OK);
-    DirectInputDevice8* pad = open_first_pad(input);
+    OpenPad open;
+    DirectInputDevice8* pad = open.device;
     ASSERT_NE(pad, nullptr);
     DinputJoyState state;
     ASSERT_EQ(pad->getDeviceState(sizeof(state), &state), DI_OK);
@@ -143,26 +160,23 @@ TEST(DinputJoystick, StateChangesWhenPolled) {
     EXPECT_EQ(caps.axes, 7u);
     EXPECT_EQ(caps.buttons, 3u);
     EXPECT_EQ(caps.povs, 1u);
-    pad->release();
-    input->release();
 }
 
 TEST(DinputJoystick, AnUnpluggedPadIsLostAndCannotBeAcquired) {
     VirtualPad virtualPad("Gone Pad", 2, 1, 0);
-    DirectInput8* input = nullptr;
-    ASSERT_EQ(dinput_create8(DIRECTINPUT_VERSION, &input), DI_OK);
-    DirectInputDevice8* pad = open_first_pad(input);
+    OpenPad open;
+    DirectInputDevice8* pad = open.device;
     ASSERT_NE(pad, nullptr);
     DinputDeviceInstance info;
     ASSERT_EQ(pad->getDeviceInfo(&info), DI_OK);
     EXPECT_EQ(std::string(info.instanceName), "Gone Pad");
-    EXPECT_EQ(input->getDeviceStatus(info.instance), DI_OK);
+    EXPECT_EQ(open.input->getDeviceStatus(info.instance), DI_OK);
     ASSERT_EQ(pad->poll(), DI_OK);
     virtualPad.detach();
     EXPECT_EQ(pad->poll(), DIERR_INPUTLOST);
     EXPECT_EQ(pad->acquire(), DIERR_UNPLUGGED);
     EXPECT_EQ(pad->poll(), DIERR_INPUTLOST);
-    EXPECT_EQ(input->getDeviceStatus(info.instance), DI_NOTATTACHED);
+    EXPECT_EQ(open.input->getDeviceStatus(info.instance), DI_NOTATTACHED);
     DinputCaps caps{};
     caps.size = sizeof(caps);
     ASSERT_EQ(pad->getCapabilities(&caps), DI_OK);
@@ -170,9 +184,7 @@ TEST(DinputJoystick, AnUnpluggedPadIsLostAndCannotBeAcquired) {
     // Attached again it is a new attachment: the old device stays unplugged.
     virtualPad.attach();
     EXPECT_EQ(pad->acquire(), DIERR_UNPLUGGED);
-    EXPECT_EQ(input->getDeviceStatus(info.instance), DI_NOTATTACHED);
-    pad->release();
-    input->release();
+    EXPECT_EQ(open.input->getDeviceStatus(info.instance), DI_NOTATTACHED);
 }
 
 } // namespace
