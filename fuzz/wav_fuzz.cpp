@@ -5,12 +5,11 @@
 
 #include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_report.h"
-#include "platform/sys_sound_device.h"
+#include "fuzz/support/fuzz_sound.h"
 #include "platform/sys_sound_sample.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -21,11 +20,8 @@ const char* const kErrors[] = {nullptr};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_begin_input();
     // Samples are made on the sound device.
-    if (!sys_sound_ready()) {
-        setenv("VARNOK_SOUND", "loopback", 1);
-        if (sys_sound_init() != 0) {
-            return 0;
-        }
+    if (!fuzz_sound_device()) {
+        return 0;
     }
     if (fuzz_write_file("sound.wav", data, size) != 0) {
         return 0;
