@@ -1,6 +1,8 @@
 #include "net/net_checksum.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 TEST(NetChecksum, KnownRanges) {
     struct Row {
@@ -17,5 +19,19 @@ TEST(NetChecksum, KnownRanges) {
     for (const Row& row : rows) {
         EXPECT_EQ(net_checksum(row.bytes.data(), static_cast<int>(row.bytes.size())), row.checksum)
             << row.bytes.size();
+    }
+}
+
+// Seeded random ranges against the formula as it is written.
+TEST(NetChecksum, RandomRangesMatchTheFormula) {
+    std::mt19937 random(11);
+    for (int run = 0; run < 200; ++run) {
+        std::vector<std::uint8_t> bytes(random() % 3000);
+        std::uint32_t expected = 1;
+        for (std::uint8_t& byte : bytes) {
+            byte = static_cast<std::uint8_t>(random());
+            expected = ((expected ^ byte) * 11u) % 65537u;
+        }
+        ASSERT_EQ(net_checksum(bytes.data(), static_cast<int>(bytes.size())), expected) << run;
     }
 }
