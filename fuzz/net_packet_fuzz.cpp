@@ -1,10 +1,12 @@
-// Datagrams into a session through the receive thread's entry: the checksum
-// check, then the packet parser. The checksum is made right first, so the
-// fuzzer reaches the parser with every other byte as it chose. The session
-// knows two users
-// and has nodes of its own, so that acknowledgements, create records and
-// message lists all find something to act on; a packet is built after each
-// input, which reads back what the input acknowledged.
+// Datagrams into a session through the receive thread's entry: the size
+// check, the checksum, then the packet parser. The checksum is made right
+// first, so the fuzzer reaches the parser with every other byte as it chose.
+// The session knows two users and has nodes of its own, and has sent a
+// packet, so that acknowledgements, create records and message lists all find
+// something to act on; a packet is built after each input, which reads back
+// what the input acknowledged.
+
+#include "fuzz/support/fuzz_report.h"
 #include "net/Net_Address.h"
 #include "net/Net_Node.h"
 #include "net/Net_Packet.h"
@@ -16,11 +18,18 @@
 #include <cstdint>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+const char* const kErrors[] = {nullptr};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_begin_input();
     if (size > 0xFFFF) {
         return 0;
     }
-    int n = static_cast<int>(size);
+    const int n = static_cast<int>(size);
     Net_NodePtr root(new Net_RootNode);
     {
         Net_Session session(root.get(), 0x00ABCDEF);
@@ -46,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         session.receivePacket(packet, n, from);
         session.buildPacket(Net_UserMask::all(), 10000);
     }
+    fuzz_expect_fatal(kErrors);
     return 0;
 }
