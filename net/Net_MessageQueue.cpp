@@ -148,13 +148,10 @@ bool Net_MessageQueue::readList(Net_Packet& packet) {
     return false;
 }
 
-void Net_MessageQueue::acknowledgeUpTo(std::uint16_t id, Net_UserMask mask) {
-    if (id == 0) {
-        return;
-    }
+void Net_MessageQueue::acknowledgeFromHead(Net_UserMask mask, bool limited, std::uint16_t upTo) {
     Net_QueueElement* previous = nullptr;
     Net_QueueElement* element = head;
-    while (element != nullptr && net_message_id_covered(element->messageId, id)) {
+    while (element != nullptr && (!limited || net_message_id_covered(element->messageId, upTo))) {
         Net_QueueElement* following = element->nextElement;
         if (!element->acknowledge(mask)) {
             unlink(element, previous);
@@ -163,6 +160,12 @@ void Net_MessageQueue::acknowledgeUpTo(std::uint16_t id, Net_UserMask mask) {
             previous = element;
         }
         element = following;
+    }
+}
+
+void Net_MessageQueue::acknowledgeUpTo(std::uint16_t id, Net_UserMask mask) {
+    if (id != 0) {
+        acknowledgeFromHead(mask, true, id);
     }
 }
 
@@ -191,16 +194,5 @@ void Net_MessageQueue::acknowledgeListed(Net_Packet& packet, Net_UserMask mask) 
 }
 
 void Net_MessageQueue::acknowledgeAll(Net_UserMask mask) {
-    Net_QueueElement* previous = nullptr;
-    Net_QueueElement* element = head;
-    while (element != nullptr) {
-        Net_QueueElement* following = element->nextElement;
-        if (!element->acknowledge(mask)) {
-            unlink(element, previous);
-            delete element;
-        } else {
-            previous = element;
-        }
-        element = following;
-    }
+    acknowledgeFromHead(mask, false, 0);
 }

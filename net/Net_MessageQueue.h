@@ -71,6 +71,10 @@ private:
     // Unlinks element, whose predecessor is previous (null for the head).
     void unlink(Net_QueueElement* element, Net_QueueElement* previous);
     void link(Net_QueueElement* element);
+    // Acknowledges elements from the head for mask, deleting those with no
+    // user left; when limited, only those covered by upTo, up to the first
+    // that is not.
+    void acknowledgeFromHead(Net_UserMask mask, bool limited, std::uint16_t upTo);
     // Acknowledges the element of id for mask; deletes it when no user remains.
     void acknowledgeId(std::uint16_t id, Net_UserMask mask);
     // Skips a stepped-over element's type and content; false for an unknown

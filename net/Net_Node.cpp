@@ -3,6 +3,7 @@
 #include "net/Net_Packet.h"
 #include "net/Net_QueueElement.h"
 #include "net/Net_Session.h"
+#include "net/net_wire.h"
 
 namespace {
 
@@ -208,11 +209,11 @@ void Net_Node::resolvePendingParent() {
         return;
     }
     int slot = attachedTo->slotOf(pendingOwner);
-    if (slot < 0 || pendingLocal >= (1 << 26)) {
+    if (slot < 0 || pendingLocal > kNetLocalIdMask) {
         return;
     }
-    int key = pendingLocal == 0 ? 0 : (slot << 26) | static_cast<int>(pendingLocal);
-    Net_Node* parentNode = attachedTo->nodeByKey(key);
+    Net_Node* parentNode =
+        attachedTo->nodeByKey(net_node_key(slot, static_cast<std::uint32_t>(pendingLocal)));
     if (parentNode == nullptr) {
         return;
     }

@@ -2,21 +2,14 @@
 
 #include "net/Net_Packet.h"
 #include "net/net_log.h"
-
-namespace {
-
-constexpr std::uint16_t kCreateRecord = 0xFFFF;
-// 0xFFFD to 0xFFFF are block codes, never message ids.
-constexpr std::uint16_t kFirstBlockCode = 0xFFFD;
-
-} // namespace
+#include "net/net_wire.h"
 
 int Net_Node::writeBlock(Net_Packet& packet, int mode) {
     if (remote != 0) {
         return 0;
     }
     if (mode == 0 && parentLink != nullptr && createNeeded.intersects(packet.recipients())) {
-        packet.writeU16(kCreateRecord);
+        packet.writeU16(kNetCreateRecord);
         packet.writeU16(createKey());
         packet.writeName(parentLink->nodeId);
         bool written = writeCreateData(packet);
@@ -31,15 +24,15 @@ int Net_Node::writeBlock(Net_Packet& packet, int mode) {
 void Net_Node::readBlock(Net_Packet& packet, std::uint16_t code, bool acknowledging) {
     if (acknowledging) {
         Net_UserMask users = packet.acknowledged();
-        if (code == kCreateRecord) {
+        if (code == kNetCreateRecord) {
             createNeeded.remove(users);
-        } else if (code < kFirstBlockCode) {
+        } else if (code < kNetFirstBlockCode) {
             outgoingQueue.acknowledgeListed(packet, users);
             acknowledged(packet);
         }
         return;
     }
-    if (code >= kFirstBlockCode) {
+    if (code >= kNetFirstBlockCode) {
         return;
     }
     resolvePendingParent();

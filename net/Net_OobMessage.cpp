@@ -1,6 +1,7 @@
 #include "net/Net_OobMessage.h"
 
 #include "net/Net_Packet.h"
+#include "net/net_read_bytes.h"
 #include "platform/sys_memory.h"
 
 #include <cstring>
@@ -27,19 +28,8 @@ int Net_OobMessage::append(const void* data, int n) {
 }
 
 int Net_OobMessage::read(void* buffer, int n) {
-    if (n <= 0) {
-        return 0;
-    }
-    int count = n < used - cursor ? n : used - cursor;
-    if (count < 0) {
-        count = 0;
-    }
-    auto* target = static_cast<std::uint8_t*>(buffer);
-    if (count > 0) {
-        std::memcpy(target, bytes + cursor, static_cast<std::size_t>(count));
-        cursor += count;
-    }
-    std::memset(target + count, 0, static_cast<std::size_t>(n - count));
+    int count = net_read_bytes(buffer, n, bytes + cursor, used - cursor);
+    cursor += count;
     return count;
 }
 

@@ -3,21 +3,11 @@
 #include "net/Net_OobMessage.h"
 #include "net/Net_Session.h"
 #include "net/net_checksum.h"
+#include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
 #include "platform/sys_memory.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr std::uint32_t kOutOfBandBit = 0x40000000u;
-constexpr int kLocalIdBits = 26;
-constexpr std::uint32_t kLocalIdMask = (1u << kLocalIdBits) - 1;
-// Length field and name of a node block, and the content code after them.
-constexpr int kNodeHeader = 10;
-constexpr int kSmallestNodeBlock = kNodeHeader + 2;
-
-} // namespace
 
 Net_Packet::Net_Packet(int capacity) {
     if (capacity > 0) {
@@ -39,7 +29,7 @@ Net_Packet* Net_Packet::fromOob(const Net_OobMessage& message) {
         delete packet;
         return nullptr;
     }
-    packet->writeU32(message.senderId() | kOutOfBandBit);
+    packet->writeU32(message.senderId() | kNetOutOfBandBit);
     packet->write(message.payload(), message.length());
     packet->appendChecksum();
     return packet;
@@ -76,10 +66,10 @@ bool Net_Packet::writeName(int nodeId) {
     }
     auto id = static_cast<std::uint32_t>(nodeId);
     std::int32_t owner =
-        session != nullptr ? session->userId(static_cast<int>(id >> kLocalIdBits)) : -1;
+        session != nullptr ? session->userId(static_cast<int>(id >> kNetLocalIdBits)) : -1;
     std::uint8_t name[8];
     sys_write_u32le(name, static_cast<std::uint32_t>(owner));
-    sys_write_u32le(name + 4, id & kLocalIdMask);
+    sys_write_u32le(name + 4, id & kNetLocalIdMask);
     return write(name, 8);
 }
 
@@ -97,7 +87,7 @@ void Net_Packet::beginSessionBlock() {
 void Net_Packet::beginNodeBlock(int nodeId) {
     writeU16(0);
     writeName(nodeId);
-    headerLength = kNodeHeader;
+    headerLength = kNetNodeHeader;
 }
 
 void Net_Packet::cutBlock() {
@@ -152,8 +142,8 @@ std::uint32_t Net_Packet::readHeader(Net_Session* owner) {
     readWhole();
     std::uint32_t word = 0;
     readU32(&word);
-    outOfBand = (word & kOutOfBandBit) != 0 ? 1 : 0;
-    sender = word & ~kOutOfBandBit;
+    outOfBand = (word & kNetOutOfBandBit) != 0 ? 1 : 0;
+    sender = word & ~kNetOutOfBandBit;
     if (outOfBand != 0) {
         return 0;
     }
@@ -175,7 +165,7 @@ int Net_Packet::nextBlock() {
         return -3;
     }
     int length = sys_read_u16le(bytes + start);
-    if (length < kSmallestNodeBlock || length > end - start) {
+    if (length < kNetSmallestNodeBlock || length > end - start) {
         // A length that does not tile the packet ends the walk.
         setReadBlock(end, 0);
         cursor = end;
@@ -184,7 +174,7 @@ int Net_Packet::nextBlock() {
     setReadBlock(start, length);
     nameOwner = sys_read_u32le(bytes + start + 2);
     nameLocal = sys_read_u32le(bytes + start + 6);
-    cursor = start + kNodeHeader;
+    cursor = start + kNetNodeHeader;
     int slot = session != nullptr ? session->slotOf(nameOwner) : -1;
     if (slot < 0) {
         return -1;
@@ -192,10 +182,10 @@ int Net_Packet::nextBlock() {
     if (nameLocal == 0) {
         return 0;
     }
-    if (nameLocal > kLocalIdMask) {
+    if (nameLocal > kNetLocalIdMask) {
         return -1; // a name outside the id space names no node
     }
-    int key = static_cast<int>((static_cast<std::uint32_t>(slot) << kLocalIdBits) | nameLocal);
+    int key = net_node_key(slot, nameLocal);
     return session->nodeByKey(key) != nullptr ? key : -2;
 }
 

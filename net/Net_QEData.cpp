@@ -2,6 +2,7 @@
 
 #include "net/Net_Packet.h"
 #include "net/net_log.h"
+#include "net/net_read_bytes.h"
 #include "platform/sys_memory.h"
 
 #include <cstring>
@@ -58,19 +59,8 @@ int Net_QEData::write(const void* data, int n) {
 }
 
 int Net_QEData::read(void* target, int n) {
-    if (n <= 0) {
-        return 0;
-    }
-    int count = n < length - cursor ? n : length - cursor;
-    if (count < 0) {
-        count = 0;
-    }
-    auto* out = static_cast<std::uint8_t*>(target);
-    if (count > 0) {
-        std::memcpy(out, buffer + cursor, static_cast<std::size_t>(count));
-        cursor = static_cast<std::uint16_t>(cursor + count);
-    }
-    std::memset(out + count, 0, static_cast<std::size_t>(n - count));
+    int count = net_read_bytes(target, n, buffer + cursor, length - cursor);
+    cursor = static_cast<std::uint16_t>(cursor + count);
     return count;
 }
 

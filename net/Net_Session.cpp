@@ -5,6 +5,7 @@
 #include "net/Net_Packet.h"
 #include "net/Net_QEData.h"
 #include "net/net_log.h"
+#include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
 
 #include <cstdlib>
@@ -15,16 +16,13 @@ constexpr int kNodeBuckets = 1024;
 constexpr int kNodesPerBlock = 256;
 constexpr int kUserBuckets = 32;
 constexpr int kUsersPerBlock = 32;
-constexpr std::uint32_t kLastUserId = 0x3FFFFFFFu;
-constexpr int kLocalIdBits = 26;
-constexpr std::uint32_t kLocalIdMask = (1u << kLocalIdBits) - 1;
 
 } // namespace
 
 Net_Session::Net_Session(Net_Node* root, std::uint32_t userId)
     : nodes(kNodeBuckets, kNodesPerBlock, nullptr), users(kUserBuckets, kUsersPerBlock, -1) {
     if (userId == 0) {
-        userId = static_cast<std::uint32_t>(std::rand() & 0x7FFF) % kLastUserId + 1;
+        userId = static_cast<std::uint32_t>(std::rand() & 0x7FFF) % kNetLastUserId + 1;
     }
     localUser = userId;
     users.insert(0, static_cast<std::int32_t>(userId));
@@ -61,7 +59,7 @@ Net_Session::~Net_Session() {
 }
 
 int Net_Session::insertUser(std::uint32_t userId) {
-    if (userId == 0 || userId > kLastUserId) {
+    if (userId == 0 || userId > kNetLastUserId) {
         return -1;
     }
     int known = slotOf(userId);
@@ -94,7 +92,7 @@ std::int32_t Net_Session::userId(int slot) const {
 }
 
 int Net_Session::slotOf(std::uint32_t userId) const {
-    if (userId == 0 || userId > kLastUserId) {
+    if (userId == 0 || userId > kNetLastUserId) {
         return -1;
     }
     return static_cast<int>(users.findKey(static_cast<std::int32_t>(userId)));
@@ -132,7 +130,7 @@ void Net_Session::removeNode(int id) {
         if (notice != nullptr) {
             std::uint8_t message[9] = {3};
             sys_write_u32le(message + 1, localUser);
-            sys_write_u32le(message + 5, static_cast<std::uint32_t>(id) & kLocalIdMask);
+            sys_write_u32le(message + 5, static_cast<std::uint32_t>(id) & kNetLocalIdMask);
             notice->write(message, 9);
             sessionOut.append(notice);
         }
@@ -149,11 +147,10 @@ Net_Node* Net_Session::nodeByKey(int key) const {
 
 Net_Node* Net_Session::findNode(std::uint32_t userId, std::uint32_t localId) const {
     int slot = slotOf(userId);
-    if (slot < 0 || localId > kLocalIdMask) {
+    if (slot < 0 || localId > kNetLocalIdMask) {
         return nullptr;
     }
-    int key = localId == 0 ? 0 : (slot << kLocalIdBits) | static_cast<int>(localId);
-    Net_Node* node = nodeByKey(key);
+    Net_Node* node = nodeByKey(net_node_key(slot, localId));
     return node != nullptr ? node->addRef() : nullptr;
 }
 

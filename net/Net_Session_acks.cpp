@@ -3,6 +3,7 @@
 #include "net/Net_Node.h"
 #include "net/Net_Packet.h"
 #include "net/Net_QEData.h"
+#include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
 
 namespace {
@@ -12,8 +13,6 @@ constexpr std::uint8_t kStopWaiting = 2;
 // Kind and sequence number; the addressee's user id follows in our form.
 constexpr int kAcknowledgeLength = 5;
 constexpr int kAddressedAcknowledgeLength = 9;
-constexpr std::uint16_t kCreateRecord = 0xFFFF;
-constexpr std::uint16_t kFirstBlockCode = 0xFFFD;
 
 } // namespace
 
@@ -60,9 +59,9 @@ void Net_Session::acknowledgeContent(Net_Packet& packet) {
         int contentStart = packet.position();
         std::uint16_t code = 0;
         packet.readU16(&code);
-        if (code == kCreateRecord) {
+        if (code == kNetCreateRecord) {
             node->readBlock(packet, code, true);
-        } else if (code < kFirstBlockCode) {
+        } else if (code < kNetFirstBlockCode) {
             packet.setPosition(contentStart);
             node->readBlock(packet, code, true);
         }

@@ -2,17 +2,11 @@
 
 #include "net/Net_Node.h"
 #include "net/Net_Packet.h"
-
-namespace {
-
-// Sender word, sequence number, session block length and terminator, checksum.
-constexpr int kSmallestGamePacket = 14;
-
-} // namespace
+#include "net/net_wire.h"
 
 Net_Packet* Net_Session::buildPacket(Net_UserMask recipients, int capacity) {
     processAcks();
-    if (capacity < kSmallestGamePacket) {
+    if (capacity < kNetSmallestGamePacket) {
         return nullptr;
     }
     auto* packet = new Net_Packet(capacity);

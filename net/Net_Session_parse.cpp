@@ -6,19 +6,11 @@
 #include "net/Net_QEData.h"
 #include "net/net_log.h"
 #include "net/net_packet_check.h"
+#include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
 
-namespace {
-
-constexpr int kSmallestDatagram = 7;
-constexpr std::uint16_t kCreateRecord = 0xFFFF;
-constexpr std::uint16_t kFirstBlockCode = 0xFFFD;
-constexpr int kLocalIdBits = 26;
-
-} // namespace
-
 int Net_Session::receivePacket(Net_Packet& packet, int n, const Net_IpAddress& from) {
-    if (n < kSmallestDatagram || n > packet.capacity()) {
+    if (n < kNetSmallestOutOfBand || n > packet.capacity()) {
         ++malformed;
         return -2;
     }
@@ -73,7 +65,7 @@ void Net_Session::readNodeBlocks(Net_Packet& packet, int slot) {
         int contentStart = packet.position();
         std::uint16_t code = 0;
         packet.readU16(&code);
-        if (code == kCreateRecord) {
+        if (code == kNetCreateRecord) {
             if (key != -2 || slotOf(packet.blockOwner()) != slot) {
                 continue; // a node known already, or another owner's
             }
@@ -82,14 +74,14 @@ void Net_Session::readNodeBlocks(Net_Packet& packet, int slot) {
                 continue;
             }
             Net_NodePtr hold(node);
-            attachNode(node, (slot << kLocalIdBits) | static_cast<int>(packet.blockLocalId()));
+            attachNode(node, net_node_key(slot, packet.blockLocalId()));
             node->resolvePendingParent();
             continue;
         }
-        if (code >= kFirstBlockCode) {
+        if (code >= kNetFirstBlockCode) {
             continue;
         }
-        if (key < 0 || (key != 0 && (key >> kLocalIdBits) != slot)) {
+        if (key < 0 || (key != 0 && (key >> kNetLocalIdBits) != slot)) {
             continue; // unknown, or not the sender's
         }
         Net_Node* node = nodeByKey(key);

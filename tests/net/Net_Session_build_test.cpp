@@ -18,6 +18,15 @@ Net_QEData* data_element(const std::string& text) {
     return element;
 }
 
+// A byte message, create info and a base element, as messages.bin holds them.
+void queue_three_messages(Net_Node* node) {
+    node->queueMessage(data_element("abc"));
+    auto* info = new Net_QECreateInfo(2, Net_UserMask::none());
+    info->write("xy", 2);
+    node->queueMessage(info);
+    node->queueMessage(new Net_QueueElement);
+}
+
 Bytes build(Net_Session& session, int capacity = 10000) {
     return bytes_of(session.buildPacket(Net_UserMask::all(), capacity));
 }
@@ -83,21 +92,13 @@ TEST(Net_SessionBuild, PacketsMatchTheEncoderByteForByte) {
          [](TestSession& me) {
              me.session.insertUser(kPeer);
              Net_Node* node = me.add(new Net_Node);
-             node->queueMessage(data_element("abc"));
-             auto* info = new Net_QECreateInfo(2, Net_UserMask::none());
-             info->write("xy", 2);
-             node->queueMessage(info);
-             node->queueMessage(new Net_QueueElement);
+             queue_three_messages(node);
          }},
         {"messages_again.bin",
          [](TestSession& me) {
              me.session.insertUser(kPeer);
              Net_Node* node = me.add(new Net_Node);
-             node->queueMessage(data_element("abc"));
-             auto* info = new Net_QECreateInfo(2, Net_UserMask::none());
-             info->write("xy", 2);
-             node->queueMessage(info);
-             node->queueMessage(new Net_QueueElement);
+             queue_three_messages(node);
              EXPECT_EQ(build(me.session), wire("messages.bin"));
              deliver(me.session, wire("peer_ack_for_me.bin"));
              node->queueMessage(data_element("d"));
