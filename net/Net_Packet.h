@@ -112,7 +112,6 @@ public:
     // Moves the cursor inside the current block (to where its content
     // started, for instance); positions outside it are ignored.
     void setPosition(int at);
-    int currentBlockStart() const { return blockStart; }
 
     bool isOutOfBand() const { return outOfBand != 0; }
     std::uint32_t senderId() const { return sender; }

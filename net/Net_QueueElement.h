@@ -33,7 +33,6 @@ public:
     virtual std::uint16_t typeId() const { return 1; }
 
     std::uint16_t id() const { return messageId; }
-    void setId(std::uint16_t id) { messageId = id; }
     Net_UserMask pendingUsers() const { return users; }
     void setPendingUsers(Net_UserMask mask) { users = mask; }
     Net_QueueElement* next() const { return nextElement; }
