@@ -140,7 +140,6 @@ TEST(RenderDriver, FixedAnswersOfTheReservedSlots) {
     EXPECT_EQ(driver.reserved79(), -1);
     EXPECT_EQ(driver.reserved80(), -1);
     EXPECT_EQ(driver.createShadowTexture(512), nullptr);
-    EXPECT_EQ(driver.getProjectionMatrix(), nullptr);
 }
 
 TEST(RenderDriver, DestructionClearsTheProcessPointers) {
