@@ -31,6 +31,8 @@ struct D3dRecordAnswers {
     // checks, on each device; after them createTextureOtherwise.
     std::vector<HRESULT> createTextureResults;
     HRESULT createTextureOtherwise = D3D_OK;
+    // What CopyRects answers once its arguments passed (D3D_OK copies).
+    HRESULT copyRectsResult = D3D_OK;
     HRESULT presentResult = D3D_OK;
     HRESULT resetResult = D3D_OK;
     HRESULT cooperativeLevel = D3D_OK;

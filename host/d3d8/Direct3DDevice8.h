@@ -245,6 +245,8 @@ protected:
     virtual HRESULT frontAnswer(Direct3DSurface8* target) = 0;
     // The answer of CreateTexture once its arguments passed.
     virtual HRESULT textureAnswer() { return D3D_OK; }
+    // The answer of CopyRects once its arguments passed.
+    virtual HRESULT copyAnswer() { return D3D_OK; }
     virtual void discardManaged() {}
     // Called when the render target or the depth surface changed.
     virtual void targetChanged() {}

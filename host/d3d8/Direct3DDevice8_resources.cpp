@@ -201,6 +201,10 @@ HRESULT Direct3DDevice8::copyRects(Direct3DSurface8* source, const D3dRect* rect
             return D3DERR_INVALIDCALL;
         }
     }
+    HRESULT answer = copyAnswer();
+    if (d3d_failed(answer)) {
+        return answer;
+    }
     if (source->resident()) {
         HRESULT fetched = fetchSurface(source);
         if (d3d_failed(fetched)) {

@@ -49,3 +49,7 @@ HRESULT RecordDevice8::textureAnswer() {
     return call < answers.createTextureResults.size() ? answers.createTextureResults[call]
                                                       : answers.createTextureOtherwise;
 }
+
+HRESULT RecordDevice8::copyAnswer() {
+    return d3d_record_answers().copyRectsResult;
+}

@@ -25,6 +25,7 @@ protected:
     HRESULT storeSurface(Direct3DSurface8* surface) override;
     HRESULT frontAnswer(Direct3DSurface8* target) override;
     HRESULT textureAnswer() override;
+    HRESULT copyAnswer() override;
 
 private:
     std::size_t textureCalls_ = 0;
