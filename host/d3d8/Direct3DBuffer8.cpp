@@ -6,8 +6,10 @@ Direct3DBuffer8::Direct3DBuffer8(Direct3DDevice8* device, const char* kind, std:
 
 HRESULT Direct3DBuffer8::lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** data,
                               std::uint32_t flags) {
-    log("Lock(" + std::to_string(offset) + ", " + std::to_string(size) + ", " +
-        std::to_string(flags) + ")");
+    if (recording()) {
+        log("Lock(" + std::to_string(offset) + ", " + std::to_string(size) + ", " +
+            std::to_string(flags) + ")");
+    }
     if (data == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -23,7 +25,9 @@ HRESULT Direct3DBuffer8::lock(std::uint32_t offset, std::uint32_t size, std::uin
 }
 
 HRESULT Direct3DBuffer8::unlock() {
-    log("Unlock()");
+    if (recording()) {
+        log("Unlock()");
+    }
     std::lock_guard<std::mutex> hold(lockGuard_);
     if (!locked_) {
         return D3DERR_INVALIDCALL;

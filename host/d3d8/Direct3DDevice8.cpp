@@ -28,17 +28,17 @@ Direct3DDevice8::Direct3DDevice8(Direct3D8* direct3d, std::uint32_t adapter,
     direct3d_->references_ += 1;
     d3d_default_render_states(renderStates_, parameters.enableAutoDepthStencil != 0);
     d3d_default_stage_states(stageStates_);
-    backBuffer_ = new Direct3DSurface8(this, Direct3DSurface8::BACK_BUFFER,
-                                       parameters.backBufferWidth, parameters.backBufferHeight,
-                                       parameters.backBufferFormat, D3DUSAGE_RENDERTARGET,
-                                       D3DPOOL_DEFAULT);
+    backBuffer_ =
+        new Direct3DSurface8(this, Direct3DSurface8::BACK_BUFFER, parameters.backBufferWidth,
+                             parameters.backBufferHeight, parameters.backBufferFormat,
+                             D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
     renderTarget_ = backBuffer_;
     renderTarget_->hold();
     if (parameters.enableAutoDepthStencil != 0) {
-        autoDepth_ = new Direct3DSurface8(this, Direct3DSurface8::AUTO_DEPTH,
-                                          parameters.backBufferWidth, parameters.backBufferHeight,
-                                          parameters.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL,
-                                          D3DPOOL_DEFAULT);
+        autoDepth_ =
+            new Direct3DSurface8(this, Direct3DSurface8::AUTO_DEPTH, parameters.backBufferWidth,
+                                 parameters.backBufferHeight, parameters.autoDepthStencilFormat,
+                                 D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
         depthSurface_ = autoDepth_;
         depthSurface_->hold();
     }
@@ -51,8 +51,8 @@ void Direct3DDevice8::unbindAll() {
             texture = nullptr;
         }
     }
-    Direct3DResource8* bound[] = {stream_, indices_, renderTarget_, depthSurface_, backBuffer_,
-                                  autoDepth_};
+    Direct3DResource8* bound[] = {stream_,       indices_,    renderTarget_,
+                                  depthSurface_, backBuffer_, autoDepth_};
     stream_ = nullptr;
     indices_ = nullptr;
     renderTarget_ = depthSurface_ = backBuffer_ = autoDepth_ = nullptr;
@@ -73,12 +73,16 @@ Direct3DDevice8::~Direct3DDevice8() {
 }
 
 std::uint32_t Direct3DDevice8::addRef() {
-    log("AddRef()");
+    if (recording()) {
+        log("AddRef()");
+    }
     return ++references_;
 }
 
 std::uint32_t Direct3DDevice8::release() {
-    log("Release()");
+    if (recording()) {
+        log("Release()");
+    }
     std::uint32_t left = --references_;
     if (left == 0) {
         // What the device holds goes first, so that the backend objects it
@@ -91,12 +95,16 @@ std::uint32_t Direct3DDevice8::release() {
 }
 
 HRESULT Direct3DDevice8::testCooperativeLevel() {
-    log("TestCooperativeLevel()");
+    if (recording()) {
+        log("TestCooperativeLevel()");
+    }
     return lostAnswer();
 }
 
 HRESULT Direct3DDevice8::getDeviceCaps(D3dCaps8* caps) {
-    log("GetDeviceCaps()");
+    if (recording()) {
+        log("GetDeviceCaps()");
+    }
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -105,7 +113,9 @@ HRESULT Direct3DDevice8::getDeviceCaps(D3dCaps8* caps) {
 }
 
 HRESULT Direct3DDevice8::getDisplayMode(D3dDisplayMode* mode) {
-    log("GetDisplayMode()");
+    if (recording()) {
+        log("GetDisplayMode()");
+    }
     if (mode == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -120,7 +130,9 @@ HRESULT Direct3DDevice8::getDisplayMode(D3dDisplayMode* mode) {
 }
 
 HRESULT Direct3DDevice8::reset(D3dPresentParameters* parameters) {
-    log("Reset(" + d3d_present_parameters_text(parameters) + ")");
+    if (recording()) {
+        log("Reset(" + d3d_present_parameters_text(parameters) + ")");
+    }
     if (parameters == nullptr || inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -147,14 +159,14 @@ HRESULT Direct3DDevice8::reset(D3dPresentParameters* parameters) {
     // buffer, if it has one now.
     Direct3DSurface8* depth = complete.enableAutoDepthStencil != 0 ? autoDepth_ : nullptr;
     if (depth == nullptr && complete.enableAutoDepthStencil != 0) {
-        autoDepth_ = new Direct3DSurface8(this, Direct3DSurface8::AUTO_DEPTH,
-                                          complete.backBufferWidth, complete.backBufferHeight,
-                                          complete.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL,
-                                          D3DPOOL_DEFAULT);
+        autoDepth_ = new Direct3DSurface8(
+            this, Direct3DSurface8::AUTO_DEPTH, complete.backBufferWidth, complete.backBufferHeight,
+            complete.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
         depth = autoDepth_;
     }
     bindTarget(backBuffer_, depth);
     viewport_ = whole_target(complete);
+    ++stateChanges_;
     targetChanged();
     return applyViewport(viewport_);
 }
@@ -163,11 +175,15 @@ HRESULT Direct3DDevice8::present(const D3dRect* sourceRect, const D3dRect* destR
                                  D3dWindow overrideWindow, const void* dirtyRegion) {
     if (sourceRect == nullptr && destRect == nullptr && overrideWindow == 0 &&
         dirtyRegion == nullptr) {
-        log("Present()");
+        if (recording()) {
+            log("Present()");
+        }
     } else {
-        log("Present(" + d3d_rect_text(sourceRect) + ", " + d3d_rect_text(destRect) + ", " +
-            std::to_string(overrideWindow) + ", " + (dirtyRegion != nullptr ? "region" : "null") +
-            ")");
+        if (recording()) {
+            log("Present(" + d3d_rect_text(sourceRect) + ", " + d3d_rect_text(destRect) + ", " +
+                std::to_string(overrideWindow) + ", " +
+                (dirtyRegion != nullptr ? "region" : "null") + ")");
+        }
     }
     if (sourceRect != nullptr || destRect != nullptr || dirtyRegion != nullptr ||
         (overrideWindow != 0 && overrideWindow != parameters_.deviceWindow)) {
@@ -179,7 +195,9 @@ HRESULT Direct3DDevice8::present(const D3dRect* sourceRect, const D3dRect* destR
 }
 
 HRESULT Direct3DDevice8::beginScene() {
-    log("BeginScene()");
+    if (recording()) {
+        log("BeginScene()");
+    }
     if (inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -189,7 +207,9 @@ HRESULT Direct3DDevice8::beginScene() {
 }
 
 HRESULT Direct3DDevice8::endScene() {
-    log("EndScene()");
+    if (recording()) {
+        log("EndScene()");
+    }
     if (!inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -202,13 +222,17 @@ HRESULT Direct3DDevice8::clear(std::uint32_t count, const D3dRect* rects, std::u
     std::string arguments = d3d_clear_flags_text(flags) + ", " + d3d_hex_text(color) + ", " +
                             d3d_float_text(z) + ", " + std::to_string(stencil) + ")";
     if (count == 0 || rects == nullptr) {
-        log("Clear(" + arguments);
+        if (recording()) {
+            log("Clear(" + arguments);
+        }
     } else {
         std::string list;
         for (std::uint32_t i = 0; i < count && i < 64; ++i) {
             list += d3d_rect_text(&rects[i]);
         }
-        log("Clear(" + std::to_string(count) + " " + list + ", " + arguments);
+        if (recording()) {
+            log("Clear(" + std::to_string(count) + " " + list + ", " + arguments);
+        }
     }
     const std::uint32_t known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
     bool hasDepth = depthSurface_ != nullptr;
@@ -242,12 +266,16 @@ HRESULT Direct3DDevice8::clear(std::uint32_t count, const D3dRect* rects, std::u
 
 HRESULT Direct3DDevice8::setViewport(const D3dViewport8* viewport) {
     if (viewport == nullptr) {
-        log("SetViewport(null)");
+        if (recording()) {
+            log("SetViewport(null)");
+        }
         return D3DERR_INVALIDCALL;
     }
-    log("SetViewport(" + std::to_string(viewport->x) + ", " + std::to_string(viewport->y) + ", " +
-        std::to_string(viewport->width) + ", " + std::to_string(viewport->height) + ", " +
-        d3d_float_text(viewport->minZ) + ", " + d3d_float_text(viewport->maxZ) + ")");
+    if (recording()) {
+        log("SetViewport(" + std::to_string(viewport->x) + ", " + std::to_string(viewport->y) +
+            ", " + std::to_string(viewport->width) + ", " + std::to_string(viewport->height) +
+            ", " + d3d_float_text(viewport->minZ) + ", " + d3d_float_text(viewport->maxZ) + ")");
+    }
     // Compared in 64 bits so that a huge origin cannot wrap around into the target.
     std::uint64_t right = std::uint64_t{viewport->x} + viewport->width;
     std::uint64_t bottom = std::uint64_t{viewport->y} + viewport->height;
@@ -258,12 +286,15 @@ HRESULT Direct3DDevice8::setViewport(const D3dViewport8* viewport) {
     HRESULT result = applyViewport(*viewport);
     if (!d3d_failed(result)) {
         viewport_ = *viewport;
+        ++stateChanges_;
     }
     return result;
 }
 
 HRESULT Direct3DDevice8::getViewport(D3dViewport8* viewport) {
-    log("GetViewport()");
+    if (recording()) {
+        log("GetViewport()");
+    }
     if (viewport == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -272,8 +303,10 @@ HRESULT Direct3DDevice8::getViewport(D3dViewport8* viewport) {
 }
 
 HRESULT Direct3DDevice8::setTexture(std::uint32_t stage, Direct3DBaseTexture8* texture) {
-    log("SetTexture(" + std::to_string(stage) + ", " +
-        (texture != nullptr ? texture->name() : std::string("null")) + ")");
+    if (recording()) {
+        log("SetTexture(" + std::to_string(stage) + ", " +
+            (texture != nullptr ? texture->name() : std::string("null")) + ")");
+    }
     if (stage >= stageCount) {
         return D3DERR_INVALIDCALL;
     }
@@ -288,7 +321,9 @@ HRESULT Direct3DDevice8::setTexture(std::uint32_t stage, Direct3DBaseTexture8* t
 }
 
 HRESULT Direct3DDevice8::getTexture(std::uint32_t stage, Direct3DBaseTexture8** texture) {
-    log("GetTexture(" + std::to_string(stage) + ")");
+    if (recording()) {
+        log("GetTexture(" + std::to_string(stage) + ")");
+    }
     if (texture == nullptr || stage >= stageCount) {
         return D3DERR_INVALIDCALL;
     }

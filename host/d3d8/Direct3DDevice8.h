@@ -127,9 +127,8 @@ public:
     // A lockable system-memory surface of any format the stand-in can read.
     HRESULT createImageSurface(std::uint32_t width, std::uint32_t height, D3dFormat format,
                                Direct3DSurface8** out);
-    HRESULT createDepthStencilSurface(std::uint32_t width, std::uint32_t height,
-                                      D3dFormat format, std::uint32_t multiSample,
-                                      Direct3DSurface8** out);
+    HRESULT createDepthStencilSurface(std::uint32_t width, std::uint32_t height, D3dFormat format,
+                                      std::uint32_t multiSample, Direct3DSurface8** out);
     // Copies rectangles (null: the whole source) between surfaces of one
     // format, each to its point in the target (null: the same place), without
     // stretching. D3DERR_INVALIDCALL for different formats, a rectangle or
@@ -214,6 +213,11 @@ protected:
         return stageStates_[stage][state];
     }
     const D3dMatrix& transform(D3dTransformState state) const;
+    // Raised by every change of the stored states (render and texture-stage
+    // states, lights, material, transforms but the world matrix, viewport),
+    // which is
+    // what picks a program and fills all but its per-draw uniforms.
+    std::uint64_t stateChanges() const { return stateChanges_; }
     const std::map<std::uint32_t, D3dLightSlot>& lights() const { return lights_; }
     const D3dMaterial8& material() const { return material_; }
     Direct3DBaseTexture8* texture(std::uint32_t stage) const { return textures_[stage]; }
@@ -269,6 +273,7 @@ private:
     D3dViewport8 viewport_;
     Direct3DBaseTexture8* textures_[8] = {};
     std::map<std::string, std::uint32_t> resourceNumbers_;
+    std::uint64_t stateChanges_ = 1;
     std::uint32_t renderStates_[D3D_RENDER_STATE_COUNT];
     std::uint32_t stageStates_[D3D_STAGE_COUNT][D3D_STAGE_STATE_COUNT];
     std::map<std::uint32_t, D3dMatrix> transforms_;

@@ -68,8 +68,10 @@ bool Direct3DDevice8::offered(std::uint32_t usage, D3dResourceType type, D3dForm
 HRESULT Direct3DDevice8::createVertexBuffer(std::uint32_t length, std::uint32_t usage,
                                             std::uint32_t fvf, D3dPool pool,
                                             Direct3DVertexBuffer8** out) {
-    log("CreateVertexBuffer(" + std::to_string(length) + ", " + d3d_usage_text(usage) + ", " +
-        d3d_fvf_text(fvf) + ", " + d3d_pool_text(pool) + ")");
+    if (recording()) {
+        log("CreateVertexBuffer(" + std::to_string(length) + ", " + d3d_usage_text(usage) + ", " +
+            d3d_fvf_text(fvf) + ", " + d3d_pool_text(pool) + ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -87,8 +89,10 @@ HRESULT Direct3DDevice8::createVertexBuffer(std::uint32_t length, std::uint32_t 
 HRESULT Direct3DDevice8::createIndexBuffer(std::uint32_t length, std::uint32_t usage,
                                            D3dFormat format, D3dPool pool,
                                            Direct3DIndexBuffer8** out) {
-    log("CreateIndexBuffer(" + std::to_string(length) + ", " + d3d_usage_text(usage) + ", " +
-        d3d_format_text(format) + ", " + d3d_pool_text(pool) + ")");
+    if (recording()) {
+        log("CreateIndexBuffer(" + std::to_string(length) + ", " + d3d_usage_text(usage) + ", " +
+            d3d_format_text(format) + ", " + d3d_pool_text(pool) + ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -103,11 +107,13 @@ HRESULT Direct3DDevice8::createIndexBuffer(std::uint32_t length, std::uint32_t u
 }
 
 HRESULT Direct3DDevice8::createTexture(std::uint32_t width, std::uint32_t height,
-                                       std::uint32_t levels, std::uint32_t usage,
-                                       D3dFormat format, D3dPool pool, Direct3DTexture8** out) {
-    log("CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
-        std::to_string(levels) + ", " + d3d_usage_text(usage) + ", " + d3d_format_text(format) +
-        ", " + d3d_pool_text(pool) + ")");
+                                       std::uint32_t levels, std::uint32_t usage, D3dFormat format,
+                                       D3dPool pool, Direct3DTexture8** out) {
+    if (recording()) {
+        log("CreateTexture(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
+            std::to_string(levels) + ", " + d3d_usage_text(usage) + ", " + d3d_format_text(format) +
+            ", " + d3d_pool_text(pool) + ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -136,8 +142,10 @@ HRESULT Direct3DDevice8::createTexture(std::uint32_t width, std::uint32_t height
 
 HRESULT Direct3DDevice8::createImageSurface(std::uint32_t width, std::uint32_t height,
                                             D3dFormat format, Direct3DSurface8** out) {
-    log("CreateImageSurface(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
-        d3d_format_text(format) + ")");
+    if (recording()) {
+        log("CreateImageSurface(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
+            d3d_format_text(format) + ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -154,10 +162,13 @@ HRESULT Direct3DDevice8::createImageSurface(std::uint32_t width, std::uint32_t h
 HRESULT Direct3DDevice8::createDepthStencilSurface(std::uint32_t width, std::uint32_t height,
                                                    D3dFormat format, std::uint32_t multiSample,
                                                    Direct3DSurface8** out) {
-    log("CreateDepthStencilSurface(" + std::to_string(width) + ", " + std::to_string(height) +
-        ", " + d3d_format_text(format) + ", " +
-        (multiSample == D3DMULTISAMPLE_NONE ? std::string("NONE") : std::to_string(multiSample)) +
-        ")");
+    if (recording()) {
+        log("CreateDepthStencilSurface(" + std::to_string(width) + ", " + std::to_string(height) +
+            ", " + d3d_format_text(format) + ", " +
+            (multiSample == D3DMULTISAMPLE_NONE ? std::string("NONE")
+                                                : std::to_string(multiSample)) +
+            ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -175,9 +186,11 @@ HRESULT Direct3DDevice8::createDepthStencilSurface(std::uint32_t width, std::uin
 HRESULT Direct3DDevice8::copyRects(Direct3DSurface8* source, const D3dRect* rects,
                                    std::uint32_t count, Direct3DSurface8* target,
                                    const D3dPoint* points) {
-    log("CopyRects(" + name_of(source) + ", " + (rects != nullptr ? "rects" : "null") + ", " +
-        std::to_string(count) + ", " + name_of(target) + ", " +
-        (points != nullptr ? "points" : "null") + ")");
+    if (recording()) {
+        log("CopyRects(" + name_of(source) + ", " + (rects != nullptr ? "rects" : "null") + ", " +
+            std::to_string(count) + ", " + name_of(target) + ", " +
+            (points != nullptr ? "points" : "null") + ")");
+    }
     if (source == nullptr || target == nullptr || source == target ||
         source->format() != target->format() || depth_surface(source) || depth_surface(target) ||
         !d3d_pixel_format_known(source->format()) || (count != 0 && rects == nullptr)) {
@@ -232,12 +245,12 @@ HRESULT Direct3DDevice8::copyRects(Direct3DSurface8* source, const D3dRect* rect
         std::uint32_t columns = (static_cast<std::uint32_t>(r.x2 - r.x1) + step - 1) / step;
         std::uint32_t rows = (static_cast<std::uint32_t>(r.y2 - r.y1) + step - 1) / step;
         for (std::uint32_t row = 0; row < rows; ++row) {
-            const std::uint8_t* s = from +
-                                    std::size_t{static_cast<std::uint32_t>(r.y1) / step + row} *
-                                        source->pitch() +
-                                    std::size_t{static_cast<std::uint32_t>(r.x1) / step} * unit;
-            std::uint8_t* t = to + std::size_t{dy / step + row} * target->pitch() +
-                              std::size_t{dx / step} * unit;
+            const std::uint8_t* s =
+                from +
+                std::size_t{static_cast<std::uint32_t>(r.y1) / step + row} * source->pitch() +
+                std::size_t{static_cast<std::uint32_t>(r.x1) / step} * unit;
+            std::uint8_t* t =
+                to + std::size_t{dy / step + row} * target->pitch() + std::size_t{dx / step} * unit;
             std::memmove(t, s, std::size_t{columns} * unit);
         }
     }
@@ -249,7 +262,9 @@ HRESULT Direct3DDevice8::copyRects(Direct3DSurface8* source, const D3dRect* rect
 }
 
 HRESULT Direct3DDevice8::getFrontBuffer(Direct3DSurface8* target) {
-    log("GetFrontBuffer(" + name_of(target) + ")");
+    if (recording()) {
+        log("GetFrontBuffer(" + name_of(target) + ")");
+    }
     D3dDisplayMode mode{};
     if (target == nullptr || d3d_failed(getDisplayMode(&mode)) ||
         target->format() != D3DFMT_A8R8G8B8 || target->resident() ||
@@ -270,7 +285,9 @@ HRESULT Direct3DDevice8::getFrontBuffer(Direct3DSurface8* target) {
 
 HRESULT Direct3DDevice8::getBackBuffer(std::uint32_t index, std::uint32_t type,
                                        Direct3DSurface8** out) {
-    log("GetBackBuffer(" + std::to_string(index) + ", " + std::to_string(type) + ")");
+    if (recording()) {
+        log("GetBackBuffer(" + std::to_string(index) + ", " + std::to_string(type) + ")");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -300,21 +317,26 @@ void Direct3DDevice8::bindTarget(Direct3DSurface8* target, Direct3DSurface8* dep
 }
 
 HRESULT Direct3DDevice8::setRenderTarget(Direct3DSurface8* target, Direct3DSurface8* depth) {
-    log("SetRenderTarget(" + name_of(target) + ", " + name_of(depth) + ")");
+    if (recording()) {
+        log("SetRenderTarget(" + name_of(target) + ", " + name_of(depth) + ")");
+    }
     Direct3DSurface8* colour = target != nullptr ? target : renderTarget_;
     if (!target_surface(colour) || (depth != nullptr && !depth_surface(depth)) ||
-        (depth != nullptr && (depth->width() < colour->width() ||
-                              depth->height() < colour->height()))) {
+        (depth != nullptr &&
+         (depth->width() < colour->width() || depth->height() < colour->height()))) {
         return D3DERR_INVALIDCALL;
     }
     bindTarget(colour, depth);
     viewport_ = {0, 0, colour->width(), colour->height(), 0.0f, 1.0f};
+    ++stateChanges_;
     targetChanged();
     return applyViewport(viewport_);
 }
 
 HRESULT Direct3DDevice8::getRenderTarget(Direct3DSurface8** out) {
-    log("GetRenderTarget()");
+    if (recording()) {
+        log("GetRenderTarget()");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -324,7 +346,9 @@ HRESULT Direct3DDevice8::getRenderTarget(Direct3DSurface8** out) {
 }
 
 HRESULT Direct3DDevice8::getDepthStencilSurface(Direct3DSurface8** out) {
-    log("GetDepthStencilSurface()");
+    if (recording()) {
+        log("GetDepthStencilSurface()");
+    }
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -337,7 +361,9 @@ HRESULT Direct3DDevice8::getDepthStencilSurface(Direct3DSurface8** out) {
 }
 
 HRESULT Direct3DDevice8::resourceManagerDiscardBytes(std::uint32_t bytes) {
-    log("ResourceManagerDiscardBytes(" + std::to_string(bytes) + ")");
+    if (recording()) {
+        log("ResourceManagerDiscardBytes(" + std::to_string(bytes) + ")");
+    }
     discardManaged();
     return D3D_OK;
 }

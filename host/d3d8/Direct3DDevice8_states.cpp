@@ -54,16 +54,23 @@ const D3dMatrix& Direct3DDevice8::transform(D3dTransformState state) const {
 }
 
 HRESULT Direct3DDevice8::setTransform(D3dTransformState state, const D3dMatrix* matrix) {
-    log("SetTransform(" + d3d_transform_text(state) + ", " + d3d_matrix_text(matrix) + ")");
+    if (recording()) {
+        log("SetTransform(" + d3d_transform_text(state) + ", " + d3d_matrix_text(matrix) + ")");
+    }
     if (matrix == nullptr || !known_transform(state)) {
         return D3DERR_INVALIDCALL;
     }
     transforms_[state] = *matrix;
+    if (state != D3DTS_WORLD) {
+        ++stateChanges_;
+    }
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getTransform(D3dTransformState state, D3dMatrix* matrix) {
-    log("GetTransform(" + d3d_transform_text(state) + ")");
+    if (recording()) {
+        log("GetTransform(" + d3d_transform_text(state) + ")");
+    }
     if (matrix == nullptr || !known_transform(state)) {
         return D3DERR_INVALIDCALL;
     }
@@ -72,7 +79,9 @@ HRESULT Direct3DDevice8::getTransform(D3dTransformState state, D3dMatrix* matrix
 }
 
 HRESULT Direct3DDevice8::setLight(std::uint32_t index, const D3dLight8* light) {
-    log("SetLight(" + std::to_string(index) + ", " + d3d_light_text(light) + ")");
+    if (recording()) {
+        log("SetLight(" + std::to_string(index) + ", " + d3d_light_text(light) + ")");
+    }
     if (light == nullptr || index > maxLightIndex || light->type < D3DLIGHT_POINT ||
         light->type > D3DLIGHT_DIRECTIONAL) {
         return D3DERR_INVALIDCALL;
@@ -80,11 +89,14 @@ HRESULT Direct3DDevice8::setLight(std::uint32_t index, const D3dLight8* light) {
     auto found = lights_.find(index);
     bool enabled = found != lights_.end() && found->second.enabled;
     lights_[index] = {*light, enabled};
+    ++stateChanges_;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getLight(std::uint32_t index, D3dLight8* light) {
-    log("GetLight(" + std::to_string(index) + ")");
+    if (recording()) {
+        log("GetLight(" + std::to_string(index) + ")");
+    }
     auto found = lights_.find(index);
     if (light == nullptr || found == lights_.end()) {
         return D3DERR_INVALIDCALL;
@@ -94,7 +106,9 @@ HRESULT Direct3DDevice8::getLight(std::uint32_t index, D3dLight8* light) {
 }
 
 HRESULT Direct3DDevice8::lightEnable(std::uint32_t index, int enable) {
-    log("LightEnable(" + std::to_string(index) + ", " + std::to_string(enable) + ")");
+    if (recording()) {
+        log("LightEnable(" + std::to_string(index) + ", " + std::to_string(enable) + ")");
+    }
     if (index > maxLightIndex) {
         return D3DERR_INVALIDCALL;
     }
@@ -103,11 +117,14 @@ HRESULT Direct3DDevice8::lightEnable(std::uint32_t index, int enable) {
         found = lights_.emplace(index, D3dLightSlot{default_light(), false}).first;
     }
     found->second.enabled = enable != 0;
+    ++stateChanges_;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getLightEnable(std::uint32_t index, int* enable) {
-    log("GetLightEnable(" + std::to_string(index) + ")");
+    if (recording()) {
+        log("GetLightEnable(" + std::to_string(index) + ")");
+    }
     auto found = lights_.find(index);
     if (enable == nullptr || found == lights_.end()) {
         return D3DERR_INVALIDCALL;
@@ -117,16 +134,21 @@ HRESULT Direct3DDevice8::getLightEnable(std::uint32_t index, int* enable) {
 }
 
 HRESULT Direct3DDevice8::setMaterial(const D3dMaterial8* material) {
-    log("SetMaterial(" + d3d_material_text(material) + ")");
+    if (recording()) {
+        log("SetMaterial(" + d3d_material_text(material) + ")");
+    }
     if (material == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     material_ = *material;
+    ++stateChanges_;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getMaterial(D3dMaterial8* material) {
-    log("GetMaterial()");
+    if (recording()) {
+        log("GetMaterial()");
+    }
     if (material == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -135,16 +157,21 @@ HRESULT Direct3DDevice8::getMaterial(D3dMaterial8* material) {
 }
 
 HRESULT Direct3DDevice8::setRenderState(D3dRenderState state, std::uint32_t value) {
-    log("SetRenderState(" + d3d_render_state_text(state) + ", " + std::to_string(value) + ")");
+    if (recording()) {
+        log("SetRenderState(" + d3d_render_state_text(state) + ", " + std::to_string(value) + ")");
+    }
     if (state >= D3D_RENDER_STATE_COUNT) {
         return D3DERR_INVALIDCALL;
     }
     renderStates_[state] = value;
+    ++stateChanges_;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getRenderState(D3dRenderState state, std::uint32_t* value) {
-    log("GetRenderState(" + d3d_render_state_text(state) + ")");
+    if (recording()) {
+        log("GetRenderState(" + d3d_render_state_text(state) + ")");
+    }
     if (value == nullptr || state >= D3D_RENDER_STATE_COUNT) {
         return D3DERR_INVALIDCALL;
     }
@@ -154,19 +181,24 @@ HRESULT Direct3DDevice8::getRenderState(D3dRenderState state, std::uint32_t* val
 
 HRESULT Direct3DDevice8::setTextureStageState(std::uint32_t stage, D3dTextureStageState state,
                                               std::uint32_t value) {
-    log("SetTextureStageState(" + std::to_string(stage) + ", " + d3d_stage_state_text(state) +
-        ", " + std::to_string(value) + ")");
+    if (recording()) {
+        log("SetTextureStageState(" + std::to_string(stage) + ", " + d3d_stage_state_text(state) +
+            ", " + std::to_string(value) + ")");
+    }
     if (stage >= D3D_STAGE_COUNT || state >= D3D_STAGE_STATE_COUNT) {
         return D3DERR_INVALIDCALL;
     }
     stageStates_[stage][state] = value;
+    ++stateChanges_;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getTextureStageState(std::uint32_t stage, D3dTextureStageState state,
                                               std::uint32_t* value) {
-    log("GetTextureStageState(" + std::to_string(stage) + ", " + d3d_stage_state_text(state) +
-        ")");
+    if (recording()) {
+        log("GetTextureStageState(" + std::to_string(stage) + ", " + d3d_stage_state_text(state) +
+            ")");
+    }
     if (value == nullptr || stage >= D3D_STAGE_COUNT || state >= D3D_STAGE_STATE_COUNT) {
         return D3DERR_INVALIDCALL;
     }
@@ -175,13 +207,17 @@ HRESULT Direct3DDevice8::getTextureStageState(std::uint32_t stage, D3dTextureSta
 }
 
 HRESULT Direct3DDevice8::setVertexShader(std::uint32_t fvf) {
-    log("SetVertexShader(" + d3d_fvf_text(fvf) + ")");
+    if (recording()) {
+        log("SetVertexShader(" + d3d_fvf_text(fvf) + ")");
+    }
     fvf_ = fvf;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice8::getVertexShader(std::uint32_t* fvf) {
-    log("GetVertexShader()");
+    if (recording()) {
+        log("GetVertexShader()");
+    }
     if (fvf == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -191,9 +227,11 @@ HRESULT Direct3DDevice8::getVertexShader(std::uint32_t* fvf) {
 
 HRESULT Direct3DDevice8::setStreamSource(std::uint32_t stream, Direct3DVertexBuffer8* buffer,
                                          std::uint32_t stride) {
-    log("SetStreamSource(" + std::to_string(stream) + ", " +
-        (buffer != nullptr ? buffer->name() : std::string("null")) + ", " +
-        std::to_string(stride) + ")");
+    if (recording()) {
+        log("SetStreamSource(" + std::to_string(stream) + ", " +
+            (buffer != nullptr ? buffer->name() : std::string("null")) + ", " +
+            std::to_string(stride) + ")");
+    }
     if (stream != 0 || (buffer != nullptr && stride == 0)) {
         return D3DERR_INVALIDCALL;
     }
@@ -209,8 +247,10 @@ HRESULT Direct3DDevice8::setStreamSource(std::uint32_t stream, Direct3DVertexBuf
 }
 
 HRESULT Direct3DDevice8::setIndices(Direct3DIndexBuffer8* buffer, std::uint32_t baseVertexIndex) {
-    log("SetIndices(" + (buffer != nullptr ? buffer->name() : std::string("null")) + ", " +
-        std::to_string(baseVertexIndex) + ")");
+    if (recording()) {
+        log("SetIndices(" + (buffer != nullptr ? buffer->name() : std::string("null")) + ", " +
+            std::to_string(baseVertexIndex) + ")");
+    }
     if (buffer != nullptr) {
         buffer->hold();
     }
@@ -224,8 +264,10 @@ HRESULT Direct3DDevice8::setIndices(Direct3DIndexBuffer8* buffer, std::uint32_t 
 
 HRESULT Direct3DDevice8::drawPrimitive(D3dPrimitiveType type, std::uint32_t startVertex,
                                        std::uint32_t primitiveCount) {
-    log("DrawPrimitive(" + d3d_primitive_text(type) + ", " + std::to_string(startVertex) + ", " +
-        std::to_string(primitiveCount) + ")");
+    if (recording()) {
+        log("DrawPrimitive(" + d3d_primitive_text(type) + ", " + std::to_string(startVertex) +
+            ", " + std::to_string(primitiveCount) + ")");
+    }
     std::uint32_t count = elements_of(type, primitiveCount);
     if (!inScene_ || stream_ == nullptr || fvf_ == 0 || count == 0 ||
         std::uint64_t{startVertex} + count > stream_->length() / streamStride_) {
@@ -237,9 +279,11 @@ HRESULT Direct3DDevice8::drawPrimitive(D3dPrimitiveType type, std::uint32_t star
 HRESULT Direct3DDevice8::drawIndexedPrimitive(D3dPrimitiveType type, std::uint32_t minIndex,
                                               std::uint32_t numVertices, std::uint32_t startIndex,
                                               std::uint32_t primitiveCount) {
-    log("DrawIndexedPrimitive(" + d3d_primitive_text(type) + ", " + std::to_string(minIndex) +
-        ", " + std::to_string(numVertices) + ", " + std::to_string(startIndex) + ", " +
-        std::to_string(primitiveCount) + ")");
+    if (recording()) {
+        log("DrawIndexedPrimitive(" + d3d_primitive_text(type) + ", " + std::to_string(minIndex) +
+            ", " + std::to_string(numVertices) + ", " + std::to_string(startIndex) + ", " +
+            std::to_string(primitiveCount) + ")");
+    }
     std::uint32_t count = elements_of(type, primitiveCount);
     if (!inScene_ || stream_ == nullptr || indices_ == nullptr || fvf_ == 0 || count == 0) {
         return D3DERR_INVALIDCALL;

@@ -21,12 +21,16 @@ Direct3DResource8::~Direct3DResource8() {
 }
 
 std::uint32_t Direct3DResource8::addRef() {
-    log("AddRef()");
+    if (recording()) {
+        log("AddRef()");
+    }
     return references_.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 std::uint32_t Direct3DResource8::release() {
-    log("Release()");
+    if (recording()) {
+        log("Release()");
+    }
     std::uint32_t left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) {
         delete this;

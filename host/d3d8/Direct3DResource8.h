@@ -56,8 +56,10 @@ protected:
     Direct3DResource8(std::string name, bool recording);
     virtual ~Direct3DResource8();
 
-    // Adds "Name.call" to the record log when the device records.
+    // Adds "Name.call" to the record log when the device records; callers
+    // ask recording() first, so no text is made otherwise.
     void log(const std::string& call) const;
+    bool recording() const { return recording_; }
 
 private:
     std::string name_;

@@ -76,14 +76,22 @@ HRESULT Direct3DSurface8::getDesc(D3dSurfaceDesc* desc) {
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *desc = {format_, D3DRTYPE_SURFACE, usage_, pool_, d3d_surface_size(format_, width_, height_),
-             D3DMULTISAMPLE_NONE, width_, height_};
+    *desc = {format_,
+             D3DRTYPE_SURFACE,
+             usage_,
+             pool_,
+             d3d_surface_size(format_, width_, height_),
+             D3DMULTISAMPLE_NONE,
+             width_,
+             height_};
     return D3D_OK;
 }
 
 HRESULT Direct3DSurface8::lockRect(D3dLockedRect* locked, const D3dRect* rect,
                                    std::uint32_t flags) {
-    log("LockRect(" + d3d_rect_text(rect) + ", " + std::to_string(flags) + ")");
+    if (recording()) {
+        log("LockRect(" + d3d_rect_text(rect) + ", " + std::to_string(flags) + ")");
+    }
     if (locked == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -110,17 +118,19 @@ HRESULT Direct3DSurface8::lockRect(D3dLockedRect* locked, const D3dRect* rect,
     }
     std::uint8_t* base = bytes();
     std::uint32_t rowBytes = pitch();
-    std::size_t offset = d3d_is_dxt(format_)
-                             ? std::size_t{y / 4} * rowBytes +
-                                   x / 4 * (format_ == D3DFMT_DXT1 ? 8u : 16u)
-                             : std::size_t{y} * rowBytes + x * d3d_bytes_per_pixel(format_);
+    std::size_t offset =
+        d3d_is_dxt(format_)
+            ? std::size_t{y / 4} * rowBytes + x / 4 * (format_ == D3DFMT_DXT1 ? 8u : 16u)
+            : std::size_t{y} * rowBytes + x * d3d_bytes_per_pixel(format_);
     locked_ = true;
     *locked = {static_cast<std::int32_t>(rowBytes), base + offset};
     return D3D_OK;
 }
 
 HRESULT Direct3DSurface8::unlockRect() {
-    log("UnlockRect()");
+    if (recording()) {
+        log("UnlockRect()");
+    }
     std::lock_guard<std::mutex> hold(lockGuard_);
     if (!locked_) {
         return D3DERR_INVALIDCALL;

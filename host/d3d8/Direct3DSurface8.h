@@ -21,8 +21,8 @@ public:
     enum Kind { IMAGE, LEVEL, DEPTH, BACK_BUFFER, AUTO_DEPTH };
 
     // A surface of its own (IMAGE, DEPTH, BACK_BUFFER, AUTO_DEPTH).
-    Direct3DSurface8(Direct3DDevice8* device, Kind kind, std::uint32_t width,
-                     std::uint32_t height, D3dFormat format, std::uint32_t usage, D3dPool pool);
+    Direct3DSurface8(Direct3DDevice8* device, Kind kind, std::uint32_t width, std::uint32_t height,
+                     D3dFormat format, std::uint32_t usage, D3dPool pool);
     // Level `level` of a texture.
     Direct3DSurface8(Direct3DTexture8* container, const std::string& name, bool recording,
                      std::uint32_t level, std::uint32_t width, std::uint32_t height,

@@ -12,7 +12,9 @@ Direct3DBaseTexture8::~Direct3DBaseTexture8() {
 }
 
 std::uint32_t Direct3DBaseTexture8::setLOD(std::uint32_t lod) {
-    log("SetLOD(" + std::to_string(lod) + ")");
+    if (recording()) {
+        log("SetLOD(" + std::to_string(lod) + ")");
+    }
     std::uint32_t previous = lod_;
     if (basePool_ == D3DPOOL_MANAGED && !levels_.empty()) {
         lod_ = std::min(lod, getLevelCount() - 1);
@@ -32,8 +34,8 @@ std::uint32_t Direct3DTexture8::fullChain(std::uint32_t width, std::uint32_t hei
 }
 
 Direct3DTexture8::Direct3DTexture8(Direct3DDevice8* device, std::uint32_t width,
-                                   std::uint32_t height, std::uint32_t levels,
-                                   std::uint32_t usage, D3dFormat format, D3dPool pool)
+                                   std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                                   D3dFormat format, D3dPool pool)
     : Direct3DBaseTexture8(device, "Texture", pool), format_(format), usage_(usage), pool_(pool) {
     std::uint32_t count = levels == 0 ? fullChain(width, height) : levels;
     bool recording = device->recording();
@@ -62,8 +64,8 @@ HRESULT Direct3DTexture8::getSurfaceLevel(std::uint32_t index, Direct3DSurface8*
     return D3D_OK;
 }
 
-HRESULT Direct3DTexture8::lockRect(std::uint32_t index, D3dLockedRect* locked,
-                                   const D3dRect* rect, std::uint32_t flags) {
+HRESULT Direct3DTexture8::lockRect(std::uint32_t index, D3dLockedRect* locked, const D3dRect* rect,
+                                   std::uint32_t flags) {
     Direct3DSurface8* surface = level(index);
     if (surface == nullptr) {
         if (locked != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/GlProgramCache.h"
+#include "host/d3d8/d3d8_fvf.h"
 #include "host/d3d8/d3d8_gl_functions.h"
 
 #include <set>
@@ -81,8 +82,11 @@ private:
     void attach(Direct3DSurface8* surface, bool depth);
     // A resident colour surface's pixels, rows from the top, 0xAARRGGBB.
     bool readColour(Direct3DSurface8* surface, std::vector<std::uint32_t>* pixels);
-    void setUniforms(const GlProgram& program, std::uint64_t vertexKey);
+    void setUniforms(GlProgram& program, std::uint64_t vertexKey);
     void applyDrawStates();
+    void setAttributes(const D3dFvfLayout& layout, std::uint32_t stride);
+    // The program of the vertex format and the stored states.
+    GlProgramKey programKey(const D3dFvfLayout& layout);
 
     void* context_ = nullptr;
     GlFunctions gl_;
@@ -99,5 +103,19 @@ private:
     bool s3tc_ = false;
     bool frontValid_ = false;
     GlProgramCache programs_;
+    // What the last draw set up, so that a draw like it sets up only what
+    // changed: the program, the vertex attributes (buffer, format, stride)
+    // and the depth and cull states.
+    struct DrawSetup {
+        GLuint program = 0;
+        GLuint buffer = 0;
+        std::uint32_t fvf = 0;
+        std::uint32_t stride = 0;
+        std::uint64_t states = 0;
+        GlProgramKey key;
+        std::uint64_t keyChanges = 0;
+        std::uint32_t keyFvf = 0;
+        GLuint framebuffer = 0;
+    } last_;
     std::set<GlObject8*> objects_;
 };

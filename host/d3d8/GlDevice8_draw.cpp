@@ -84,21 +84,31 @@ std::uint32_t source_in_effect(std::uint32_t source, bool colourVertex, const D3
 
 } // namespace
 
-void GlDevice8::setUniforms(const GlProgram& program, std::uint64_t vertexKey) {
+void GlDevice8::setUniforms(GlProgram& program, std::uint64_t vertexKey) {
     const D3dMatrix& view = transform(D3DTS_VIEW);
     D3dMatrix worldView;
     d3dx_matrix_multiply(&worldView, &transform(D3DTS_WORLD), &view);
     gl_.glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+    bool lit = (vertexKey >> 16 & 1) != 0;
+    if (lit) {
+        float normals[9];
+        normal_matrix(worldView, normals);
+        gl_.glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, normals);
+    }
+    // The rest changes with the view, projection, viewport, lights, material
+    // and render states only.
+    if (program.statesSet == stateChanges()) {
+        return;
+    }
+    program.statesSet = stateChanges();
     gl_.glUniformMatrix4fv(program.projection, 1, GL_FALSE, &transform(D3DTS_PROJECTION).m[0][0]);
     const D3dViewport8& vp = viewport();
     gl_.glUniform4f(program.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y),
                     static_cast<float>(vp.width), static_cast<float>(vp.height));
-    if ((vertexKey >> 16 & 1) == 0) {
+    if (!lit) {
         return;
     }
-    float normals[9];
-    normal_matrix(worldView, normals);
-    gl_.glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, normals);
+    const auto& v = view.m;
     const D3dMaterial8& m = material();
     float materials[16];
     colour4(m.diffuse, materials);
@@ -120,7 +130,6 @@ void GlDevice8::setUniforms(const GlProgram& program, std::uint64_t vertexKey) {
     float lightAmbient[D3D_GL_LIGHTS * 4] = {};
     float attenuation[D3D_GL_LIGHTS * 4] = {};
     float spot[D3D_GL_LIGHTS * 3] = {};
-    const auto& v = view.m;
     for (std::size_t i = 0; i < active.size(); ++i) {
         const D3dLight8& l = *active[i];
         // Lights are given in world space; the program lights in eye space.
@@ -159,11 +168,20 @@ void GlDevice8::setUniforms(const GlProgram& program, std::uint64_t vertexKey) {
 
 void GlDevice8::applyDrawStates() {
     const std::uint32_t* states = renderStates();
+    std::uint64_t packed = std::uint64_t{states[D3DRS_ZENABLE] != 0 && depthSurface() != nullptr} |
+                           std::uint64_t{states[D3DRS_ZFUNC] & 0xFF} << 1 |
+                           std::uint64_t{states[D3DRS_ZWRITEENABLE] != 0} << 9 |
+                           std::uint64_t{states[D3DRS_CULLMODE] & 0xFF} << 10 |
+                           std::uint64_t{1} << 63;
+    if (packed == last_.states) {
+        return;
+    }
+    last_.states = packed;
     if (states[D3DRS_ZENABLE] != 0 && depthSurface() != nullptr) {
         gl_.glEnable(GL_DEPTH_TEST);
         std::uint32_t func = states[D3DRS_ZFUNC];
         gl_.glDepthFunc(func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? GL_NEVER + func - 1
-                                                                     : GL_LEQUAL);
+                                                                      : GL_LEQUAL);
     } else {
         gl_.glDisable(GL_DEPTH_TEST);
     }
@@ -177,6 +195,58 @@ void GlDevice8::applyDrawStates() {
         gl_.glFrontFace(cull == D3DCULL_CW ? GL_CW : GL_CCW);
     } else {
         gl_.glDisable(GL_CULL_FACE);
+    }
+}
+
+GlProgramKey GlDevice8::programKey(const D3dFvfLayout& layout) {
+    const std::uint32_t* states = renderStates();
+    GlVertexKeyFields fields = {};
+    fields.fvf = vertexShader();
+    fields.lighting = !layout.transformed && states[D3DRS_LIGHTING] != 0;
+    if (fields.lighting) {
+        bool colourVertex = states[D3DRS_COLORVERTEX] != 0;
+        fields.localViewer = states[D3DRS_LOCALVIEWER] != 0;
+        fields.normalizeNormals = states[D3DRS_NORMALIZENORMALS] != 0;
+        fields.specular = states[D3DRS_SPECULARENABLE] != 0;
+        fields.diffuseSource =
+            source_in_effect(states[D3DRS_DIFFUSEMATERIALSOURCE], colourVertex, layout);
+        fields.specularSource =
+            source_in_effect(states[D3DRS_SPECULARMATERIALSOURCE], colourVertex, layout);
+        fields.ambientSource =
+            source_in_effect(states[D3DRS_AMBIENTMATERIALSOURCE], colourVertex, layout);
+        fields.emissiveSource =
+            source_in_effect(states[D3DRS_EMISSIVEMATERIALSOURCE], colourVertex, layout);
+        std::vector<const D3dLight8*> active = active_lights(lights());
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            fields.lightKinds[i] = active[i]->type;
+        }
+    }
+    std::uint32_t coordinates = stageState(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
+    GlPixelKeyFields pixel = {states[D3DRS_SPECULARENABLE] != 0, coordinates < layout.textureSets
+                                                                     ? static_cast<int>(coordinates)
+                                                                     : -1};
+    return {gl_vertex_key(fields), gl_pixel_key(pixel)};
+}
+
+void GlDevice8::setAttributes(const D3dFvfLayout& layout, std::uint32_t stride) {
+    auto attribute = [this, stride](GLuint location, std::int32_t offset, GLint size, GLenum type,
+                                    GLboolean normalised) {
+        if (offset < 0) {
+            gl_.glDisableVertexAttribArray(location);
+            return;
+        }
+        gl_.glEnableVertexAttribArray(location);
+        gl_.glVertexAttribPointer(
+            location, size, type, normalised, static_cast<GLsizei>(stride),
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+    };
+    attribute(0, 0, layout.transformed ? 4 : 3, GL_FLOAT, GL_FALSE);
+    attribute(1, layout.normal, 3, GL_FLOAT, GL_FALSE);
+    // Direct3D colours are 0xAARRGGBB words: bytes blue, green, red, alpha.
+    attribute(2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+    attribute(3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+    for (std::uint32_t t = 0; t < 8; ++t) {
+        attribute(4 + t, t < layout.textureSets ? layout.texture[t] : -1, 2, GL_FLOAT, GL_FALSE);
     }
 }
 
@@ -209,69 +279,34 @@ HRESULT GlDevice8::drawAnswer(const D3dDraw& draw) {
         }
     }
 
-    const std::uint32_t* states = renderStates();
-    GlVertexKeyFields fields = {};
-    fields.fvf = fvf;
-    fields.lighting = !layout.transformed && states[D3DRS_LIGHTING] != 0;
-    if (fields.lighting) {
-        bool colourVertex = states[D3DRS_COLORVERTEX] != 0;
-        fields.localViewer = states[D3DRS_LOCALVIEWER] != 0;
-        fields.normalizeNormals = states[D3DRS_NORMALIZENORMALS] != 0;
-        fields.specular = states[D3DRS_SPECULARENABLE] != 0;
-        fields.diffuseSource =
-            source_in_effect(states[D3DRS_DIFFUSEMATERIALSOURCE], colourVertex, layout);
-        fields.specularSource =
-            source_in_effect(states[D3DRS_SPECULARMATERIALSOURCE], colourVertex, layout);
-        fields.ambientSource =
-            source_in_effect(states[D3DRS_AMBIENTMATERIALSOURCE], colourVertex, layout);
-        fields.emissiveSource =
-            source_in_effect(states[D3DRS_EMISSIVEMATERIALSOURCE], colourVertex, layout);
-        std::vector<const D3dLight8*> active = active_lights(lights());
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            fields.lightKinds[i] = active[i]->type;
-        }
+    if (last_.keyChanges != stateChanges() || last_.keyFvf != fvf) {
+        last_.key = programKey(layout);
+        last_.keyChanges = stateChanges();
+        last_.keyFvf = fvf;
     }
-    std::uint32_t coordinates = stageState(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
-    GlPixelKeyFields pixel = {states[D3DRS_SPECULARENABLE] != 0,
-                              coordinates < layout.textureSets ? static_cast<int>(coordinates)
-                                                               : -1};
-    GlProgramKey key = {gl_vertex_key(fields), gl_pixel_key(pixel)};
-    const GlProgram& program = programs_.find(key, gl_);
+    const GlProgramKey key = last_.key;
+    GlProgram& program = programs_.find(key, gl_);
     if (program.name == 0) {
         return D3D_OK;
     }
 
-    gl_.glBindVertexArray(vertexArray_);
-    bufferOf(stream(), GL_ARRAY_BUFFER);
-    auto attribute = [this, stride](GLuint location, std::int32_t offset, GLint size, GLenum type,
-                                    GLboolean normalised) {
-        if (offset < 0) {
-            gl_.glDisableVertexAttribArray(location);
-            return;
-        }
-        gl_.glEnableVertexAttribArray(location);
-        gl_.glVertexAttribPointer(location, size, type, normalised, static_cast<GLsizei>(stride),
-                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
-    };
-    attribute(0, 0, layout.transformed ? 4 : 3, GL_FLOAT, GL_FALSE);
-    attribute(1, layout.normal, 3, GL_FLOAT, GL_FALSE);
-    // Direct3D colours are 0xAARRGGBB words: bytes blue, green, red, alpha.
-    attribute(2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-    attribute(3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-    for (std::uint32_t t = 0; t < 8; ++t) {
-        attribute(4 + t, t < layout.textureSets ? layout.texture[t] : -1, 2, GL_FLOAT, GL_FALSE);
+    GLuint vertexBuffer = bufferOf(stream(), GL_ARRAY_BUFFER);
+    if (program.name != last_.program) {
+        gl_.glUseProgram(program.name);
+        gl_.glUniform1i(program.sampler0, 0);
+        last_.program = program.name;
     }
-
-    gl_.glUseProgram(program.name);
     setUniforms(program, key.vertex);
-    gl_.glActiveTexture(GL_TEXTURE0);
+    if (vertexBuffer != last_.buffer || fvf != last_.fvf || stride != last_.stride) {
+        setAttributes(layout, stride);
+        last_.buffer = vertexBuffer;
+        last_.fvf = fvf;
+        last_.stride = stride;
+    }
     Direct3DBaseTexture8* bound = texture(0);
     GLuint name = bound != nullptr ? textureOf(bound) : white_;
-    if (!bindTarget()) {
-        return D3DERR_INVALIDCALL;
-    }
+    gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, name);
-    gl_.glUniform1i(program.sampler0, 0);
     applyDrawStates();
 
     if (draw.indexed) {

@@ -42,8 +42,8 @@ GlFormat gl_format(D3dFormat format) {
 
 bool gl_takes_as_is(D3dFormat format) {
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
-           format == D3DFMT_A1R5G5B5 || format == D3DFMT_X1R5G5B5 ||
-           format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4;
+           format == D3DFMT_A1R5G5B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A4R4G4B4 ||
+           format == D3DFMT_X4R4G4B4;
 }
 
 struct GlDepthFormat {
@@ -87,6 +87,8 @@ void GlDevice8::freeObject(GlObject8* object) {
     }
     object->name = 0;
     targetDirty_ = true;
+    // A name made again may be this one: attributes are set up afresh.
+    last_.buffer = 0;
 }
 
 GlObject8* GlDevice8::objectOf(Direct3DResource8* resource, int kind, bool managed) {
@@ -120,8 +122,7 @@ GLuint GlDevice8::textureOf(Direct3DBaseTexture8* base) {
     D3dFormat format = texture->format();
     bool depth = (texture->usage() & D3DUSAGE_DEPTHSTENCIL) != 0;
     bool target = (texture->usage() & D3DUSAGE_RENDERTARGET) != 0;
-    GlObject8* object =
-        objectOf(texture, GlObject8::TEXTURE, texture->pool() == D3DPOOL_MANAGED);
+    GlObject8* object = objectOf(texture, GlObject8::TEXTURE, texture->pool() == D3DPOOL_MANAGED);
     bool fresh = object->name == 0;
     if (fresh) {
         gl_.glGenTextures(1, &object->name);
@@ -147,12 +148,11 @@ GLuint GlDevice8::textureOf(Direct3DBaseTexture8* base) {
             gl_.glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n), static_cast<GLint>(f.internal),
                              w, h, 0, f.format, f.type, nullptr);
         } else if (d3d_is_dxt(format) && s3tc_) {
-            gl_.glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n),
-                                       format == D3DFMT_DXT1 ? compressedDxt1 : compressedDxt3, w,
-                                       h, 0,
-                                       static_cast<GLsizei>(d3d_surface_size(
-                                           format, level->width(), level->height())),
-                                       level->bytes());
+            gl_.glCompressedTexImage2D(
+                GL_TEXTURE_2D, static_cast<GLint>(n),
+                format == D3DFMT_DXT1 ? compressedDxt1 : compressedDxt3, w, h, 0,
+                static_cast<GLsizei>(d3d_surface_size(format, level->width(), level->height())),
+                level->bytes());
         } else if (gl_takes_as_is(format)) {
             GlFormat f = gl_format(format);
             gl_.glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n), static_cast<GLint>(f.internal),
@@ -181,8 +181,8 @@ GLuint GlDevice8::textureOf(Direct3DBaseTexture8* base) {
 }
 
 void GlDevice8::attach(Direct3DSurface8* surface, bool depth) {
-    GLenum attachment = depth ? gl_depth_format(surface->format()).attachment
-                              : GL_COLOR_ATTACHMENT0;
+    GLenum attachment =
+        depth ? gl_depth_format(surface->format()).attachment : GL_COLOR_ATTACHMENT0;
     if (surface->kind() == Direct3DSurface8::BACK_BUFFER) {
         gl_.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, colour_);
     } else if (surface->kind() == Direct3DSurface8::AUTO_DEPTH) {
@@ -210,10 +210,15 @@ bool GlDevice8::bindTarget() {
     Direct3DSurface8* target = renderTarget();
     Direct3DSurface8* depth = depthSurface();
     if (target == backBuffer() && depth == autoDepth()) {
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        targetDirty_ = false;
+        // Binding a framebuffer makes GL check it again: only on a change.
+        if (targetDirty_ || last_.framebuffer != framebuffer_) {
+            gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+            last_.framebuffer = framebuffer_;
+            targetDirty_ = false;
+        }
         return true;
     }
+    last_.framebuffer = targetFramebuffer_;
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     if (targetDirty_) {
         // Nothing else stays attached from an earlier pair.
@@ -320,12 +325,12 @@ HRESULT GlDevice8::frontAnswer(Direct3DSurface8* target) {
     const int screenWidth = static_cast<int>(target->width());
     const int screenHeight = static_cast<int>(target->height());
     for (int y = std::max(0, top); y < std::min(screenHeight, top + clientHeight); ++y) {
-        std::uint32_t sy = static_cast<std::uint32_t>(
-            static_cast<std::int64_t>(y - top) * height / static_cast<std::uint32_t>(clientHeight));
+        std::uint32_t sy = static_cast<std::uint32_t>(static_cast<std::int64_t>(y - top) * height /
+                                                      static_cast<std::uint32_t>(clientHeight));
         for (int x = std::max(0, left); x < std::min(screenWidth, left + clientWidth); ++x) {
-            std::uint32_t sx = static_cast<std::uint32_t>(static_cast<std::int64_t>(x - left) *
-                                                          width /
-                                                          static_cast<std::uint32_t>(clientWidth));
+            std::uint32_t sx =
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(x - left) * width /
+                                           static_cast<std::uint32_t>(clientWidth));
             std::uint32_t pixel = frame[static_cast<std::size_t>(sy) * width + sx] | 0xFF000000u;
             d3d_pixel_write(D3DFMT_A8R8G8B8,
                             bytes + (static_cast<std::size_t>(y) * screenWidth + x) * 4, pixel);

@@ -21,8 +21,8 @@ bool render_target_format(D3dFormat format) {
 }
 
 bool texture_format(D3dFormat format) {
-    return render_target_format(format) || format == D3DFMT_A4R4G4B4 ||
-           format == D3DFMT_X4R4G4B4 || format == D3DFMT_DXT1 || format == D3DFMT_DXT3;
+    return render_target_format(format) || format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4 ||
+           format == D3DFMT_DXT1 || format == D3DFMT_DXT3;
 }
 
 bool depth_format(D3dFormat format) {

@@ -40,23 +40,31 @@ std::string light_code(int i, std::uint32_t kind, const GlVertexKeyFields& f) {
     if (kind == D3DLIGHT_DIRECTIONAL) {
         code += "        toLight = -uLightDirection[" + n + "];\n";
     } else {
-        code += "        vec3 offset = uLightPosition[" + n + "] - eye.xyz;\n"
+        code += "        vec3 offset = uLightPosition[" + n +
+                "] - eye.xyz;\n"
                 "        float distance = length(offset);\n"
                 "        toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, 1.0);\n"
-                "        vec4 a = uLightAttenuation[" + n + "];\n"
+                "        vec4 a = uLightAttenuation[" +
+                n +
+                "];\n"
                 "        float divisor = a.x + a.y * distance + a.z * distance * distance;\n"
                 "        factor = distance > a.w ? 0.0 : 1.0 / max(divisor, 1e-6);\n";
         if (kind == D3DLIGHT_SPOT) {
-            code += "        vec3 s = uLightSpot[" + n + "];\n"
-                    "        float rho = dot(uLightDirection[" + n + "], -toLight);\n"
+            code += "        vec3 s = uLightSpot[" + n +
+                    "];\n"
+                    "        float rho = dot(uLightDirection[" +
+                    n +
+                    "], -toLight);\n"
                     "        float cone = rho > s.x ? 1.0 : rho <= s.y ? 0.0\n"
                     "            : pow((rho - s.y) / max(s.x - s.y, 1e-6), s.z);\n"
                     "        factor *= cone;\n";
         }
     }
-    code += "        lightAmbient += factor * uLightAmbient[" + n + "].rgb;\n"
+    code += "        lightAmbient += factor * uLightAmbient[" + n +
+            "].rgb;\n"
             "        float facing = max(dot(normal, toLight), 0.0);\n"
-            "        lightDiffuse += factor * facing * uLightDiffuse[" + n + "].rgb;\n";
+            "        lightDiffuse += factor * facing * uLightDiffuse[" +
+            n + "].rgb;\n";
     if (f.specular) {
         code += std::string("        vec3 toEye = ") +
                 (f.localViewer ? "normalize(-eye.xyz)" : "vec3(0.0, 0.0, 1.0)") +
@@ -65,7 +73,9 @@ std::string light_code(int i, std::uint32_t kind, const GlVertexKeyFields& f) {
                 "        float shine = uPower > 0.0 ? pow(max(dot(normal, halfway), 0.0), uPower)"
                 " : 1.0;\n"
                 "        if (facing > 0.0) {\n"
-                "            lightSpecular += factor * shine * uLightSpecular[" + n + "].rgb;\n"
+                "            lightSpecular += factor * shine * uLightSpecular[" +
+                n +
+                "].rgb;\n"
                 "        }\n";
     }
     return code + "    }\n";
@@ -171,9 +181,8 @@ GlVertexKeyFields gl_vertex_key_fields(std::uint64_t key) {
 }
 
 std::uint64_t gl_pixel_key(const GlPixelKeyFields& f) {
-    return bit(f.specular, 0) | std::uint64_t{static_cast<std::uint32_t>(f.stage0Coordinates + 1) &
-                                              15}
-                                    << 1;
+    return bit(f.specular, 0) |
+           std::uint64_t{static_cast<std::uint32_t>(f.stage0Coordinates + 1) & 15} << 1;
 }
 
 GlPixelKeyFields gl_pixel_key_fields(std::uint64_t key) {
@@ -244,9 +253,10 @@ std::string gl_vertex_source(std::uint64_t vertexKey) {
             std::string ca = source_colour(f.ambientSource, 1);
             std::string cs = source_colour(f.specularSource, 2);
             std::string ce = source_colour(f.emissiveSource, 3);
-            s += "    vec3 lit = " + ce + ".rgb + " + ca + ".rgb * (uAmbient.rgb + lightAmbient) + " +
-                 cd + ".rgb * lightDiffuse;\n"
-                      "    vDiffuse = clamp(vec4(lit, " +
+            s += "    vec3 lit = " + ce + ".rgb + " + ca +
+                 ".rgb * (uAmbient.rgb + lightAmbient) + " + cd +
+                 ".rgb * lightDiffuse;\n"
+                 "    vDiffuse = clamp(vec4(lit, " +
                  cd + ".a), 0.0, 1.0);\n";
             if (f.specular) {
                 s += "    vSpecular = clamp(vec4(" + cs + ".rgb * lightSpecular, " + cs +
@@ -255,8 +265,7 @@ std::string gl_vertex_source(std::uint64_t vertexKey) {
                 s += "    vSpecular = vec4(0.0);\n";
             }
         } else {
-            s += "    vDiffuse = " + vertexDiffuse + ";\n    vSpecular = " + vertexSpecular +
-                 ";\n";
+            s += "    vDiffuse = " + vertexDiffuse + ";\n    vSpecular = " + vertexSpecular + ";\n";
         }
     }
     for (std::uint32_t t = 0; t < layout.textureSets; ++t) {
@@ -290,7 +299,7 @@ std::string gl_pixel_source(std::uint64_t pixelKey, std::uint64_t vertexKey) {
     return s + "    fragColour = colour;\n}\n";
 }
 
-const GlProgram& GlProgramCache::find(const GlProgramKey& key, const GlFunctions& gl) {
+GlProgram& GlProgramCache::find(const GlProgramKey& key, const GlFunctions& gl) {
     auto found = programs_.find(key);
     if (found != programs_.end()) {
         return found->second;

@@ -39,7 +39,7 @@ struct GlVertexKeyFields {
 };
 
 struct GlPixelKeyFields {
-    bool specular;        // adds the specular colour
+    bool specular;         // adds the specular colour
     int stage0Coordinates; // texture coordinate set of stage 0, -1 for none
 };
 
@@ -68,6 +68,9 @@ struct GlProgram {
     GLint lightAttenuation = -1; // vec4: a0, a1, a2, range
     GLint lightSpot = -1;        // vec3: cos(theta / 2), cos(phi / 2), falloff
     GLint sampler0 = -1;
+    // The device's state change count its state uniforms were last set at
+    // (0: never).
+    std::uint64_t statesSet = 0;
 };
 
 // The programs made so far, by key; made at first use. A program that does
@@ -76,7 +79,7 @@ struct GlProgram {
 class GlProgramCache {
 public:
     // The program of the key, made when missing.
-    const GlProgram& find(const GlProgramKey& key, const GlFunctions& gl);
+    GlProgram& find(const GlProgramKey& key, const GlFunctions& gl);
     // The number of programs made.
     int size() const { return static_cast<int>(programs_.size()); }
     // Deletes every program (the context is current).

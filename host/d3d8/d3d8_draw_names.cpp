@@ -118,13 +118,12 @@ std::uint32_t float_bits(float value) {
 }
 
 std::string colour_text(const D3dColorValue& c) {
-    return "(" + d3d_float_text(c.r) + " " + d3d_float_text(c.g) + " " + d3d_float_text(c.b) +
-           " " + d3d_float_text(c.a) + ")";
+    return "(" + d3d_float_text(c.r) + " " + d3d_float_text(c.g) + " " + d3d_float_text(c.b) + " " +
+           d3d_float_text(c.a) + ")";
 }
 
 std::string vector_text(const D3dVector& v) {
-    return "(" + d3d_float_text(v.x) + " " + d3d_float_text(v.y) + " " + d3d_float_text(v.z) +
-           ")";
+    return "(" + d3d_float_text(v.x) + " " + d3d_float_text(v.y) + " " + d3d_float_text(v.z) + ")";
 }
 
 } // namespace
@@ -163,8 +162,8 @@ std::string d3d_fvf_text(std::uint32_t fvf) {
 }
 
 std::string d3d_primitive_text(D3dPrimitiveType type) {
-    static const char* const names[] = {"",           "POINTLIST",     "LINELIST",   "LINESTRIP",
-                                        "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
+    static const char* const names[] = {
+        "", "POINTLIST", "LINELIST", "LINESTRIP", "TRIANGLELIST", "TRIANGLESTRIP", "TRIANGLEFAN"};
     return type >= 1 && type <= 6 ? std::string(names[type]) : std::to_string(type);
 }
 
@@ -222,8 +221,8 @@ std::string d3d_light_text(const D3dLight8* light) {
            ", " + colour_text(light->ambient) + ", " + vector_text(light->position) + ", " +
            vector_text(light->direction) + ", " + d3d_float_text(light->range) + ", " +
            d3d_float_text(light->falloff) + ", " + d3d_float_text(light->attenuation0) + ", " +
-           d3d_float_text(light->attenuation1) + ", " + d3d_float_text(light->attenuation2) +
-           ", " + d3d_float_text(light->theta) + ", " + d3d_float_text(light->phi) + "}";
+           d3d_float_text(light->attenuation1) + ", " + d3d_float_text(light->attenuation2) + ", " +
+           d3d_float_text(light->theta) + ", " + d3d_float_text(light->phi) + "}";
 }
 
 std::string d3d_material_text(const D3dMaterial8* material) {

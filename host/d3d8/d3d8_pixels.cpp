@@ -38,8 +38,7 @@ void write16(std::uint8_t* p, std::uint32_t v) {
 }
 
 std::uint32_t rgb565_to_argb(std::uint32_t c) {
-    return 0xFF000000u | widen(c >> 11, 5) << 16 | widen((c >> 5) & 63, 6) << 8 |
-           widen(c & 31, 5);
+    return 0xFF000000u | widen(c >> 11, 5) << 16 | widen((c >> 5) & 63, 6) << 8 | widen(c & 31, 5);
 }
 
 std::uint32_t argb_to_rgb565(std::uint32_t argb) {
@@ -251,9 +250,9 @@ void d3d_dxt_decode(D3dFormat format, const std::uint8_t* block, std::uint32_t t
     const std::uint8_t* colours = format == D3DFMT_DXT3 ? block + 8 : block;
     std::uint32_t palette[4];
     colour_palette(colours, format == D3DFMT_DXT3, palette);
-    std::uint32_t indices = static_cast<std::uint32_t>(colours[4] | colours[5] << 8 |
-                                                       colours[6] << 16) |
-                            static_cast<std::uint32_t>(colours[7]) << 24;
+    std::uint32_t indices =
+        static_cast<std::uint32_t>(colours[4] | colours[5] << 8 | colours[6] << 16) |
+        static_cast<std::uint32_t>(colours[7]) << 24;
     for (int i = 0; i < 16; ++i) {
         std::uint32_t texel = palette[(indices >> (2 * i)) & 3];
         if (format == D3DFMT_DXT3) {
