@@ -202,7 +202,8 @@ struct FixedFunction {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kSize * kSize);
 
     bool start(const Cube& cube) {
-        window = SDL_CreateWindow("fixed", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window =
+            SDL_CreateWindow("fixed", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -214,7 +215,7 @@ struct FixedFunction {
         SDL_GL_MakeCurrent(window, context);
         bool complete = true;
 #define PEER_LOAD(result, name, arguments)                                                         \
-    name = reinterpret_cast<result(*) arguments>(SDL_GL_GetProcAddress(#name));                   \
+    name = reinterpret_cast<result(*) arguments>(SDL_GL_GetProcAddress(#name));                    \
     complete = complete && name != nullptr;
         PEER_FUNCTIONS(PEER_LOAD)
 #undef PEER_LOAD

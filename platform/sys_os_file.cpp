@@ -469,8 +469,8 @@ int save_file(const char* name, const void* data, int length, bool makeFolders) 
     }
     struct stat info;
     int flags = O_WRONLY | O_CREAT | O_TRUNC;
-    int fd = keep_regular(makeFolders ? open_creating(path, flags) : open_retrying(path, flags),
-                          &info);
+    int fd =
+        keep_regular(makeFolders ? open_creating(path, flags) : open_retrying(path, flags), &info);
     if (fd < 0) {
         report("Save (%s): %s", name, SystemText(errno).text);
         return -1;

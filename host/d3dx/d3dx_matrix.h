@@ -16,8 +16,7 @@ D3dMatrix* d3dx_matrix_perspective_fov_rh(D3dMatrix* out, float fovY, float aspe
 
 // Right-handed orthographic projection of a width x height box, depth 0 at
 // zNear and 1 at zFar.
-D3dMatrix* d3dx_matrix_ortho_rh(D3dMatrix* out, float width, float height, float zNear,
-                                float zFar);
+D3dMatrix* d3dx_matrix_ortho_rh(D3dMatrix* out, float width, float height, float zNear, float zFar);
 
 // The inverse of m, and its determinant into *determinant when asked; null
 // (out untouched) when m is singular.

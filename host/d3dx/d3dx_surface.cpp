@@ -19,8 +19,8 @@ D3dRect whole(std::uint32_t width, std::uint32_t height) {
 
 // Source pixels (width x height words) into the target's rectangle.
 HRESULT store(Direct3DSurface8* target, const D3dRect* targetRect,
-              const std::vector<std::uint32_t>& pixels, std::uint32_t width,
-              std::uint32_t height, std::uint32_t colourKey) {
+              const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+              std::uint32_t colourKey) {
     D3dRect r = targetRect != nullptr ? *targetRect : whole(target->width(), target->height());
     if (!rect_inside(r, target->width(), target->height())) {
         return D3DERR_INVALIDCALL;
@@ -103,28 +103,27 @@ HRESULT d3dx_load_surface_from_memory(Direct3DSurface8* target, const void*,
                                       const void*, const D3dRect* sourceRect, std::uint32_t filter,
                                       std::uint32_t colourKey) {
     if (target == nullptr || source == nullptr || sourceRect == nullptr ||
-        filter != D3DX_FILTER_NONE || !d3d_pixel_format_known(sourceFormat) ||
-        sourceRect->x1 < 0 || sourceRect->y1 < 0 || sourceRect->x1 >= sourceRect->x2 ||
+        filter != D3DX_FILTER_NONE || !d3d_pixel_format_known(sourceFormat) || sourceRect->x1 < 0 ||
+        sourceRect->y1 < 0 || sourceRect->x1 >= sourceRect->x2 ||
         sourceRect->y1 >= sourceRect->y2 ||
         sourcePitch < d3d_pitch(sourceFormat, static_cast<std::uint32_t>(sourceRect->x2))) {
         return D3DERR_INVALIDCALL;
     }
     std::vector<std::uint32_t> pixels;
-    if (!read_rect(static_cast<const std::uint8_t*>(source), sourceFormat, sourcePitch,
-                   *sourceRect, &pixels)) {
+    if (!read_rect(static_cast<const std::uint8_t*>(source), sourceFormat, sourcePitch, *sourceRect,
+                   &pixels)) {
         return D3DERR_INVALIDCALL;
     }
-    return store(target, targetRect, pixels, static_cast<std::uint32_t>(sourceRect->x2 -
-                                                                          sourceRect->x1),
+    return store(target, targetRect, pixels,
+                 static_cast<std::uint32_t>(sourceRect->x2 - sourceRect->x1),
                  static_cast<std::uint32_t>(sourceRect->y2 - sourceRect->y1), colourKey);
 }
 
 HRESULT d3dx_load_surface_from_surface(Direct3DSurface8* target, const void*,
                                        const D3dRect* targetRect, Direct3DSurface8* source,
-                                       const void*, const D3dRect* sourceRect,
-                                       std::uint32_t filter, std::uint32_t colourKey) {
-    if (target == nullptr || source == nullptr || target == source ||
-        filter != D3DX_FILTER_NONE) {
+                                       const void*, const D3dRect* sourceRect, std::uint32_t filter,
+                                       std::uint32_t colourKey) {
+    if (target == nullptr || source == nullptr || target == source || filter != D3DX_FILTER_NONE) {
         return D3DERR_INVALIDCALL;
     }
     D3dRect r = sourceRect != nullptr ? *sourceRect : whole(source->width(), source->height());

@@ -24,8 +24,7 @@ IndexBuffer::~IndexBuffer() {
     release();
 }
 
-bool IndexBuffer::lock(std::uint32_t offset, std::uint32_t size, void** data,
-                                   std::uint32_t flags) {
+bool IndexBuffer::lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) {
     return rnd_lock_buffer(d3dBuffer, offset, size, data, flags);
 }
 

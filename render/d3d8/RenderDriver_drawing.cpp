@@ -35,7 +35,6 @@ DeviceTexture* RenderDriver::createShadowTexture(int) {
     return nullptr;
 }
 
-
 void RenderDriver::drawSubset(DrawBatch*) {}
 
 void RenderDriver::beginMaterialPass(int, DrawBatch*) {}
@@ -65,10 +64,6 @@ int RenderDriver::bonesPerBatch() {
 int RenderDriver::renderIntoTexture(DeviceTexture*, DeviceTexture*) {
     return 0;
 }
-
-
-
-
 
 void RenderDriver::drawTextNormalised(const char*, float, float, std::uint32_t, float) {}
 
@@ -106,7 +101,5 @@ void RenderDriver::drawSubsetProjected(DrawBatch*, DeviceTexture*, const Matrix4
                                        std::uint32_t) {}
 
 void RenderDriver::drawParticles(const void*, int, int, float, float, int, float) {}
-
-
 
 void RenderDriver::restoreBlendState() {}

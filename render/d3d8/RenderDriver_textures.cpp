@@ -38,10 +38,9 @@ DeviceTexture* RenderDriver::createTexture(int width, int height, int levels, st
     }
     D3dFormat format = textureFormats[formatIndex];
     auto create = [&](Direct3DTexture8** texture) {
-        return d3dDevice->createTexture(static_cast<std::uint32_t>(width),
-                                        static_cast<std::uint32_t>(height),
-                                        static_cast<std::uint32_t>(levels), usage, format, pool,
-                                        texture);
+        return d3dDevice->createTexture(
+            static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+            static_cast<std::uint32_t>(levels), usage, format, pool, texture);
     };
     Direct3DTexture8* texture = nullptr;
     if (d3d_failed(create(&texture))) {

@@ -70,7 +70,7 @@ bool VertexBuffer::create(int count, std::uint32_t format, std::uint32_t usage) 
 }
 
 bool VertexBuffer::lock(std::uint32_t offset, std::uint32_t size, void** data,
-                                     std::uint32_t flags) {
+                        std::uint32_t flags) {
     return rnd_lock_buffer(d3dBuffer, offset, size, data, flags);
 }
 

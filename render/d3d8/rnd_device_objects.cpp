@@ -22,8 +22,8 @@ Matrix4 rnd_matrix4(const D3dMatrix& matrix) {
     return out;
 }
 
-bool rnd_lock_buffer(Direct3DBuffer8* buffer, std::uint32_t offset, std::uint32_t size,
-                     void** data, std::uint32_t flags) {
+bool rnd_lock_buffer(Direct3DBuffer8* buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                     std::uint32_t flags) {
     if (data == nullptr) {
         return false;
     }

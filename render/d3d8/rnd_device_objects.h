@@ -20,8 +20,8 @@ class Direct3DBuffer8;
 
 // A buffer's lock and unlock: false without a buffer or when the layer
 // refuses (*data is then null).
-bool rnd_lock_buffer(Direct3DBuffer8* buffer, std::uint32_t offset, std::uint32_t size,
-                     void** data, std::uint32_t flags);
+bool rnd_lock_buffer(Direct3DBuffer8* buffer, std::uint32_t offset, std::uint32_t size, void** data,
+                     std::uint32_t flags);
 bool rnd_unlock_buffer(Direct3DBuffer8* buffer);
 
 // The renderer's matrices into the layer's records and back, field by field

@@ -13,9 +13,8 @@
 #include <vector>
 
 template <class Vertex>
-inline Direct3DVertexBuffer8* d3d_test_vertices(Direct3DDevice8* device,
-                                                const std::vector<Vertex>& vertices,
-                                                std::uint32_t fvf) {
+inline Direct3DVertexBuffer8*
+d3d_test_vertices(Direct3DDevice8* device, const std::vector<Vertex>& vertices, std::uint32_t fvf) {
     Direct3DVertexBuffer8* buffer = nullptr;
     std::uint32_t bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(Vertex));
     EXPECT_EQ(device->createVertexBuffer(bytes, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);

@@ -67,8 +67,10 @@ TEST_F(RecordResourceTest, TextureLevelsAndTheirPitches) {
         std::int32_t pitch;
         std::uint32_t levels;
     } rows[] = {
-        {D3DFMT_A8R8G8B8, 10, 40, 4}, {D3DFMT_R5G6B5, 10, 20, 4},
-        {D3DFMT_DXT1, 10, 24, 4},     {D3DFMT_DXT3, 10, 48, 4},
+        {D3DFMT_A8R8G8B8, 10, 40, 4},
+        {D3DFMT_R5G6B5, 10, 20, 4},
+        {D3DFMT_DXT1, 10, 24, 4},
+        {D3DFMT_DXT3, 10, 48, 4},
     };
     for (const auto& row : rows) {
         Direct3DTexture8* texture = nullptr;

@@ -71,8 +71,8 @@ protected:
         Direct3DSurface8* level = nullptr;
         made->getSurfaceLevel(0, &level);
         D3dRect rect = {0, 0, 4, 4};
-        EXPECT_EQ(d3dx_load_surface_from_memory(level, nullptr, nullptr, words, D3DFMT_A8R8G8B8,
-                                                16, nullptr, &rect, D3DX_FILTER_NONE, 0),
+        EXPECT_EQ(d3dx_load_surface_from_memory(level, nullptr, nullptr, words, D3DFMT_A8R8G8B8, 16,
+                                                nullptr, &rect, D3DX_FILTER_NONE, 0),
                   D3D_OK);
         level->release();
         return made;
@@ -86,9 +86,8 @@ protected:
 // Sixteen texels along lines between two colours of each 2 x 2 group, so a
 // DXT block holds them within its endpoints.
 const std::uint32_t texels[16] = {
-    0xFFFF0000, 0xFFAA0055, 0xFF00FF00, 0xFF00AA55, 0xFF550000, 0xFF0000FF, 0x80FFFFFF,
-    0xFF808080, 0xFF000000, 0xFFFFFFFF, 0xFF00FFFF, 0xFFFF00FF, 0xFF404040, 0x00000000,
-    0xFFFFFF00, 0xFF202020,
+    0xFFFF0000, 0xFFAA0055, 0xFF00FF00, 0xFF00AA55, 0xFF550000, 0xFF0000FF, 0x80FFFFFF, 0xFF808080,
+    0xFF000000, 0xFFFFFFFF, 0xFF00FFFF, 0xFFFF00FF, 0xFF404040, 0x00000000, 0xFFFFFF00, 0xFF202020,
 };
 
 TEST_F(GlResourceTest, TexturesOfEachFormatDrawAsTheirDecodedTexels) {
@@ -171,11 +170,10 @@ TEST_F(GlResourceTest, ADrawIntoARenderTargetLandsRowsFromTheTopAndShowsUpright)
     EXPECT_EQ(read.at(10, 60), 0xFF000000u);
     device->setTexture(0, nullptr);
 
-    for (Direct3DResource8* r : {static_cast<Direct3DResource8*>(level),
-                                 static_cast<Direct3DResource8*>(back),
-                                 static_cast<Direct3DResource8*>(backDepth),
-                                 static_cast<Direct3DResource8*>(depth),
-                                 static_cast<Direct3DResource8*>(small)}) {
+    for (Direct3DResource8* r :
+         {static_cast<Direct3DResource8*>(level), static_cast<Direct3DResource8*>(back),
+          static_cast<Direct3DResource8*>(backDepth), static_cast<Direct3DResource8*>(depth),
+          static_cast<Direct3DResource8*>(small)}) {
         r->release();
     }
     target->release();

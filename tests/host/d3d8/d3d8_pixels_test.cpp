@@ -12,7 +12,8 @@ namespace {
 int worst_channel(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        int d = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        int d =
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
         worst = d > worst ? d : worst;
     }
     return worst;
@@ -36,24 +37,24 @@ TEST(D3dPixels, RoundTripsThroughA8R8G8B8KeepColoursWithinOneStep) {
     }
     static const struct {
         D3dFormat format;
-        int step;        // the quantisation step of the colour channels
-        bool alpha;      // alpha kept (else read as 0xFF)
+        int step;   // the quantisation step of the colour channels
+        bool alpha; // alpha kept (else read as 0xFF)
         int alphaStep;
-        bool blocks;     // DXT: the line of colours
+        bool blocks; // DXT: the line of colours
     } rows[] = {
-        {D3DFMT_R8G8B8, 0, false, 0, false},   {D3DFMT_X8R8G8B8, 0, false, 0, false},
-        {D3DFMT_A8R8G8B8, 0, true, 0, false},  {D3DFMT_R5G6B5, 8, false, 0, false},
-        {D3DFMT_X1R5G5B5, 8, false, 0, false}, {D3DFMT_A1R5G5B5, 8, true, 255, false},
+        {D3DFMT_R8G8B8, 0, false, 0, false},    {D3DFMT_X8R8G8B8, 0, false, 0, false},
+        {D3DFMT_A8R8G8B8, 0, true, 0, false},   {D3DFMT_R5G6B5, 8, false, 0, false},
+        {D3DFMT_X1R5G5B5, 8, false, 0, false},  {D3DFMT_A1R5G5B5, 8, true, 255, false},
         {D3DFMT_A4R4G4B4, 17, true, 17, false}, {D3DFMT_X4R4G4B4, 17, false, 0, false},
-        {D3DFMT_DXT1, 8, false, 0, true},      {D3DFMT_DXT3, 8, true, 17, true},
+        {D3DFMT_DXT1, 8, false, 0, true},       {D3DFMT_DXT3, 8, true, 17, true},
     };
     for (const auto& row : rows) {
-        const std::uint32_t* words = !row.blocks                  ? gradient
+        const std::uint32_t* words = !row.blocks                 ? gradient
                                      : row.format == D3DFMT_DXT1 ? opaqueLine
                                                                  : line;
         std::vector<std::uint8_t> bits(d3d_surface_size(row.format, 4, 4));
-        ASSERT_TRUE(d3d_surface_write(row.format, bits.data(), d3d_pitch(row.format, 4), 4, 4,
-                                      words));
+        ASSERT_TRUE(
+            d3d_surface_write(row.format, bits.data(), d3d_pitch(row.format, 4), 4, 4, words));
         std::uint32_t back[16];
         ASSERT_TRUE(
             d3d_surface_read(row.format, bits.data(), d3d_pitch(row.format, 4), 4, 4, back));
@@ -92,7 +93,7 @@ TEST(D3dPixels, DxtBlocksDecodeByTheBlockRules) {
     EXPECT_EQ(texels[2], 0xFF800080u); // the mean
     EXPECT_EQ(texels[3], 0x00000000u);
     // DXT3: 4-bit alpha per texel, low nibble first; its colours always four.
-    const std::uint8_t explicitAlpha[16] = {0x10, 0xF8, 0, 0, 0, 0, 0, 0xA0,
+    const std::uint8_t explicitAlpha[16] = {0x10, 0xF8, 0,    0,    0,    0, 0, 0xA0,
                                             0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
     d3d_dxt_decode(D3DFMT_DXT3, explicitAlpha, texels);
     EXPECT_EQ(texels[0], 0x000000FFu);

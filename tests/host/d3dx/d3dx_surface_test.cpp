@@ -73,8 +73,8 @@ TEST_F(D3dxSurfaceTest, MemoryIntoARectangleWithTheColourKey) {
             << row.what;
     }
     D3dRect outside = {2, 0, 5, 2};
-    EXPECT_EQ(d3dx_load_surface_from_memory(target, nullptr, &outside, source, D3DFMT_A8R8G8B8,
-                                            12, nullptr, &from, D3DX_FILTER_NONE, 0),
+    EXPECT_EQ(d3dx_load_surface_from_memory(target, nullptr, &outside, source, D3DFMT_A8R8G8B8, 12,
+                                            nullptr, &from, D3DX_FILTER_NONE, 0),
               D3DERR_INVALIDCALL);
     target->release();
 }

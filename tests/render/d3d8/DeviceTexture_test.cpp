@@ -87,8 +87,7 @@ TEST_F(DeviceTextureTest, CopyOfEqualFormatsGoesLevelByLevelAsFarAsBothReach) {
     DeviceTexture empty(nullptr, 3);
     EXPECT_EQ(three->copyFrom(&empty), 0);
     EXPECT_EQ(empty.copyFrom(three.get()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Failed0: no texture\nFailed0: no texture\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed0: no texture\nFailed0: no texture\n");
 }
 
 TEST_F(DeviceTextureTest, CopyBetweenFormatsKeysOpaqueBlackAndGoesOnPastAFailingLevel) {
@@ -125,8 +124,8 @@ TEST_F(DeviceTextureTest, LevelsLoadAndReadBackInA8R8G8B8ExceptX8R8G8B8) {
         EXPECT_EQ(stored[n] >> 12, 0xF) << n;
     }
     alpha16->d3dTexture->unlockRect(0);
-    EXPECT_EQ(read(*alpha16, 4), (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u,
-                                                             0xFF0000FFu, 0xFFFFFFFFu}));
+    EXPECT_EQ(read(*alpha16, 4),
+              (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}));
 
     // X8R8G8B8 comes back as stored; R5G6B5 widened to A8R8G8B8.
     auto x32 = filled(2, 2, 1, 1, {0x12345678u, 0xFFABCDEFu});

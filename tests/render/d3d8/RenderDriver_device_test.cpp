@@ -152,7 +152,8 @@ namespace {
 std::vector<std::string> lines_after(const std::string& marker) {
     std::vector<std::string> lines = d3d_record_log_lines();
     auto at = std::find(lines.begin(), lines.end(), marker);
-    return at == lines.end() ? std::vector<std::string>() : std::vector<std::string>(at + 1, lines.end());
+    return at == lines.end() ? std::vector<std::string>()
+                             : std::vector<std::string>(at + 1, lines.end());
 }
 
 TEST(RenderDriverDevice, CreationMakesTheDeviceObjectsAndTheWhiteMaterial) {

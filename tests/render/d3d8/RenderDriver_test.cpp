@@ -285,9 +285,8 @@ TEST(RenderDriverScene, ALitTexturedCubeShowsItsFrontFaceInTheScreenshot) {
         int x, y;
         std::uint32_t colour;
     } probes[] = {
-        {62, 42, 0xFFCC0000u}, {98, 42, 0xFF00CC00u}, {62, 78, 0xFF0000CCu},
-        {98, 78, 0xFFCCCCCCu}, {5, 5, clear},         {150, 110, clear},
-        {80, 20, clear},       {80, 100, clear},
+        {62, 42, 0xFFCC0000u}, {98, 42, 0xFF00CC00u}, {62, 78, 0xFF0000CCu}, {98, 78, 0xFFCCCCCCu},
+        {5, 5, clear},         {150, 110, clear},     {80, 20, clear},       {80, 100, clear},
     };
     for (const auto& probe : probes) {
         const std::uint8_t* at = pixel(probe.x, probe.y);

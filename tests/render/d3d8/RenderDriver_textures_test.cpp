@@ -78,7 +78,8 @@ TEST_F(RenderTexturesTest, AScreenshotIsATopDownTgaOfTheDisplay) {
     int size = sys_file_read_all("shot.tga", &bytes);
     ASSERT_EQ(size, 921618);
     const auto* file = static_cast<const std::uint8_t*>(bytes);
-    const std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 2, 0xE0, 1, 24, 0x20};
+    const std::uint8_t header[18] = {0, 0, 2, 0,    0, 0,    0, 0,  0,
+                                     0, 0, 0, 0x80, 2, 0xE0, 1, 24, 0x20};
     EXPECT_EQ(std::vector<std::uint8_t>(file, file + 18),
               std::vector<std::uint8_t>(header, header + 18));
     // The record backend's front buffer is opaque black.
