@@ -7,22 +7,9 @@
 
 namespace {
 
-class RecordResourceTest : public testing::Test {
+class RecordResourceTest : public D3dDeviceTest {
 protected:
-    void SetUp() override {
-        d3d_test_use_record();
-        window = d3d_test_window(64, 64);
-        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
-        d3d_record_log_clear();
-    }
-    void TearDown() override {
-        device->release();
-        direct3d->release();
-    }
-
-    Win32Window window = 0;
-    Direct3D8* direct3d = nullptr;
-    Direct3DDevice8* device = nullptr;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(true, 64)); }
 };
 
 TEST_F(RecordResourceTest, BufferLocksStayInsideAndOneAtATime) {

@@ -20,19 +20,9 @@ constexpr int SIZE = 64;
 
 // A GL device on a 64 x 64 window, an orthographic view of a half-width
 // 'extent' box looking down -z, and a quad facing +z at z = -1.
-class GlDrawTest : public testing::Test {
+class GlDrawTest : public D3dDeviceTest {
 protected:
-    void SetUp() override {
-        window = d3d_test_window(SIZE, SIZE);
-        ASSERT_NE(window, 0u);
-        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
-        direct3d->release();
-    }
-    void TearDown() override {
-        if (device != nullptr) {
-            device->release();
-        }
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(false, SIZE)); }
 
     void look(float extent) {
         D3dMatrix projection;
@@ -68,10 +58,6 @@ protected:
         white.ambient = {1, 1, 1, 1};
         device->setMaterial(&white);
     }
-
-    Win32Window window = 0;
-    Direct3D8* direct3d = nullptr;
-    Direct3DDevice8* device = nullptr;
 };
 
 D3dLight8 light_of(std::uint32_t type) {

@@ -18,20 +18,12 @@ struct ScreenVertex {
 constexpr std::uint32_t SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr int SIZE = 64;
 
-class GlResourceTest : public testing::Test {
+class GlResourceTest : public D3dDeviceTest {
 protected:
     void SetUp() override {
-        window = d3d_test_window(SIZE, SIZE);
-        ASSERT_NE(window, 0u);
-        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
-        direct3d->release();
+        ASSERT_NO_FATAL_FAILURE(start(false, SIZE));
         device->setRenderState(D3DRS_LIGHTING, 0);
         device->setRenderState(D3DRS_ZENABLE, 0);
-    }
-    void TearDown() override {
-        if (device != nullptr) {
-            device->release();
-        }
     }
 
     // A screen-space rectangle (pixels, rows from the top) in the colour,
@@ -77,10 +69,6 @@ protected:
         level->release();
         return made;
     }
-
-    Win32Window window = 0;
-    Direct3D8* direct3d = nullptr;
-    Direct3DDevice8* device = nullptr;
 };
 
 // Sixteen texels along lines between two colours of each 2 x 2 group, so a

@@ -7,17 +7,9 @@
 
 namespace {
 
-class D3dxSurfaceTest : public testing::Test {
+class D3dxSurfaceTest : public D3dDeviceTest {
 protected:
-    void SetUp() override {
-        d3d_test_use_record();
-        window = d3d_test_window(64, 64);
-        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
-    }
-    void TearDown() override {
-        device->release();
-        direct3d->release();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start(true, 64)); }
 
     Direct3DSurface8* image(D3dFormat format, std::uint32_t width, std::uint32_t height) {
         Direct3DSurface8* surface = nullptr;
@@ -31,10 +23,6 @@ protected:
                          surface->height(), out.data());
         return out;
     }
-
-    Win32Window window = 0;
-    Direct3D8* direct3d = nullptr;
-    Direct3DDevice8* device = nullptr;
 };
 
 TEST_F(D3dxSurfaceTest, MemoryIntoARectangleWithTheColourKey) {

@@ -9,15 +9,8 @@
 
 namespace {
 
-class DeviceTextureTest : public testing::Test {
+class DeviceTextureTest : public RndRecordDriverTest {
 protected:
-    void make(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
-        rnd_test_use_record(answers);
-        driver = std::make_unique<RenderDriver>();
-        ASSERT_TRUE(driver->createDevice(640, 480, 16, true));
-        d3d_record_log_clear();
-    }
-
     // A texture of the entry, level 0 filled with the words.
     std::unique_ptr<DeviceTexture> filled(int index, int width, int height, int levels,
                                           const std::vector<std::uint32_t>& words) {
@@ -40,8 +33,6 @@ protected:
         texture.unlockCopy();
         return out;
     }
-
-    std::unique_ptr<RenderDriver> driver;
 };
 
 TEST_F(DeviceTextureTest, SizesOfFullChains) {

@@ -40,17 +40,9 @@ void expect_glm(const std::vector<float>& logged, const glm::mat4& oracle) {
     }
 }
 
-class RenderCameraTest : public testing::Test {
+class RenderCameraTest : public RndRecordDriverTest {
 protected:
-    void SetUp() override {
-        rnd_test_use_record();
-        driver = new RenderDriver();
-        ASSERT_TRUE(driver->createDevice(640, 480, 16, true));
-        d3d_record_log_clear();
-    }
-    void TearDown() override { delete driver; }
-
-    RenderDriver* driver = nullptr;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(make()); }
 };
 
 TEST_F(RenderCameraTest, PerspectiveTakesTheFarPlaneWithItsMarginAndTheViewportsAspect) {

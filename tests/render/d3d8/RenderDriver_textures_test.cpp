@@ -11,17 +11,7 @@
 
 namespace {
 
-class RenderTexturesTest : public testing::Test {
-protected:
-    void make(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
-        rnd_test_use_record(answers);
-        driver = std::make_unique<RenderDriver>();
-        ASSERT_TRUE(driver->createDevice(640, 480, 16, true));
-        d3d_record_log_clear();
-    }
-
-    std::unique_ptr<RenderDriver> driver;
-};
+using RenderTexturesTest = RndRecordDriverTest;
 
 TEST_F(RenderTexturesTest, UsageAndPoolFollowTheFormatIndexAndTheFlags) {
     make();
