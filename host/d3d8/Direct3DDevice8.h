@@ -4,6 +4,7 @@
 #include "host/d3d8/d3d8_draw_types.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -185,8 +186,8 @@ public:
                                  std::uint32_t primitiveCount);
 
     // The stand-in's own: the number the next resource of that kind takes in
-    // its log name (1, 2, ... per device).
-    std::uint32_t nextResourceNumber(const std::string& kind) { return ++resourceNumbers_[kind]; }
+    // its log name (1, 2, ... per device). Any thread, as resource creation.
+    std::uint32_t nextResourceNumber(const std::string& kind);
 
     // The stand-in's own: the back buffer's pixels into frame. D3D_OK, or
     // D3DERR_NOTAVAILABLE when nothing is drawn (record backend, lost device).
@@ -272,6 +273,7 @@ private:
 
     D3dViewport8 viewport_;
     Direct3DBaseTexture8* textures_[8] = {};
+    std::mutex resourceLock_;
     std::map<std::string, std::uint32_t> resourceNumbers_;
     std::uint64_t stateChanges_ = 1;
     std::uint32_t renderStates_[D3D_RENDER_STATE_COUNT];

@@ -53,6 +53,11 @@ bool inside(const Direct3DSurface8* surface, std::int64_t x1, std::int64_t y1, s
 
 } // namespace
 
+std::uint32_t Direct3DDevice8::nextResourceNumber(const std::string& kind) {
+    std::lock_guard<std::mutex> hold(resourceLock_);
+    return ++resourceNumbers_[kind];
+}
+
 bool Direct3DDevice8::offered(std::uint32_t usage, D3dResourceType type, D3dFormat format) {
     D3dDisplayMode desktop{};
     if (d3d_failed(direct3d_->desktopMode(adapter_, &desktop))) {

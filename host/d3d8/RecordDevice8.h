@@ -2,6 +2,8 @@
 
 #include "host/d3d8/Direct3DDevice8.h"
 
+#include <atomic>
+
 // The device of the record backend: draws nothing; its calls are logged by the
 // device base and answered from d3d_record_answers. Buffers, textures and
 // surfaces keep real bytes, so locks and copies work; render targets keep
@@ -28,5 +30,5 @@ protected:
     HRESULT copyAnswer() override;
 
 private:
-    std::size_t textureCalls_ = 0;
+    std::atomic<std::size_t> textureCalls_{0};
 };

@@ -6,7 +6,10 @@
 #include "tests/host/d3d8/D3dTestDevice.h"
 #include "tests/host/d3d8/D3dTestDraw.h"
 
+#include "host/d3d8/d3d8_work_queue.h"
+
 #include <SDL.h>
+#include <thread>
 
 namespace {
 
@@ -196,6 +199,24 @@ TEST_F(GlResourceTest, TheFrontBufferHoldsThePresentedFrameOverTheClientArea) {
     }
     screen->unlockRect();
     screen->release();
+}
+
+TEST_F(GlResourceTest, TexturesMadeAndFreedOnOtherThreadsReachTheGameThread) {
+    Direct3DTexture8* made = nullptr;
+    // Made, filled and released away from the game thread; the GL object is
+    // made at the first draw and freed by the queued work.
+    std::thread([&] { made = texture(D3DFMT_A8R8G8B8, texels); }).join();
+    ASSERT_NE(made, nullptr);
+    device->setTexture(0, made);
+    rectangle(0, 0, SIZE, SIZE, 0xFFFFFFFFu);
+    EXPECT_EQ(frame().at(8, 8), 0xFFFF0000u);
+    device->setTexture(0, nullptr);
+    d3d_run_game_thread_work();
+    std::thread([made] { made->release(); }).join();
+    EXPECT_EQ(d3d_game_thread_work_waiting(), 1);
+    device->beginScene();
+    EXPECT_EQ(d3d_game_thread_work_waiting(), 0);
+    device->endScene();
 }
 
 } // namespace
