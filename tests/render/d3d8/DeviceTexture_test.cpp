@@ -83,8 +83,8 @@ TEST_F(DeviceTextureTest, CopyOfEqualFormatsGoesLevelByLevelAsFarAsBothReach) {
 
 TEST_F(DeviceTextureTest, CopyBetweenFormatsKeysOpaqueBlackAndGoesOnPastAFailingLevel) {
     make();
-    auto source = filled(3, 4, 4, 1, {0xFF000000u, 0xFFFF0000u, 0x80FFFFFFu, 0xFF000001u});
-    auto alpha16 = filled(1, 4, 4, 1, {});
+    auto source = filled(3, 2, 2, 1, {0xFF000000u, 0xFFFF0000u, 0x80FFFFFFu, 0xFF000001u});
+    auto alpha16 = filled(1, 2, 2, 1, {});
     EXPECT_EQ(alpha16->copyFrom(source.get()), 1);
     std::vector<std::uint32_t> pixels = read(*alpha16, 4);
     ASSERT_EQ(pixels.size(), 4u);
