@@ -7,6 +7,9 @@ set(VARNOK_TEST_ENV
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
     "LIBGL_ALWAYS_SOFTWARE=1")
+if(VARNOK_TSAN)
+    list(APPEND VARNOK_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+endif()
 
 # varnok_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
 # One static library from every .cpp below the folder of the calling CMakeLists.

@@ -9,9 +9,11 @@ HRESULT Direct3DDevice8::showFilmFrame(const std::uint32_t* pixels, std::uint32_
         log("FilmFrame(null)");
         return D3DERR_INVALIDCALL;
     }
-    std::uint32_t centre = pixels[static_cast<std::size_t>(height / 2) * width + width / 2];
-    log("FilmFrame(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
-        d3d_hex_text(centre) + ")");
+    if (recording()) {
+        std::uint32_t centre = pixels[static_cast<std::size_t>(height / 2) * width + width / 2];
+        log("FilmFrame(" + std::to_string(width) + ", " + std::to_string(height) + ", " +
+            d3d_hex_text(centre) + ")");
+    }
     HRESULT result = drawFilmFrame(pixels, width, height);
     if (!d3d_failed(result)) {
         result = showFrame();
