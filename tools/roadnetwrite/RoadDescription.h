@@ -21,7 +21,8 @@
 //                          a road from crossing A to crossing B with AB tracks
 //                          driving towards B and BA towards A, an optional
 //                          signed flag index, and the points it passes
-//                          through between A and B (curved segments)
+//                          through between A and B (curved segments; "via"
+//                          takes the rest of the line)
 //   grid PREFIX N M SPACING [tracks AB BA] [light I,J...]
 //                          N x M crossings PREFIX_I_J at (I x SPACING, 0,
 //                          J x SPACING), light crossings where listed; roads
