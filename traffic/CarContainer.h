@@ -23,7 +23,7 @@ public:
     CarContainer(const CarContainer&) = delete;
     CarContainer& operator=(const CarContainer&) = delete;
 
-    // The current container, or null when none is alive.
+    // The current container; null once it is destroyed, until another is made current.
     static CarContainer* current();
 
     // Frees the loaded network and reads a new one from the bytes of a road

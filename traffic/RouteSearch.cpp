@@ -144,21 +144,18 @@ void RouteSearch::expand(const OpenEntry& entry) {
         }
         TrafficCrossing* y = road->endA == x ? road->endB : road->endA;
         float cost = entry.g + roadCost(*road);
-        float h;
+        bool reachesGoal = y == goal.crossing || y == goal.far;
         if (y == goal.crossing) {
             cost += goal.offset;
-            h = 0.0f;
         } else if (y == goal.far) {
             cost += goal.farOffset;
-            h = 0.0f;
-        } else {
-            h = estimate(y);
         }
         if (std::isnan(cost) || (y->routeCost >= 0.0f && y->routeCost <= cost)) {
             continue;
         }
         y->routeCost = cost;
-        if (add(entry.node, y, road, cost, h) != 0) {
+        // The estimate is taken only for a node that is added.
+        if (add(entry.node, y, road, cost, reachesGoal ? 0.0f : estimate(y)) != 0) {
             return;
         }
     }

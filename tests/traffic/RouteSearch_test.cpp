@@ -2,16 +2,14 @@
 
 #include "traffic/CarContainer.h"
 
+#include "tests/fixtures/boost_road_graph.h"
 #include "tests/fixtures/road_network_bytes.h"
 #include "tests/traffic/road_fixtures.h"
 
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/astar_search.hpp>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -26,99 +24,6 @@ float search_cost(const CarContainer& c, TrafficCrossing* cs, TrafficCrossing* c
     search.resetCosts();
     return search.run() >= 0 ? search.goalCost() : -1.0f;
 }
-
-std::vector<TrafficCrossing*> all_crossings(const CarContainer& c) {
-    std::vector<TrafficCrossing*> all;
-    for (int i = 0; i < c.crossings.size(); ++i) {
-        all.push_back(c.crossings.at(i));
-    }
-    for (int i = 0; i < c.lightCrossings.size(); ++i) {
-        all.push_back(c.lightCrossings.at(i));
-    }
-    return all;
-}
-
-int track_count(const TrafficRoad& road) {
-    int n = 0;
-    for (const TrafficTrack* t = road.firstTrack; t != nullptr; t = t->nextTrack) {
-        ++n;
-    }
-    return n;
-}
-
-// The same network as a Boost graph: the crossings as vertices, every open
-// road as an edge weighted by its cost, computed here in double.
-using Graph =
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
-                          boost::property<boost::edge_weight_t, double>>;
-
-struct BoostNetwork {
-    explicit BoostNetwork(const CarContainer& c)
-        : crossings(all_crossings(c)), graph(crossings.size()) {
-        std::map<const TrafficCrossing*, int> index;
-        for (std::size_t i = 0; i < crossings.size(); ++i) {
-            index[crossings[i]] = int(i);
-        }
-        double limit = 0;
-        for (int r = 0; r < c.roads.size(); ++r) {
-            limit = std::max(limit, 2.0 * track_count(*c.roads.at(r)));
-        }
-        for (int r = 0; r < c.roads.size(); ++r) {
-            const TrafficRoad& road = *c.roads.at(r);
-            if (road.flagIndex > 0) {
-                continue;
-            }
-            double ratio = limit / (2.0 * track_count(road));
-            double length = 0;
-            for (int s = 0; s < road.path.count; ++s) {
-                length += road.path.segments[s].length;
-            }
-            boost::add_edge(index[road.endA], index[road.endB], (ratio + 4.0) * length * 0.2,
-                            graph);
-        }
-    }
-
-    struct Found {};
-    struct StopAtGoal : boost::default_astar_visitor {
-        explicit StopAtGoal(std::size_t goal) : goal(goal) {}
-        void examine_vertex(std::size_t v, const Graph&) {
-            if (v == goal) {
-                throw Found();
-            }
-        }
-        std::size_t goal;
-    };
-    struct StraightLine : boost::astar_heuristic<Graph, double> {
-        StraightLine(const std::vector<TrafficCrossing*>& crossings, std::size_t goal)
-            : crossings(crossings), goal(crossings[goal]->centre) {}
-        double operator()(std::size_t v) const {
-            const Vector3& p = crossings[v]->centre;
-            return std::sqrt(double(p.x - goal.x) * (p.x - goal.x) +
-                             double(p.y - goal.y) * (p.y - goal.y) +
-                             double(p.z - goal.z) * (p.z - goal.z));
-        }
-        const std::vector<TrafficCrossing*>& crossings;
-        Vector3 goal;
-    };
-
-    // The cost of the cheapest way from s to g; -1 without one.
-    double cost(std::size_t s, std::size_t g) {
-        std::vector<double> distance(crossings.size());
-        std::vector<std::size_t> previous(crossings.size());
-        try {
-            boost::astar_search(graph, s, StraightLine(crossings, g),
-                                boost::visitor(StopAtGoal(g))
-                                    .distance_map(distance.data())
-                                    .predecessor_map(previous.data()));
-        } catch (const Found&) {
-            return distance[g];
-        }
-        return -1;
-    }
-
-    std::vector<TrafficCrossing*> crossings;
-    Graph graph;
-};
 
 // A square grid of crossings 50 m apart whose roads each have a track in
 // either direction at their ends' arms; a road lists its tracks only when
@@ -206,19 +111,19 @@ TEST(RouteSearch, GoalCostsAgreeWithBoostAStarOnRandomGrids) {
         LoadedNetwork net(name);
         ASSERT_TRUE(net.loaded);
         const CarContainer& c = net.container;
-        BoostNetwork boost(c);
+        BoostRoadGraph peer(c);
         std::mt19937 pick(std::uint32_t(c.networkId));
-        std::uniform_int_distribution<std::size_t> any(0, boost.crossings.size() - 1);
+        std::uniform_int_distribution<std::size_t> any(0, peer.crossings.size() - 1);
         int reached = 0;
         int unreached = 0;
         for (int k = 0; k < 200; ++k) {
             std::size_t s = any(pick);
             std::size_t g = k % 20 == 0 ? s : any(pick);
             SCOPED_TRACE(testing::Message() << "from " << s << " to " << g);
-            double expected = boost.cost(s, g);
-            float ours = search_cost(c, boost.crossings[s], boost.crossings[g]);
+            double expected = peer.search(s, g);
+            float ours = search_cost(c, peer.crossings[s], peer.crossings[g]);
             std::unique_ptr<TrafficPath> path(
-                net.container.route(boost.crossings[s]->centre, boost.crossings[g]->centre, 1, 1));
+                net.container.route(peer.crossings[s]->centre, peer.crossings[g]->centre, 1, 1));
             if (expected < 0) {
                 EXPECT_EQ(ours, -1.0f);
                 EXPECT_EQ(path, nullptr);
@@ -241,7 +146,7 @@ TEST(RouteSearch, NetworkWithoutTracksStillPlansRoutes) {
     ASSERT_EQ(c.loadNetwork(file.bytes.data(), int(file.bytes.size())), 1);
     c.setup(0.0f);
     EXPECT_EQ(c.roadWeightLimit, 0.0f);
-    std::vector<TrafficCrossing*> all = all_crossings(c);
+    std::vector<TrafficCrossing*> all = BoostRoadGraph(c).crossings;
     for (std::size_t s = 0; s < all.size(); ++s) {
         for (std::size_t g = 0; g < all.size(); ++g) {
             float manhattan = std::fabs(all[s]->centre.x - all[g]->centre.x) +
@@ -260,7 +165,7 @@ TEST(RouteSearch, RoadWithoutTracksUnderAPositiveLimitCostsInfinity) {
     ASSERT_EQ(c.loadNetwork(file.bytes.data(), int(file.bytes.size())), 1);
     c.setup(0.0f);
     EXPECT_EQ(c.roadWeightLimit, 4.0f);
-    std::vector<TrafficCrossing*> all = all_crossings(c);
+    std::vector<TrafficCrossing*> all = BoostRoadGraph(c).crossings;
     EXPECT_NEAR(search_cost(c, all[0], all[3]), 50.0f, 1e-3);
     for (std::size_t g = 0; g < all.size(); ++g) {
         float cost = search_cost(c, all[0], all[g]);
