@@ -1,7 +1,7 @@
 # Fails when a source file differs from what clang-format makes of it.
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
 set(folders host platform resources script world physics render bindings vehicles
-            traffic net tools demo tests bench)
+            traffic net tools demo tests bench fuzz)
 set(files)
 foreach(folder IN LISTS folders)
     file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.c)
