@@ -2,18 +2,6 @@
 
 #include "platform/sys_memory.h"
 
-namespace {
-
-int track_count(const TrafficRoad& road) {
-    int n = 0;
-    for (const TrafficTrack* t = road.firstTrack; t != nullptr; t = t->nextTrack) {
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
-
 void CarContainer::setup(float time) {
     makeCurrent();
     clock = time;
@@ -21,7 +9,7 @@ void CarContainer::setup(float time) {
     int largestFlag = 0;
     for (int i = 0; i < roads.size(); ++i) {
         TrafficRoad* road = roads.at(i);
-        float spare = float(2 * track_count(*road));
+        float spare = float(2 * road->trackCount());
         road->path.setSpareValue(spare);
         if (spare > roadWeightLimit) {
             roadWeightLimit = spare;

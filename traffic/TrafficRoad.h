@@ -18,6 +18,8 @@ class TrafficRoad : public ObjectBinding {
 public:
     void detachObject() override;
     int kind() const override;
+    // The number of tracks on the road's track list.
+    int trackCount() const;
 
     TrafficTrack* firstTrack = nullptr;
     TrafficCrossing* endA = nullptr;

@@ -6,18 +6,6 @@
 #include <climits>
 #include <gtest/gtest.h>
 
-namespace {
-
-int track_count(const TrafficRoad& road) {
-    int n = 0;
-    for (const TrafficTrack* t = road.firstTrack; t != nullptr; t = t->nextTrack) {
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
-
 TEST(CarContainerSetup, RoadsCarryTwiceTheirTrackCountAndTheLimitIsTheLargest) {
     LoadedNetwork grid("grid3.bin");
     ASSERT_TRUE(grid.loaded);
@@ -25,8 +13,8 @@ TEST(CarContainerSetup, RoadsCarryTwiceTheirTrackCountAndTheLimitIsTheLargest) {
     int ones = 0;
     for (int i = 0; i < c.roads.size(); ++i) {
         const TrafficRoad& road = *c.roads.at(i);
-        float spare = float(2 * track_count(road));
-        ones += track_count(road) == 1;
+        float spare = float(2 * road.trackCount());
+        ones += road.trackCount() == 1;
         for (int s = 0; s < road.path.count; ++s) {
             EXPECT_EQ(road.path.segments[s].spareValue, spare) << "road " << i;
         }

@@ -44,6 +44,26 @@ struct Row {
 
 constexpr float kTolerance = 1e-4f;
 
+using Query = bool (TrafficPath::*)(float, float, float*, float*) const;
+
+// Runs each row through the query on its path: whether it accepts and, when
+// it does, the two outputs.
+template <std::size_t N>
+void expect_rows(const Row (&rows)[N], Query query) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrafficPath path;
+        make(path, row.shape);
+        float first = -99;
+        float second = -99;
+        ASSERT_EQ((path.*query)(row.x, row.z, &first, &second), row.accepted);
+        if (row.accepted) {
+            EXPECT_NEAR(first, row.distance, kTolerance);
+            EXPECT_NEAR(second, row.lateral, kTolerance);
+        }
+    }
+}
+
 } // namespace
 
 TEST(TrafficPathProject, SegmentsAcceptPointsBetweenTheirEnds) {
@@ -64,18 +84,7 @@ TEST(TrafficPathProject, SegmentsAcceptPointsBetweenTheirEnds) {
         // (9.5, 1) lies half a metre from the second: strictly nearer wins.
         {"bend, second nearer", BEND, 9.5f, 1, true, 11, 0.5f},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TrafficPath path;
-        make(path, row.shape);
-        float distance = -99;
-        float lateral = -99;
-        ASSERT_EQ(path.project(row.x, row.z, &distance, &lateral), row.accepted);
-        if (row.accepted) {
-            EXPECT_NEAR(distance, row.distance, kTolerance);
-            EXPECT_NEAR(lateral, row.lateral, kTolerance);
-        }
-    }
+    expect_rows(rows, &TrafficPath::project);
 }
 
 TEST(TrafficPathProject, CurveGivesTheSignedOffsetFromItsPoint) {
@@ -106,16 +115,7 @@ TEST(TrafficPathProject, ProjectOrEndLetsEverySegmentCompete) {
         // (20 away).
         {"later end strictly nearer", BEND, 9, 20, true, 20, 10.049876f},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TrafficPath path;
-        make(path, row.shape);
-        float distance = -99;
-        float lateral = -99;
-        ASSERT_TRUE(path.projectOrEnd(row.x, row.z, &distance, &lateral));
-        EXPECT_NEAR(distance, row.distance, kTolerance);
-        EXPECT_NEAR(lateral, row.lateral, kTolerance);
-    }
+    expect_rows(rows, &TrafficPath::projectOrEnd);
     TrafficPath empty;
     float distance;
     float lateral;
@@ -135,16 +135,5 @@ TEST(TrafficPathProject, HeightIsOnTheChordOfTheNearestAcceptingSegment) {
         {"curve, outside", CURVE, -1, 5, false, 0, 0},
         {"bend, tie keeps the first", BEND, 9, 1, true, 0, 1},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TrafficPath path;
-        make(path, row.shape);
-        float height = -99;
-        float lateral = -99;
-        ASSERT_EQ(path.heightAt(row.x, row.z, &height, &lateral), row.accepted);
-        if (row.accepted) {
-            EXPECT_NEAR(height, row.distance, kTolerance);
-            EXPECT_NEAR(lateral, row.lateral, kTolerance);
-        }
-    }
+    expect_rows(rows, &TrafficPath::heightAt);
 }
