@@ -79,6 +79,30 @@ TEST_F(Routes, StartAndGoalOnOneRoadGiveThatRoadWhole) {
     }
 }
 
+TEST_F(Routes, StartAtAnEndOfTheGoalRoadGivesThatRoadWhole) {
+    ASSERT_TRUE(net.loaded);
+    // G lies on wide1 10 m from m1 (its end B), so m1 is the goal crossing
+    // and s0 the far one; the start is on its crossing.
+    struct Row {
+        const char* name;
+        Vector3 s;
+        Crossing first; // where the route begins (distance 0)
+        Crossing last;
+    };
+    const Row rows[] = {
+        {"start at the goal crossing", towards(M1, G0, 3), S0, M1},
+        {"start at the far crossing", towards(S0, M2, 3), M1, S0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto path = route(row.s, towards(M1, S0, 10), 1, 0);
+        ASSERT_NE(path, nullptr);
+        EXPECT_FLOAT_EQ(path->totalLength, road(WIDE1).totalLength);
+        expect_at(path->pointAt(0), centre(row.first).x, 0, centre(row.first).z);
+        expect_at(path->pointAt(path->totalLength), centre(row.last).x, 0, centre(row.last).z);
+    }
+}
+
 TEST_F(Routes, RoadsOfMoreTracksCostLessPerMetre) {
     ASSERT_TRUE(net.loaded);
     const CarContainer& c = net.container;

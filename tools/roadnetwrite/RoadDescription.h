@@ -25,7 +25,8 @@
 //                          takes the rest of the line)
 //   grid PREFIX N M SPACING [tracks AB BA] [light I,J...]
 //                          N x M crossings PREFIX_I_J at (I x SPACING, 0,
-//                          J x SPACING), light crossings where listed; roads
+//                          J x SPACING), light crossings where listed ("light"
+//                          takes the rest of the line); roads
 //                          PREFIX_I_J_x to PREFIX_(I+1)_J and PREFIX_I_J_z to
 //                          PREFIX_I_(J+1), AB and BA tracks each (1 and 1
 //                          when not given)
