@@ -73,3 +73,16 @@ TEST(TrafficConnector, BentConnectorMeasuresUntilWithinOnePercent) {
         EXPECT_NEAR(c.length, hermite_arc_length(c), 0.01 * c.length);
     }
 }
+
+TEST(TrafficConnector, EstimateWithAZeroFactorStartsFromTheChord) {
+    // A 0.25 m chord gives w = 2; leaving at 120 degrees to the chord gives
+    // q0 = 0.25, so w sqrt(q0) + 1 - w is exactly 0 and the first estimate
+    // would be infinite: the tangents then start from the chord's length and
+    // the measurements end as usual.
+    TrafficSegment c =
+        traffic_connector({0, 0, 0}, {-0.5f, 0, 0.8660254f}, {0.25f, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(std::isfinite(c.length));
+    EXPECT_GT(c.length, 0.25f);
+    EXPECT_TRUE(std::isfinite(c.t0.x) && std::isfinite(c.t1.x));
+    EXPECT_NEAR(c.length, hermite_arc_length(c), 0.01 * c.length);
+}
