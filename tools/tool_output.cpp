@@ -7,12 +7,14 @@
 
 int tool_refuse(const std::string& output, const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
+    if (!output.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+    }
     return 1;
 }
 
-int tool_write_file(const std::string& output, const std::vector<std::uint8_t>& bytes) {
+int tool_write_output(const std::string& output, const std::vector<std::uint8_t>& bytes) {
     std::string temporary = output + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

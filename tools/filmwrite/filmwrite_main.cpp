@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (film_avi_image(recipe, codec, &image, &message) < 0) {
         return tool_refuse(output, recipePath + ": " + message);
     }
-    if (tool_write_file(output, image) < 0) {
+    if (tool_write_output(output, image) < 0) {
         return tool_refuse(output, output + ": cannot write the film");
     }
     return 0;

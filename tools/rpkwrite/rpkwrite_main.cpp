@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::string message;
     if (rpk_package_image(manifest, &image, &message) < 0)
         return tool_refuse(output, manifestPath + ": " + message);
-    if (tool_write_file(output, image) < 0)
+    if (tool_write_output(output, image) < 0)
         return tool_refuse(output, output + ": cannot write the package");
     return 0;
 }
