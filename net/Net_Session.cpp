@@ -6,6 +6,7 @@
 #include "net/Net_Packet.h"
 #include "net/Net_QEData.h"
 #include "net/Net_Thread.h"
+#include "net/net_lock.h"
 #include "net/net_log.h"
 #include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
@@ -36,6 +37,7 @@ Net_Session::Net_Session(Net_Node* root, std::uint32_t userId)
 }
 
 Net_Session::~Net_Session() {
+    NetLock hold;
     // Each thread stops and forgets the session; its own last step lets it go.
     while (threads != nullptr) {
         Net_Thread* thread = threads;

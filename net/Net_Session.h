@@ -48,9 +48,10 @@ public:
     // logged "My ID:" with the id. root takes local id 0 and enters the node
     // table, which holds a reference to it.
     Net_Session(Net_Node* root, std::uint32_t userId);
-    // Deletes the sent packets and the out-of-band messages; every node still
-    // in the table loses its tree links and its session, and the table's
-    // references are released.
+    // Under the session lock: stops and lets go of the threads, deletes the
+    // sent packets and the out-of-band messages; every node still in the
+    // table loses its tree links and its session, and the table's references
+    // are released.
     ~Net_Session();
     Net_Session(const Net_Session&) = delete;
     Net_Session& operator=(const Net_Session&) = delete;

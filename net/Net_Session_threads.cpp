@@ -3,11 +3,13 @@
 
 #include "net/Net_OobMessage.h"
 #include "net/Net_Thread.h"
+#include "net/net_lock.h"
 
 void Net_Session::attachThread(Net_Thread* thread) {
     if (thread == nullptr) {
         return;
     }
+    NetLock hold;
     thread->addRef();
     thread->nextThread = threads;
     threads = thread;
@@ -18,6 +20,7 @@ void Net_Session::sendOob(Net_OobMessage* message) {
     if (message == nullptr) {
         return;
     }
+    NetLock hold;
     message->setSenderId(localUser);
     for (Net_Thread* thread = threads; thread != nullptr; thread = thread->nextThread) {
         if (thread->transportKind() == message->address().kind()) {

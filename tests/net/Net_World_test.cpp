@@ -8,6 +8,7 @@
 #include "tests/net/NetWorldFixture.h"
 #include "tests/support/LogCapture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -216,4 +217,68 @@ TEST_F(NetWorldTest, FiftyRoundsOfHostingAndLeavingLeaveNothingBehind) {
         // The port comes free when the receive thread has closed down.
         ASSERT_TRUE(threads_gone());
     }
+}
+
+TEST_F(NetWorldTest, WithAFifthOfTheDatagramsLostTheJoinAndTheStateStillArrive) {
+    setenv("VARNOK_NET_LOSS", "20", 1);
+    TwoWorlds two;
+    net_world.host();
+    two.joiner.join();
+    ASSERT_TRUE(run(
+        {&net_world, &two.joiner}, [&] { return two.joiner.state == NET_STATE_CONNECTED; }, 10000));
+    // The host's object writes its position into its node every frame, as
+    // a type's syncNetNode does.
+    DynamicNode* node = nullptr;
+    {
+        NetLock hold;
+        node = new DynamicNode;
+        for (int i = 0; i < 3; ++i) {
+            node->addField(9);
+        }
+        node->allocateData(0x00010005);
+        net_world.netRoot()->addChild(node);
+    }
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    auto write = [&] {
+        NetLock hold;
+        for (int i = 0; i < 3; ++i) {
+            sys_write_f32le(node->fieldPtr(i), position[i]);
+        }
+    };
+    // Whether the joiner's proxy reads x, y, z (any values for a NaN x).
+    auto seen = [&](float x, float y, float z) {
+        NetLock hold;
+        Net_Node* proxy = two.joiner.session()->findNode(net_world.localUserId(),
+                                                         static_cast<std::uint32_t>(node->id()));
+        if (proxy == nullptr) {
+            return false;
+        }
+        DynamicNode* dynamic = proxy->asDynamic();
+        bool same = dynamic != nullptr && dynamic->dataSize() == 12 &&
+                    (x != x || (sys_read_f32le(dynamic->data()) == x &&
+                                sys_read_f32le(dynamic->data() + 4) == y &&
+                                sys_read_f32le(dynamic->data() + 8) == z));
+        proxy->release();
+        return same;
+    };
+    ASSERT_TRUE(run(
+        {&net_world, &two.joiner},
+        [&] {
+            position[0] += 0.25f;
+            write();
+            return seen(std::nanf(""), 0.0f, 0.0f);
+        },
+        5000));
+    position[0] = 1.5f;
+    position[1] = -2.25f;
+    position[2] = 3.0f;
+    double set = sys_time_ms();
+    ASSERT_TRUE(run(
+        {&net_world, &two.joiner},
+        [&] {
+            write();
+            return seen(1.5f, -2.25f, 3.0f);
+        },
+        3000));
+    EXPECT_LT(sys_time_ms() - set, 3000.0);
 }
