@@ -74,7 +74,8 @@ public:
     // or, without one, a new DynamicNode under the net root (none without a
     // session); a record holding a local node given a remote one lets the
     // local one go first (else it would go on writing as the owner). The
-    // record takes a reference and a bound link, and the node's handle names
+    // record takes a reference and a bound link (a local node let go for a
+    // remote one also leaves the tree), and the node's handle names
     // the object. Result: the node the type now declares its fields on (and,
     // when it is new, allocates with its GameType id), or null when nothing
     // was bound.

@@ -48,7 +48,12 @@ DynamicNode* GameType::bindNetNode(NativeInstance* record, DynamicNode* remoteNo
         if (remoteNode == nullptr || remoteNode == held || held->isRemote()) {
             return nullptr;
         }
+        // The object is a proxy after all: its own node would replicate a
+        // second copy of it to every peer.
+        held->addRef();
         unbindNetNode(record);
+        held->remove();
+        held->release();
     }
     DynamicNode* node = remoteNode;
     if (node == nullptr) {

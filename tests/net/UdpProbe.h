@@ -1,14 +1,13 @@
 #pragma once
 
-// Test-side UDP sockets on loopback: free ports for the sessions a test runs
-// (never the defaults, so that tests running side by side never share one),
-// and a probe that receives what a send thread sends or sends what a peer
-// would.
+// Test-side UDP sockets on loopback: a probe that receives what a send thread
+// sends or sends what a peer would. Sessions take ports from free_ports.
 
 #include "net/Net_OobMessage.h"
 #include "net/Net_Packet.h"
 #include "platform/sys_clock.h"
 #include "tests/net/NetFixtures.h"
+#include "tests/support/FreePorts.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
@@ -20,30 +19,6 @@
 #include <vector>
 
 namespace net_test {
-
-// count distinct UDP ports that were free a moment ago (each bound to port 0
-// on every address and let go), none of them 12345 or 12346.
-inline std::vector<std::uint16_t> free_ports(int count) {
-    std::vector<int> held;
-    std::vector<std::uint16_t> ports;
-    while (static_cast<int>(ports.size()) < count) {
-        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        socklen_t size = sizeof(any);
-        ::bind(s, reinterpret_cast<sockaddr*>(&any), sizeof(any));
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&any), &size);
-        held.push_back(s);
-        std::uint16_t port = ntohs(any.sin_port);
-        if (port != 12345 && port != 12346) {
-            ports.push_back(port);
-        }
-    }
-    for (int s : held) {
-        ::close(s);
-    }
-    return ports;
-}
 
 // The sessions' send threads broadcast on loopback only.
 inline void broadcast_on_loopback() {
