@@ -159,6 +159,9 @@ public:
     Net_MessageQueue& outgoingMessages() { return sessionOut; }
     Net_MessageQueue& incomingMessages() { return sessionIn; }
     Net_Packet* sentPackets() const { return sentHead; }
+    // Game packets built so far, and their bytes.
+    std::uint64_t packetsBuilt() const { return builtPackets; }
+    std::uint64_t bytesBuilt() const { return builtBytes; }
     int sentCount() const { return sentTotal; }
     // Datagrams dropped as malformed, and for a wrong checksum.
     std::uint32_t malformedPackets() const { return malformed; }
@@ -205,6 +208,8 @@ private:
     int oobWrite = 0;
     std::uint32_t malformed = 0;
     std::uint32_t badChecksums = 0;
+    std::uint64_t builtPackets = 0;
+    std::uint64_t builtBytes = 0;
     std::uint32_t foreign = 0;
     std::uint32_t addresses[kMaxSlots] = {};
     std::vector<Net_Node*> removedRemote;
