@@ -173,6 +173,10 @@ Win32Window win32_set_focus(Win32Window window) {
     return previous;
 }
 
+Win32Window win32_get_focus() {
+    return find_window(focusWindow) != nullptr ? focusWindow : 0;
+}
+
 int win32_get_client_rect(Win32Window window, Win32Rect* rect) {
     WindowRecord* record = find_window(window);
     if (record == nullptr || rect == nullptr) {

@@ -119,6 +119,9 @@ int win32_show_window(Win32Window window, int command);
 // Gives the window the input focus. Result: the window that had it, or 0.
 Win32Window win32_set_focus(Win32Window window);
 
+// The window that has the input focus, or 0.
+Win32Window win32_get_focus();
+
 // The client rectangle: (0, 0) to the client size. Result 1, or 0 for a dead
 // window (rectangle untouched).
 int win32_get_client_rect(Win32Window window, Win32Rect* rect);
