@@ -1,6 +1,7 @@
 #include "net/Net_Thread.h"
 
 #include "net/Net_OobMessage.h"
+#include "net/net_log.h"
 
 #include <atomic>
 
@@ -70,6 +71,40 @@ bool Net_Thread::isRunning() {
     bool answer = running != 0;
     lock.unlock();
     return answer;
+}
+
+WsSocket Net_Thread::openSocket() {
+    lock.lock();
+    bool already = running != 0;
+    lock.unlock();
+    if (already) {
+        return WS_INVALID_SOCKET;
+    }
+    ws_startup(1);
+    WsSocket made = ws_socket(WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP);
+    if (made == WS_INVALID_SOCKET) {
+        net_log("Hiba! Socket letrehozas nem sikerult! Hiba kodja: %d\r\n", ws_last_error());
+    }
+    return made;
+}
+
+bool Net_Thread::runOn(WsSocket socket) {
+    lock.lock();
+    socketNumber = socket;
+    running = 1;
+    stopRequested = 0;
+    ++references;
+    lock.unlock();
+    if (worker.start(this) == 0) {
+        return true;
+    }
+    lock.lock();
+    ws_closesocket(socketNumber);
+    socketNumber = WS_INVALID_SOCKET;
+    running = 0;
+    --references;
+    lock.unlock();
+    return false;
 }
 
 void Net_Thread::closeDown() {

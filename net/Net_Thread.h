@@ -61,6 +61,15 @@ public:
     static int liveCount();
 
 protected:
+    // The start of a thread that is not running yet: a new UDP socket, or
+    // WS_INVALID_SOCKET when the thread runs already or the socket cannot be
+    // made ("Hiba! Socket letrehozas nem sikerult! Hiba kodja: " with the
+    // error code).
+    WsSocket openSocket();
+    // Runs the worker on the socket: running, a reference for the running
+    // thread, the worker started. False (the socket closed) when the worker
+    // cannot start.
+    bool runOn(WsSocket socket);
     // Ends a stop-requested step: the socket is closed, the worker asked to
     // stop, the flags cleared, then the running reference goes (the object
     // may be gone afterwards). Called with the lock held; releases it.

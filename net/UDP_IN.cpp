@@ -23,16 +23,8 @@ UDP_IN::~UDP_IN() {
 
 void UDP_IN::start(Net_Session* session) {
     Net_Thread::start(session);
-    lock.lock();
-    bool already = running != 0;
-    lock.unlock();
-    if (already) {
-        return;
-    }
-    ws_startup(1);
-    WsSocket made = ws_socket(WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP);
+    WsSocket made = openSocket();
     if (made == WS_INVALID_SOCKET) {
-        net_log("Hiba! Socket letrehozas nem sikerult! Hiba kodja: %d\r\n", ws_last_error());
         return;
     }
     WsSockAddrIn local;
@@ -44,22 +36,9 @@ void UDP_IN::start(Net_Session* session) {
         ws_closesocket(made);
         return;
     }
-    lock.lock();
-    socketNumber = made;
-    running = 1;
-    stopRequested = 0;
-    ++references;
-    lock.unlock();
-    if (worker.start(this) != 0) {
-        lock.lock();
-        ws_closesocket(socketNumber);
-        socketNumber = WS_INVALID_SOCKET;
-        running = 0;
-        --references;
-        lock.unlock();
-        return;
+    if (runOn(made)) {
+        net_log("UPD_IN Socket bound to port %d\r\n", portNumber);
     }
-    net_log("UPD_IN Socket bound to port %d\r\n", portNumber);
 }
 
 void UDP_IN::stop() {

@@ -20,19 +20,11 @@ UDP_OUT::~UDP_OUT() {
 
 void UDP_OUT::start(Net_Session* session) {
     Net_Thread::start(session);
-    lock.lock();
-    bool already = running != 0;
-    lock.unlock();
-    if (already) {
+    WsSocket made = openSocket();
+    if (made == WS_INVALID_SOCKET) {
         return;
     }
     broadcast = ws_net_broadcast();
-    ws_startup(1);
-    WsSocket made = ws_socket(WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP);
-    if (made == WS_INVALID_SOCKET) {
-        net_log("Hiba! Socket letrehozas nem sikerult! Hiba kodja: %d\r\n", ws_last_error());
-        return;
-    }
     int on = 1;
     int readBack = 0;
     int size = static_cast<int>(sizeof(readBack));
@@ -43,22 +35,9 @@ void UDP_OUT::start(Net_Session* session) {
         ws_closesocket(made);
         return;
     }
-    lock.lock();
-    socketNumber = made;
-    running = 1;
-    stopRequested = 0;
-    ++references;
-    lock.unlock();
-    if (worker.start(this) != 0) {
-        lock.lock();
-        ws_closesocket(socketNumber);
-        socketNumber = WS_INVALID_SOCKET;
-        running = 0;
-        --references;
-        lock.unlock();
-        return;
+    if (runOn(made)) {
+        net_log_text("UPD_OUT Socket created \r\n");
     }
-    net_log_text("UPD_OUT Socket created \r\n");
 }
 
 void UDP_OUT::stop() {
