@@ -80,6 +80,10 @@ public:
         peer.session()->insertUser(kMe);
     }
     void TearDown() override {
+        // Proxies die as objects do, letting their nodes go.
+        for (Resource* proxy : proxies()) {
+            proxy->unload(1);
+        }
         peer.shutdown();
         net_world.shutdown();
         WorldTest::TearDown();
@@ -111,11 +115,10 @@ public:
         node->queueMessage(info);
         return node;
     }
-    // The node this machine holds for the peer's node.
-    DynamicNode* proxyNode(DynamicNode* original) {
+    // The node this machine holds for the peer's node of local id.
+    DynamicNode* proxyNode(int localId) {
         NetLock hold;
-        Net_Node* node =
-            net_world.session()->findNode(kPeer, static_cast<std::uint32_t>(original->id()));
+        Net_Node* node = net_world.session()->findNode(kPeer, static_cast<std::uint32_t>(localId));
         if (node == nullptr) {
             return nullptr;
         }
@@ -151,7 +154,7 @@ TEST_F(GameTypeNetwork, ACreateInfoMakesOneRemoteProxyBoundToTheRemoteNode) {
     NativeInstance* record = data(made[0]).nativeInstance;
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->flags & NI_REMOTE_PROXY, 0u);
-    DynamicNode* remote = proxyNode(original);
+    DynamicNode* remote = proxyNode(original->id());
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(record->networkLink.get<DynamicNode>(), remote);
     EXPECT_EQ(remote->boundObject.id(), made[0]->id);
@@ -203,12 +206,13 @@ TEST_F(GameTypeNetwork, DataReachesTheProxyAsEvent0x8000AndDeletionDestroysIt) {
     ASSERT_FALSE(slot_log.empty());
     EXPECT_EQ(sys_token_get(slot_log.back().argument, TOKEN_NET_MESSAGE), nullptr);
 
+    int localId = original->id();
     {
         NetLock hold;
-        original->remove();
+        original->remove(); // the peer's last reference
     }
     fromPeer();
-    EXPECT_EQ(proxyNode(original), nullptr);
+    EXPECT_EQ(proxyNode(localId), nullptr);
     world_game.flushQueues();
     EXPECT_TRUE(proxies().empty());
     EXPECT_EQ(res_engine.find(proxy, 0), nullptr);
