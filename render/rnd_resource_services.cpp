@@ -2,6 +2,7 @@
 
 #include "render/RenderObjectLink.h"
 #include "render/RenderSystem.h"
+#include "render/rnd_bind_clip.h"
 #include "render/rnd_statistics.h"
 #include "resources/ResourceServices.h"
 #include "resources/ViewportResource.h"
@@ -49,4 +50,14 @@ void rnd_remove_resource_services() {
     res_services.addViewport = nullptr;
     res_services.deleteView = nullptr;
     res_services.systemFog = nullptr;
+}
+
+void rnd_install_binding_cache_services() {
+    res_services.createAnimationBindingCache = rnd_create_binding_cache;
+    res_services.freeAnimationBindingCache = rnd_free_binding_cache;
+}
+
+void rnd_remove_binding_cache_services() {
+    res_services.createAnimationBindingCache = nullptr;
+    res_services.freeAnimationBindingCache = nullptr;
 }

@@ -7,3 +7,10 @@
 // again (the other entries are left as they are).
 void rnd_install_resource_services();
 void rnd_remove_resource_services();
+
+// The animation binding cache's two entries (create and free), which must be
+// in place before ResourceEngine::init, so before the render system starts:
+// the game main fills them with the world's early entries and empties them
+// after ResourceEngine::deinit.
+void rnd_install_binding_cache_services();
+void rnd_remove_binding_cache_services();
