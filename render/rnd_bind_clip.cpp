@@ -7,7 +7,6 @@
 #include "render/AnimClip.h"
 #include "render/HashTable.h"
 #include "render/Skeleton.h"
-#include "render/rnd_statistics.h"
 #include "resources/ResourceEngine.h"
 
 #include <cstdint>
@@ -33,6 +32,8 @@ public:
 };
 
 T_List binding_keys;
+int caches_made = 0;
+int caches_alive = 0;
 
 void free_map(void* value) {
     auto* map = static_cast<ChannelMap*>(value);
@@ -119,8 +120,8 @@ void rnd_unbind_clip(const AnimClip* clip) {
 HashTable* rnd_create_binding_cache(int buckets, int entriesPerChunk) {
     auto* cache = new HashTable(buckets, entriesPerChunk);
     if (cache != nullptr) {
-        ++rnd_statistics.bindingCachesMade;
-        ++rnd_statistics.bindingCachesAlive;
+        ++caches_made;
+        ++caches_alive;
     }
     return cache;
 }
@@ -134,5 +135,13 @@ void rnd_free_binding_cache(HashTable* cache) {
         node = next;
     }
     delete cache;
-    --rnd_statistics.bindingCachesAlive;
+    --caches_alive;
+}
+
+int rnd_binding_caches_made() {
+    return caches_made;
+}
+
+int rnd_binding_caches_alive() {
+    return caches_alive;
 }

@@ -34,3 +34,6 @@ void rnd_unbind_clip(const AnimClip* clip);
 // chunk; null when it cannot be made. Freeing it drops every map it holds.
 HashTable* rnd_create_binding_cache(int buckets, int entriesPerChunk);
 void rnd_free_binding_cache(HashTable* cache);
+// The caches made since the process started, and those not freed yet.
+int rnd_binding_caches_made();
+int rnd_binding_caches_alive();

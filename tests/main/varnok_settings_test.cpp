@@ -5,8 +5,8 @@
 
 #include "bindings/bind_services.h"
 #include "render/RenderSystem.h"
+#include "render/rnd_bind_clip.h"
 #include "render/rnd_settings.h"
-#include "render/rnd_statistics.h"
 #include "resources/ResourceBudgets.h"
 #include "tests/support/WorkFolder.h"
 #include "vehicles/car_services.h"
@@ -35,7 +35,7 @@ TEST(VarnokSettings, StartUpSettingsReachTheirStoresAndTheFogIsInRenderUnits) {
     copy_fixture(folder);
     bind_install_services();
     car_install_services();
-    std::uint32_t caches = rnd_statistics.bindingCachesMade;
+    int caches = rnd_binding_caches_made();
     world_main();
     car_remove_services();
     bind_remove_services();
@@ -67,6 +67,6 @@ TEST(VarnokSettings, StartUpSettingsReachTheirStoresAndTheFogIsInRenderUnits) {
     EXPECT_FALSE(fs::exists(folder.file("error.log")));
     // The engine's start-up, ahead of the render system's, made the
     // animation binding cache, and the shutdown freed it.
-    EXPECT_EQ(rnd_statistics.bindingCachesMade, caches + 1);
-    EXPECT_EQ(rnd_statistics.bindingCachesAlive, 0u);
+    EXPECT_EQ(rnd_binding_caches_made(), caches + 1);
+    EXPECT_EQ(rnd_binding_caches_alive(), 0);
 }
