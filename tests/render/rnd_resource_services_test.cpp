@@ -18,7 +18,7 @@ protected:
         RenderSystemTest::SetUp();
         res_set_type_factory(UC_VIEWPORT, res_make_viewport);
         res_set_type_factory(UC_TRCAMERA, res_make_camera_type);
-        rnd_statistics = RenderStatistics();
+        rnd_statistics.reset();
         ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
     }
 };
