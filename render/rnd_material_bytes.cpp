@@ -65,3 +65,55 @@ void rnd_material_from_bytes(const std::uint8_t* bytes, MeshMaterial* material) 
         [](const std::uint8_t* at, float& v) { v = sys_read_f32le(at); });
     std::memcpy(material->reserved, bytes + 104, sizeof(material->reserved));
 }
+
+void rnd_material_set_defaults(MeshMaterial* m) {
+    m->specularStrength = 1.0f;
+    m->flags = 0;
+    m->thirdTexture = -1;
+    m->lightMapTexture = -1;
+    m->vertexSize = 44;
+    m->bones[0] = m->bones[1] = m->bones[2] = -1;
+    m->baseCoordinates = 0;
+    m->secondCoordinates = 0;
+    m->coordinates74 = 0;
+    m->coordinates76 = 0;
+    m->index78 = -1;
+    m->words[0] = m->words[1] = 0;
+    m->glossCoordinates = 0;
+    m->emissive[0] = m->emissive[1] = m->emissive[2] = 0.0f;
+}
+
+int rnd_material_read_header(MeshMaterial* m, const std::uint8_t* bytes, int available) {
+    rnd_material_set_defaults(m);
+    if (bytes == nullptr || available < 4) {
+        return -1;
+    }
+    const std::int32_t size = static_cast<std::int32_t>(sys_read_u32le(bytes));
+    // Nothing is read beyond the header or the bytes there are.
+    std::int64_t inside = size < available ? size : available;
+    std::uint32_t flags = inside >= 44 ? sys_read_u32le(bytes + 40) : 0;
+    std::int64_t count = size;
+    if ((flags & RND_MATERIAL_LONG_HEADER) != 0 && inside >= 68) {
+        std::int16_t own = static_cast<std::int16_t>(sys_read_u16le(bytes + 66));
+        if (own < RND_MESH_MATERIAL_BYTES) {
+            count = own;
+        }
+    }
+    count = count < inside ? count : inside;
+    count = count < RND_MESH_MATERIAL_BYTES ? count : RND_MESH_MATERIAL_BYTES;
+    std::uint8_t image[RND_MESH_MATERIAL_BYTES];
+    rnd_material_to_bytes(*m, image);
+    if (count > 0) {
+        std::memcpy(image, bytes, static_cast<std::size_t>(count));
+    }
+    rnd_material_from_bytes(image, m);
+    m->headerSize = size;
+    m->flags = flags;
+    if (m->baseCoordinates > 2) {
+        m->baseCoordinates = 0;
+    }
+    if (m->bones[0] == 0 && m->bones[1] == 0 && m->bones[2] == 0) {
+        m->bones[0] = m->bones[1] = m->bones[2] = -1;
+    }
+    return size;
+}

@@ -4,6 +4,7 @@
 #include "resources/GameInstanceResource.h"
 #include "resources/GameTypeResource.h"
 #include "resources/LightTypeResource.h"
+#include "resources/MeshResource.h"
 #include "resources/MicrophoneTypeResource.h"
 #include "resources/PhysicsBodyTypeResource.h"
 #include "resources/PhysicsConstraintTypeResource.h"
@@ -22,7 +23,7 @@ ResourceFactory factories[RES_TYPE_COUNT] = {
     res_make_physics_instance,        // IPHYSICS
     nullptr,                          // IRENDER
     nullptr,                          // FORCEFX
-    nullptr,                          // MESH
+    res_make_mesh,                    // MESH
     res_make_sound,                   // SOUND
     nullptr,                          // TEXTURE
     res_make_game_type,               // TGAME
