@@ -5,6 +5,7 @@
 #include "render/MeshSubset.h"
 #include "render/RenderObjectLink.h"
 #include "render/RenderSystem.h"
+#include "render/RenderTexture.h"
 #include "render/rnd_material_bytes.h"
 #include "render/rnd_statistics.h"
 #include "resources/ResourceServices.h"
@@ -44,8 +45,8 @@ MeshSection* add_mesh_section(Mesh* mesh, int version, const std::uint8_t* bytes
         read->headerSize = version == 1 ? 56 : 52;
         read->vertexSize = RND_OLD_VERTEX_SIZE;
     }
-    bool plain = skinned == 0 && (read->vertexSize == 44 ||
-                                  (material.flags & RND_MATERIAL_AS_STAGES_STAND) != 0);
+    bool plain = skinned == 0 &&
+                 (read->vertexSize == 44 || (material.flags & RND_MATERIAL_AS_STAGES_STAND) != 0);
     return CM_Addsection(mesh, RND_SECTION_FLAGS, material, plain ? RND_VF_MESH : RND_VF_SKINNED,
                          RND_INDEX_16, skinned != 0 ? RND_SKINNED_LIMIT : 0, 0);
 }
@@ -104,6 +105,43 @@ int write_mesh(Mesh* mesh, const char* fileName) {
     return CM_Write(mesh, fileName);
 }
 
+RenderTexture* create_texture(int kind, int flags) {
+    return new RenderTexture(kind, static_cast<std::uint32_t>(flags));
+}
+
+float request_texture_detail(RenderTexture* texture, const char* fileName, float detail,
+                             int background) {
+    return texture->requestDetail(fileName, detail, background);
+}
+
+float texture_next_level_detail(RenderTexture* texture) {
+    return texture->nextLevelDetail();
+}
+
+RenderTexture* clone_texture(RenderTexture* texture) {
+    return texture->clone();
+}
+
+void copy_texture(RenderTexture* texture, RenderTexture* source) {
+    texture->copyFrom(source);
+}
+
+int switch_texture_target(RenderTexture* texture, int renderTarget) {
+    if (renderTarget != 0) {
+        return texture->makeRenderTarget();
+    }
+    texture->releaseRenderTarget();
+    return 1;
+}
+
+void delete_texture(RenderTexture* texture) {
+    delete texture;
+}
+
+int save_texture(RenderTexture* texture, const char* fileName) {
+    return texture->saveJpeg(fileName);
+}
+
 void add_viewport(Resource* record, ViewportData* data) {
     ResourceRef handle;
     handle.bind(record);
@@ -129,10 +167,10 @@ void rnd_install_resource_services() {
     res_services.addViewport = add_viewport;
     res_services.deleteView = delete_view;
     res_services.systemFog = system_fog;
-    rnd_install_mesh_services();
+    rnd_install_object_services();
 }
 
-void rnd_install_mesh_services() {
+void rnd_install_object_services() {
     res_services.createMesh = create_mesh;
     res_services.addMeshSection = add_mesh_section;
     res_services.addMeshSubset = add_mesh_subset;
@@ -141,6 +179,14 @@ void rnd_install_mesh_services() {
     res_services.duplicateMesh = duplicate_mesh;
     res_services.releaseMesh = release_mesh;
     res_services.writeMesh = write_mesh;
+    res_services.createTexture = create_texture;
+    res_services.requestTextureDetail = request_texture_detail;
+    res_services.textureNextLevelDetail = texture_next_level_detail;
+    res_services.cloneTexture = clone_texture;
+    res_services.copyTexture = copy_texture;
+    res_services.switchTextureTarget = switch_texture_target;
+    res_services.deleteTexture = delete_texture;
+    res_services.saveTexture = save_texture;
 }
 
 void rnd_remove_resource_services() {
@@ -157,4 +203,12 @@ void rnd_remove_resource_services() {
     res_services.duplicateMesh = nullptr;
     res_services.releaseMesh = nullptr;
     res_services.writeMesh = nullptr;
+    res_services.createTexture = nullptr;
+    res_services.requestTextureDetail = nullptr;
+    res_services.textureNextLevelDetail = nullptr;
+    res_services.cloneTexture = nullptr;
+    res_services.copyTexture = nullptr;
+    res_services.switchTextureTarget = nullptr;
+    res_services.deleteTexture = nullptr;
+    res_services.saveTexture = nullptr;
 }

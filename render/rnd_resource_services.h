@@ -7,7 +7,7 @@
 // resources. RenderSystem::startup fills them, shutdown empties them again
 // (the other entries are left as they are).
 void rnd_install_resource_services();
-// The mesh entries alone (meshes and textures need no device to be made:
-// the content tools and the fuzz targets read files without one).
-void rnd_install_mesh_services();
+// The mesh and texture entries alone (meshes and textures need no device to
+// be made: the fuzz targets read files without one).
+void rnd_install_object_services();
 void rnd_remove_resource_services();

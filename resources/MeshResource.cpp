@@ -108,8 +108,8 @@ void collect(void* user, const std::uint8_t* bytes, int length, int) {
         return;
     }
     std::uint64_t total = static_cast<std::uint64_t>(data->collectedLength) + length;
-    void* grown = total <= 0x7FFFFFFF ? sys_realloc(data->collected, static_cast<int>(total))
-                                      : nullptr;
+    void* grown =
+        total <= 0x7FFFFFFF ? sys_realloc(data->collected, static_cast<int>(total)) : nullptr;
     if (grown == nullptr) {
         sys_free(data->collected);
         data->collected = nullptr;
@@ -140,7 +140,8 @@ int MeshData::copyTo(ResourceData* target) {
     copy->box = box;
     copy->flags = flags;
     if (boneCount > 0) {
-        copy->bones = static_cast<MeshBone*>(sys_alloc(static_cast<int>(boneCount * sizeof(MeshBone))));
+        copy->bones =
+            static_cast<MeshBone*>(sys_alloc(static_cast<int>(boneCount * sizeof(MeshBone))));
         if (copy->bones != nullptr) {
             std::memcpy(copy->bones, bones, boneCount * sizeof(MeshBone));
             copy->boneCount = boneCount;

@@ -11,6 +11,7 @@
 #include "resources/PhysicsInstanceResource.h"
 #include "resources/SoundMixerResource.h"
 #include "resources/SoundResource.h"
+#include "resources/TextureResource.h"
 #include "resources/ViewportResource.h"
 #include "resources/res_types.h"
 
@@ -25,7 +26,7 @@ ResourceFactory factories[RES_TYPE_COUNT] = {
     nullptr,                          // FORCEFX
     res_make_mesh,                    // MESH
     res_make_sound,                   // SOUND
-    nullptr,                          // TEXTURE
+    res_make_texture,                 // TEXTURE
     res_make_game_type,               // TGAME
     res_make_physics_body_type,       // TPHYSICSBODY
     res_make_physics_constraint_type, // TPHYSICSCONSTRAINT

@@ -177,8 +177,8 @@ struct ResourceServices {
     // A subset of the vertices and indices (three a triangle, each below
     // vertexCount) added to the section and marked for building; 0 when it
     // cannot be made. Empty: 0.
-    int (*addMeshSubset)(MeshSection* section, const ResourceMeshVertex* vertices,
-                         int vertexCount, const std::uint32_t* indices, int indexCount);
+    int (*addMeshSubset)(MeshSection* section, const ResourceMeshVertex* vertices, int vertexCount,
+                         const std::uint32_t* indices, int indexCount);
     // CM_Build. Empty: nothing.
     void (*buildMesh)(Mesh* mesh);
     // CM_Countdirty: whether any section needs a build. Empty: 0.

@@ -54,9 +54,9 @@ private:
 
     int section() {
         ResourceMeshHeader header;
-        MeshSection* made = res_services.addMeshSection(
-            result->mesh, static_cast<int>(version), bytes + at, static_cast<int>(left()), skinned,
-            &header);
+        MeshSection* made =
+            res_services.addMeshSection(result->mesh, static_cast<int>(version), bytes + at,
+                                        static_cast<int>(left()), skinned, &header);
         if (made == nullptr || header.headerSize <= 0 ||
             static_cast<std::uint32_t>(header.headerSize) > left() || header.vertexSize < 0) {
             return -1;

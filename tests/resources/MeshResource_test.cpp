@@ -121,7 +121,8 @@ protected:
         void* bytes = nullptr;
         int length = sys_file_read_all(name, &bytes);
         std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(bytes),
-                                      static_cast<std::uint8_t*>(bytes) + (length > 0 ? length : 0));
+                                      static_cast<std::uint8_t*>(bytes) +
+                                          (length > 0 ? length : 0));
         sys_free(bytes);
         return out;
     }
@@ -272,9 +273,9 @@ TEST_F(MeshResourceTest, RunTimeMeshesCarryTheirFileName) {
     Resource* named = res_create_mesh(parent, "box.msh");
     ASSERT_NE(named, nullptr);
     ASSERT_EQ(named->dataLength, 21u);
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(named->dataOffset),
-                          "sourcefile box.msh\r\n", 21),
-              0);
+    EXPECT_EQ(
+        std::memcmp(reinterpret_cast<const char*>(named->dataOffset), "sourcefile box.msh\r\n", 21),
+        0);
     handle.bind(named);
     handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(named->detail, 1.0f);
