@@ -1,8 +1,15 @@
 #include "render/rnd_resource_services.h"
 
+#include "platform/sys_byteorder.h"
+#include "platform/sys_file.h"
+#include "platform/sys_memory.h"
+#include "render/Mesh.h"
+#include "render/MeshSection.h"
 #include "render/RenderSystem.h"
+#include "render/rnd_material_bytes.h"
 #include "render/rnd_statistics.h"
 #include "resources/CameraTypeResource.h"
+#include "resources/MeshResource.h"
 #include "resources/ResourceFactory.h"
 #include "resources/ResourceServices.h"
 #include "resources/ViewportResource.h"
@@ -18,18 +25,32 @@ protected:
         RenderSystemTest::SetUp();
         res_set_type_factory(UC_VIEWPORT, res_make_viewport);
         res_set_type_factory(UC_TRCAMERA, res_make_camera_type);
-        rnd_statistics = RenderStatistics();
+        rnd_statistics.reset();
         ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
     }
 };
+
+std::vector<std::uint8_t> file_bytes(const std::string& name) {
+    void* bytes = nullptr;
+    int length = sys_file_read_all(name.c_str(), &bytes);
+    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(bytes),
+                                  static_cast<std::uint8_t*>(bytes) + (length > 0 ? length : 0));
+    sys_free(bytes);
+    return out;
+}
+
+std::string mesh_fixture(const char* name) {
+    return std::string(VARNOK_FIXTURE_DIR) + "/meshes/" + name;
+}
 
 TEST_F(RenderServicesTest, StartupFillsTheCountsAndTheFogAndShutdownEmptiesThem) {
     ASSERT_NE(res_services.meshVertexCount, nullptr);
     ASSERT_NE(res_services.textureMemoryBytes, nullptr);
     rnd_statistics.meshVertices = 131072;
     rnd_statistics.textureBytes = 8388608;
+    rnd_statistics.renderTargetBytes = 65536;
     EXPECT_EQ(res_services.meshVertexCount(), 131072u);
-    EXPECT_EQ(res_services.textureMemoryBytes(), 8388608u);
+    EXPECT_EQ(res_services.textureMemoryBytes(), 8388608u + 65536u);
 
     // Camera types take the fog set before their creation.
     RenderFog fog = {RND_FOG_APPLY, 1, 100.0f, 2000.0f, 0xFF203040u};
@@ -82,6 +103,150 @@ TEST_F(RenderServicesTest, AViewportResourceRegistersAndItsUnloadDeletesTheViewp
     rnd_system.shutdown();
     EXPECT_TRUE(data->objects.isEmpty(RES_VIEW_LIST_SLOT));
     delete record;
+}
+
+// A mesh resource's file read into the renderer's mesh: the skinned name's
+// sections take two blend weights and batches of 1024, the others the plain
+// format unless their records hold blend weights.
+TEST_F(RenderServicesTest, MeshFilesBecomeSectionsOfTheirFormats) {
+    res_set_type_factory(UC_MESH, res_make_mesh);
+    static const struct {
+        const char* file;
+        std::vector<std::uint32_t> formats;
+        int limit;
+        int vertices; // of the first section
+    } rows[] = {
+        {"skinned.mhy", {RND_VF_SKINNED, RND_VF_SKINNED}, 1024, 24},
+        {"box.msh", {RND_VF_MESH}, 0, 24},
+        {"roundtrip.msh", {RND_VF_SKINNED, RND_VF_MESH}, 0, 4},
+    };
+    for (const auto& row : rows) {
+        sys_file_copy(mesh_fixture(row.file).c_str(), row.file);
+        Resource* record = described(UC_MESH, std::string("sourcefile ") + row.file + "\r\n");
+        auto* data = static_cast<MeshData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+        ASSERT_NE(data, nullptr) << row.file;
+        ASSERT_NE(data->mesh, nullptr) << row.file;
+        ASSERT_EQ(data->mesh->sectionCount, row.formats.size()) << row.file;
+        for (std::size_t n = 0; n < row.formats.size(); ++n) {
+            EXPECT_EQ(data->mesh->sections[n]->format, row.formats[n]) << row.file << " " << n;
+            EXPECT_EQ(data->mesh->sections[n]->limit, row.limit) << row.file << " " << n;
+        }
+        EXPECT_EQ(data->needsBuild(), 1) << row.file;
+        data->build();
+        EXPECT_EQ(data->needsBuild(), 0) << row.file;
+        EXPECT_EQ(data->mesh->sections[0]->totalVertices, row.vertices) << row.file;
+        delete record;
+    }
+    EXPECT_EQ(rnd_statistics.meshVertices.load(), 0u);
+}
+
+// A file of meshwrite, loaded, built and written again gives the same bytes,
+// positions within one float step.
+TEST_F(RenderServicesTest, AMeshWrittenAgainGivesTheFilesBytesBack) {
+    res_set_type_factory(UC_MESH, res_make_mesh);
+    sys_file_copy(mesh_fixture("roundtrip.msh").c_str(), "roundtrip.msh");
+    Resource* record = described(UC_MESH, "sourcefile roundtrip.msh\r\n");
+    auto* data = static_cast<MeshData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(data, nullptr);
+    data->build();
+    ASSERT_EQ(res_services.writeMesh(data->mesh, "written.msh"), 1);
+    std::vector<std::uint8_t> tool = file_bytes("roundtrip.msh");
+    std::vector<std::uint8_t> ours = file_bytes("written.msh");
+    ASSERT_EQ(ours.size(), tool.size());
+    // The position fields: the first 12 bytes of every vertex record.
+    std::vector<bool> position(tool.size(), false);
+    std::size_t at = 8;
+    while (at + 4 <= tool.size() && sys_read_u32le(&tool[at]) != 0) {
+        std::uint32_t header = sys_read_u32le(&tool[at]);
+        std::uint32_t v = header >= 64 ? sys_read_u32le(&tool[at + 60]) : 44;
+        std::uint32_t n = sys_read_u32le(&tool[at + header]);
+        std::size_t vertices = at + header + 4;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (std::size_t k = 0; k < 12; ++k) {
+                position[vertices + i * v + k] = true;
+            }
+        }
+        std::uint32_t t = sys_read_u32le(&tool[vertices + n * v]);
+        at = vertices + n * v + 4 + 12 * t;
+    }
+    for (std::size_t n = 0; n < tool.size(); n += position[n] ? 4 : 1) {
+        if (position[n]) {
+            float a = sys_read_f32le(&tool[n]);
+            float b = sys_read_f32le(&ours[n]);
+            EXPECT_LE(std::fabs(a - b), std::fabs(a) * 1.2e-7f) << "offset " << n;
+        } else {
+            EXPECT_EQ(ours[n], tool[n]) << "offset " << n;
+        }
+    }
+    delete record;
+}
+
+// Section headers: the size word decides what is copied (the i16 at 66 with
+// flag bit 3), never past 136 bytes nor the bytes there; the defaults stay
+// for the rest.
+TEST(MeshMaterialHeader, ReadHeaderCopiesItsSizeAndKeepsTheDefaults) {
+    MeshMaterial full = {};
+    std::uint8_t image[RND_MESH_MATERIAL_BYTES];
+    for (int n = 0; n < RND_MESH_MATERIAL_BYTES; ++n) {
+        image[n] = static_cast<std::uint8_t>(0x30 + n % 7);
+    }
+    static const struct {
+        const char* what;
+        std::uint32_t size;
+        std::uint32_t flags;
+        std::int16_t at66;
+        int available;
+        int copied; // the bytes that came from the header
+    } rows[] = {
+        {"52 bytes", 52, 0, 0x3131, 136, 52},
+        {"flag bit 3 and 80 at 66", 136, 8, 80, 136, 80},
+        {"flag bit 3 and 200 at 66", 96, 8, 200, 136, 96},
+        {"a size past 136", 400, 0, 0, 400, 136},
+        {"fewer bytes than the size", 136, 0, 0, 70, 70},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::uint8_t> bytes(image, image + RND_MESH_MATERIAL_BYTES);
+        bytes.resize(static_cast<std::size_t>(row.available > 136 ? row.available : 136), 0x33);
+        sys_write_u32le(&bytes[0], row.size);
+        sys_write_u32le(&bytes[40], row.flags);
+        sys_write_u16le(&bytes[66], static_cast<std::uint16_t>(row.at66));
+        MeshMaterial m = full;
+        EXPECT_EQ(rnd_material_read_header(&m, bytes.data(), row.available),
+                  static_cast<int>(row.size))
+            << row.what;
+        std::uint8_t read[RND_MESH_MATERIAL_BYTES];
+        rnd_material_to_bytes(m, read);
+        MeshMaterial defaults = full;
+        rnd_material_set_defaults(&defaults);
+        std::uint8_t expected[RND_MESH_MATERIAL_BYTES];
+        rnd_material_to_bytes(defaults, expected);
+        std::memcpy(expected, bytes.data(), static_cast<std::size_t>(row.copied));
+        sys_write_u32le(expected, row.size);
+        sys_write_u32le(expected + 40, row.flags);
+        // Padding bytes are not fields.
+        for (int n : {58, 59, 90, 91}) {
+            expected[n] = 0;
+        }
+        if (row.copied < 72 && row.copied > 70) {
+            expected[70] = 0;
+        }
+        for (int n = 0; n < RND_MESH_MATERIAL_BYTES; ++n) {
+            if ((n == 70 || n == 71) && sys_read_u16le(expected + 70) > 2) {
+                continue;
+            }
+            EXPECT_EQ(read[n], expected[n]) << row.what << " byte " << n;
+        }
+    }
+    std::uint8_t header[RND_MESH_MATERIAL_BYTES] = {};
+    sys_write_u32le(header, 136);
+    sys_write_u16le(header + 70, 3);
+    MeshMaterial m = full;
+    rnd_material_read_header(&m, header, 136);
+    EXPECT_EQ(m.baseCoordinates, 0);
+    EXPECT_EQ(m.bones[0], -1);
+    EXPECT_EQ(m.bones[2], -1);
+    EXPECT_EQ(m.vertexSize, 0);
+    EXPECT_EQ(rnd_material_read_header(&m, header, 3), -1);
 }
 
 } // namespace
