@@ -2,13 +2,21 @@
 // (both written by our tools) per frame: sample, blend and compute the bones
 // (Ours/Pose beside the same work written plainly with glm's slerp, mix and
 // matrix products over the same hierarchy, Glm/Pose), and one three-bone IK
-// chain solved per instance (Ours/Ik). Each iteration is one frame; the
-// ratio of a pair is read from one run.
+// chain solved per instance (Ours/Ik); and 10,000 particles advanced and
+// written into their section of a mesh, built into a vertex buffer of the
+// record device (Ours/Particles), beside the same particle step over a
+// std::vector written into an array of vertex records (Vector/Particles).
+// Each iteration is one frame; the ratio of a pair is read from one run.
+#include "host/d3d8/d3d8_record_log.h"
 #include "render/AnimClip.h"
 #include "render/IkChains.h"
+#include "render/Mesh.h"
+#include "render/MeshSection.h"
+#include "render/ParticleEmitter.h"
 #include "render/Pose.h"
 #include "render/Skeleton.h"
 #include "render/SkeletonInstance.h"
+#include "render/d3d8/RenderDriver.h"
 #include "render/rnd_bind_clip.h"
 #include "render/rnd_resource_services.h"
 #include "resources/ResourceEngine.h"
@@ -17,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +215,120 @@ void BM_Ik_Ours(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Ik_Ours)->Name("Ours/Ik")->Unit(benchmark::kMicrosecond);
+
+constexpr int kParticles = 10000;
+constexpr float kParticleLife = 3.0f;
+
+// The life of the n-th particle emitted: spread so that some die every frame.
+float particle_life(int n) {
+    return kParticleLife * (0.2f + 0.008f * static_cast<float>(n % 100));
+}
+
+// The emitted particle n: position, velocity, colour.
+void particle_start(int n, float* position, float* velocity, std::uint32_t* colour) {
+    float f = static_cast<float>(n % 1000);
+    position[0] = f * 0.01f;
+    position[1] = 1.0f;
+    position[2] = -f * 0.005f;
+    velocity[0] = 0.3f;
+    velocity[1] = 2.0f + f * 0.001f;
+    velocity[2] = -0.1f;
+    *colour = 0xFF808080u + static_cast<std::uint32_t>(n % 64);
+}
+
+void BM_Particles_Ours(benchmark::State& state) {
+    setenv("VARNOK_D3D", "record", 1);
+    RenderDriver driver;
+    if (!driver.createDevice(640, 480, 16, true)) {
+        state.SkipWithError("no record device");
+        return;
+    }
+    Mesh* mesh = CM_Init(RND_SECTION_FLAGS, RND_VF_PLAIN, RND_INDEX_16);
+    MeshMaterial material = {};
+    material.headerSize = RND_MESH_MATERIAL_BYTES;
+    material.diffuse[3] = 1.0f;
+    material.bones[0] = material.bones[1] = material.bones[2] = -1;
+    CM_Addsection(mesh, RND_SECTION_FLAGS, material, RND_VF_PLAIN, RND_INDEX_16, 0, 1);
+    float now = 0.0f;
+    auto emitter = std::make_unique<ParticleEmitter>(kParticles, 4.0f, 4.0f, 2, 0, now);
+    emitter->gravity = {0.0f, -0.981f, 0.0f};
+    emitter->maxLife = kParticleLife;
+    int emitted = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        while (Particle* p = emitter->addParticle()) {
+            p->life = particle_life(emitted);
+            particle_start(emitted++, &p->position.x, &p->velocity.x, &p->colour);
+        }
+        now += kFrame;
+        emitter->advance(mesh, now);
+        if (++frame % 1024 == 0) {
+            d3d_record_log_clear();
+        }
+        benchmark::DoNotOptimize(emitter->particles[0].position.y);
+    }
+    emitter->detach(mesh);
+    CM_Release(mesh);
+    delete mesh;
+    d3d_record_log_clear();
+}
+BENCHMARK(BM_Particles_Ours)->Name("Ours/Particles")->Unit(benchmark::kMicrosecond);
+
+// The same step over a std::vector: age, move, damp, fall and fade; a dead
+// particle swapped for the last; then each written into a 40-byte vertex
+// record (position x 10, colour) of one array.
+struct VectorParticle {
+    glm::vec3 position;
+    glm::vec3 velocity;
+    float life;
+    float size;
+    std::uint32_t colour;
+};
+
+void BM_Particles_Vector(benchmark::State& state) {
+    std::vector<VectorParticle> particles;
+    particles.reserve(kParticles);
+    constexpr std::size_t kStride = 40;
+    constexpr std::size_t kDiffuse = 24;
+    std::vector<std::uint8_t> vertices(kParticles * kStride);
+    const glm::vec3 gravity(0.0f, -0.981f, 0.0f);
+    const float damping = 0.999f;
+    int emitted = 0;
+    for (auto _ : state) {
+        while (particles.size() < static_cast<std::size_t>(kParticles)) {
+            VectorParticle p;
+            p.life = particle_life(emitted);
+            p.size = 1.0f;
+            particle_start(emitted++, &p.position.x, &p.velocity.x, &p.colour);
+            particles.push_back(p);
+        }
+        float dt = kFrame;
+        std::size_t i = 0;
+        while (i < particles.size()) {
+            VectorParticle& p = particles[i];
+            p.life -= dt;
+            if (p.life > 0.0f) {
+                p.position += dt * p.velocity;
+                p.velocity = p.velocity * damping + gravity * dt;
+                float alpha = p.life * 255.0f / kParticleLife;
+                std::uint32_t a = alpha >= 255.0f ? 255u : static_cast<std::uint32_t>(alpha);
+                p.colour = (p.colour & 0x00FFFFFFu) | a << 24;
+                ++i;
+            } else {
+                p = particles.back();
+                particles.pop_back();
+            }
+        }
+        for (std::size_t n = 0; n < particles.size(); ++n) {
+            glm::vec3 at = particles[n].position * 10.0f;
+            std::memcpy(&vertices[n * kStride], &at, sizeof at);
+            std::memcpy(&vertices[n * kStride + kDiffuse], &particles[n].colour, 4);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Particles_Vector)->Name("Vector/Particles")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

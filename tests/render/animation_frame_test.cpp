@@ -4,15 +4,23 @@
 // skinned vertices are held against an evaluation of the same files written
 // here with glm alone (its own readers, slerp, mix and matrix products). The
 // IK solver has no second implementation: the reference takes the three arm
-// rotations the solver left and checks that the hand went to its target.
+// rotations the solver left and checks that the hand went to its target. A
+// particle emitter on a particle mesh of the mesh writer advances in the same
+// frames, its particles written into its own section of that mesh.
 
 #include "render/AnimClip.h"
 #include "render/IkChains.h"
+#include "render/Mesh.h"
+#include "render/MeshSection.h"
+#include "render/MeshSubset.h"
+#include "render/ParticleEmitter.h"
 #include "render/Pose.h"
 #include "render/Skeleton.h"
 #include "render/SkeletonInstance.h"
+#include "resources/res_mesh_file.h"
 #include "tests/fixtures/glm_bridge.h"
 #include "tests/render/AnimationTest.h"
+#include "tests/render/MeshTestSupport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -185,6 +193,23 @@ TEST_F(AnimationTest, FramesOfSampleBlendIkAndBonesMatchAGlmEvaluation) {
     ASSERT_EQ(bones.size(), 20u);
     std::vector<glm::mat4> rest = worlds(bones, rest_of(bones));
 
+    // The particle mesh as the mesh resource reads and builds it, and an
+    // emitter of the effects' settings on its section.
+    rnd_install_resource_services();
+    std::string meshFile = read_text(std::string(VARNOK_FIXTURE_DIR) + "/meshes/point.msh");
+    MeshFileResult parsed;
+    ASSERT_EQ(res_parse_mesh_file(reinterpret_cast<const std::uint8_t*>(meshFile.data()),
+                                  static_cast<std::uint32_t>(meshFile.size()), 0, &parsed),
+              0);
+    Mesh* mesh = parsed.mesh;
+    ASSERT_EQ(mesh->sectionCount, 1u);
+    CM_Build(mesh);
+    ParticleEmitter emitter(12, 4.0f, 4.0f, 2, 0, 0.0f);
+    emitter.gravity = {0.0f, 0.6f, 0.0f};
+    emitter.damping = 0.95f;
+    emitter.maxLife = 0.5f; // particles die within the frames
+    int died = 0;
+
     const int frames = 30;
     float worst = 0.0f;
     for (int frame = 0; frame < frames; ++frame) {
@@ -244,7 +269,39 @@ TEST_F(AnimationTest, FramesOfSampleBlendIkAndBonesMatchAGlmEvaluation) {
             return glm::length(glm::vec3(p.x - target.x, p.y - target.y, p.z - target.z));
         };
         EXPECT_LE(gap(after), gap(before) + 1e-4f) << "frame " << frame;
+
+        // Two particles a frame while there is room, then the advance.
+        for (int k = 0; k < 2; ++k) {
+            if (Particle* p = emitter.addParticle()) {
+                p->position = {0.1f * static_cast<float>(frame), 1.0f, 0.0f};
+                p->velocity = {0.5f, 1.0f, -0.25f * static_cast<float>(k)};
+                p->colour = 0xFF808080u + static_cast<std::uint32_t>(frame);
+            }
+        }
+        int alive = emitter.count;
+        ASSERT_EQ(emitter.advance(mesh, static_cast<float>(frame + 1) / frames), 0);
+        died += alive - emitter.count;
+        ASSERT_EQ(mesh->sectionCount, 2u);
+        ASSERT_EQ(mesh->sections[1], emitter.section);
+        ASSERT_NE(emitter.subset, nullptr);
+        EXPECT_EQ(emitter.section->needsBuild, 0);
+        MeshVertex& vertex = emitter.section->current;
+        for (int i = 0; i < emitter.count; ++i) {
+            ASSERT_EQ(CMS_Seekvertex(emitter.subset, 0, i), 1);
+            const Particle& p = emitter.particles[i];
+            EXPECT_FLOAT_EQ(vertex.position[0], p.position.x * 10.0f) << frame << " " << i;
+            EXPECT_FLOAT_EQ(vertex.position[1], p.position.y * 10.0f) << frame << " " << i;
+            EXPECT_FLOAT_EQ(vertex.position[2], p.position.z * 10.0f) << frame << " " << i;
+            EXPECT_EQ(vertex.diffuse, p.colour) << frame << " " << i;
+        }
     }
+    EXPECT_GT(died, 0);
+    emitter.detach(mesh);
+    EXPECT_EQ(mesh->sectionCount, 1u);
+    CM_Release(mesh);
+    delete mesh;
+    rnd_test_wait_for_jobs();
+    rnd_remove_resource_services();
     delete later;
     delete scratch;
     delete pose;
