@@ -18,7 +18,8 @@
 // the angle 360 / n x i degrees; an incoming arm's track (end 1) ends there,
 // an outgoing one's (end 0) starts there. Crossing paths are straight lines
 // between their arm points. The records: F is crossing 0; C is crossing 1, or
-// light crossing 0; track i belongs to arm i.
+// light crossing 0 (light). With farLight F is light crossing 0 and C
+// crossing 0. Track i belongs to arm i.
 struct StarArm {
     int road;
     int end; // 1: the track ends at C (incoming), 0: it starts there
@@ -33,6 +34,7 @@ struct StarPath {
 
 struct StarNetwork {
     bool light = false;
+    bool farLight = false;
     std::vector<StarArm> arms;
     std::vector<StarPath> paths;
     float trackLength = 40.0f;
@@ -51,18 +53,24 @@ inline RoadNetworkBytes star_network_bytes(const StarNetwork& n) {
         roads = arm.road + 1 > roads ? arm.road + 1 : roads;
     }
     const int tracks = int(n.arms.size());
-    const std::uint32_t nc = n.light ? 1 : 2;
-    const std::uint32_t nl = n.light ? 1 : 0;
+    const std::uint32_t nc = n.light || n.farLight ? 1 : 2;
+    const std::uint32_t nl = n.light || n.farLight ? 1 : 0;
     const std::uint32_t firstRoad = nc + nl + 1;
     const std::uint32_t firstTrack = firstRoad + std::uint32_t(roads);
+    // C comes first when F is the light crossing.
+    const std::uint32_t refC = n.farLight ? 1 : 2;
+    const std::uint32_t refF = n.farLight ? 2 : 1;
     f.header(3, nc, nl, std::uint32_t(roads), std::uint32_t(tracks));
     const Vector3 far{0.0f, 0.0f, -1000.0f};
-    // F: no arms, no paths.
-    f.u32(0);
-    f.u32(0);
-    f.point(far);
-    f.u32(0);
-    // C.
+    auto farRecord = [&] { // no arms, no paths
+        f.u32(0);
+        f.u32(0);
+        f.point(far);
+        f.u32(0);
+    };
+    if (!n.farLight) {
+        farRecord();
+    }
     f.u32(std::uint32_t(tracks));
     for (int i = 0; i < tracks; ++i) {
         f.u32(firstTrack + std::uint32_t(i));
@@ -78,14 +86,17 @@ inline RoadNetworkBytes star_network_bytes(const StarNetwork& n) {
     }
     f.point(Vector3{0, 0, 0});
     f.u32(0);
+    if (n.farLight) {
+        farRecord();
+    }
     for (int r = 0; r < roads; ++r) {
         int first = -1;
         for (int i = 0; i < tracks && first < 0; ++i) {
             first = n.arms[i].road == r ? i : -1;
         }
         f.u32(first < 0 ? 0 : firstTrack + std::uint32_t(first));
-        f.u32(2); // end A: C
-        f.u32(1); // end B: F
+        f.u32(refC); // end A
+        f.u32(refF); // end B
         f.point(far);
         f.point(Vector3{0, 0, 0});
         f.u32(std::uint32_t(r < int(n.roadFlags.size()) ? n.roadFlags[r] : 0));
@@ -131,11 +142,18 @@ public:
     }
 
     TrafficCrossing* centre() {
-        return network.light ? static_cast<TrafficCrossing*>(container.lightCrossings.at(0))
-                             : container.crossings.at(1);
+        if (network.light) {
+            return container.lightCrossings.at(0);
+        }
+        return container.crossings.at(network.farLight ? 0 : 1);
     }
     TrafficLightCrossing* light() { return container.lightCrossings.at(0); }
-    TrafficCrossing* far() { return container.crossings.at(0); }
+    TrafficCrossing* far() {
+        if (network.farLight) {
+            return container.lightCrossings.at(0);
+        }
+        return container.crossings.at(0);
+    }
     TrafficTrack* track(int arm) { return container.tracks.at(arm); }
     TrafficRoad* road(int r) { return container.roads.at(r); }
 
