@@ -35,12 +35,15 @@ struct CarStandIn {
     std::set<const TrafficCar*> silent;
     // Runs inside every recorded call.
     std::function<void(const CarCall&)> hook;
+    // False: calls go to the hook only (long runs).
+    bool keep = true;
 
     void clear() {
         calls.clear();
         positions.clear();
         silent.clear();
         hook = nullptr;
+        keep = true;
     }
     // The codes car received, in order, without the queries 11 and 41 to 43.
     std::vector<int> codes(const TrafficCar* car) const {

@@ -12,7 +12,9 @@ namespace {
 void record(TrafficCar* car, int code, TrafficCar* leader = nullptr,
             const TrafficPathPosition* next = nullptr, ResourceRef* bound = nullptr) {
     CarCall call{car, code, leader, next != nullptr ? *next : TrafficPathPosition(), bound};
-    car_standin.calls.push_back(call);
+    if (car_standin.keep) {
+        car_standin.calls.push_back(call);
+    }
     if (car_standin.hook) {
         car_standin.hook(call);
     }
