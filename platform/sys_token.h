@@ -19,7 +19,8 @@ enum SysTokenKind {
     TOKEN_BODY = 8,
     TOKEN_NATIVE = 9,
     TOKEN_VECTOR = 10, // a Vector3 a query writes its answer to, during the call
-    TOKEN_LIGHT_CROSSING = 11, // a traffic light crossing, named by its lamp objects
+    // a traffic light crossing, named in the creation texts of its lamp objects
+    TOKEN_LIGHT_CROSSING = 11,
     TOKEN_OTHER = 15,
 };
 

@@ -113,6 +113,15 @@ public:
     T* listEnd() const {
         return reinterpret_cast<T*>(const_cast<CarContainer*>(this));
     }
+    // Puts record at the front of the active list at head (linked through
+    // link) unless it is listed.
+    template <typename T>
+    static void enlist(T** head, T* T::*link, T* record) {
+        if (record->*link == nullptr) {
+            record->*link = *head;
+            *head = record;
+        }
+    }
 
     // At most this many flag bytes are kept: every index beyond reads as its
     // byte would, so a larger index in a file costs no memory.

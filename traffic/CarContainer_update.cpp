@@ -36,7 +36,8 @@ void CarContainer::update(float time) {
     runDueEvents();
     step_list(&activeCrossings, listEnd<TrafficCrossing>(), &TrafficCrossing::nextActive,
               [](TrafficCrossing* c) { return c->step(); });
-    step_list(&activeLights, listEnd<TrafficLightCrossing>(), &TrafficLightCrossing::nextActiveLight,
+    step_list(&activeLights, listEnd<TrafficLightCrossing>(),
+              &TrafficLightCrossing::nextActiveLight,
               [](TrafficLightCrossing* c) { return c->lampStep(); });
     step_list(&activeTracks, listEnd<TrafficTrack>(), &TrafficTrack::nextActive,
               [](TrafficTrack* t) { return t->step(); });

@@ -91,12 +91,10 @@ int TrafficCrossing::message(int code, void* argument) {
 }
 
 void TrafficCrossing::enlist() {
-    CarContainer* container = CarContainer::current();
-    if (container == nullptr || nextActive != nullptr) {
-        return;
+    if (CarContainer* container = CarContainer::current()) {
+        CarContainer::enlist(&container->activeCrossings, &TrafficCrossing::nextActive,
+                             static_cast<TrafficCrossing*>(this));
     }
-    nextActive = container->activeCrossings;
-    container->activeCrossings = this;
 }
 
 void TrafficCrossing::setup() {

@@ -34,10 +34,10 @@ struct CrossingPath {
 // Block values other than a conflicting claim's priority. Any non-zero
 // block value keeps a path from being chosen.
 enum CrossingBlock {
-    CROSSING_BLOCK_NO_ROOM = 1001,      // the target track has too little free length
-    CROSSING_BLOCK_COOLING = 1002,      // a cooling crossing still holds a path into the arm
-    CROSSING_BLOCK_ALL_STOP = 1003,     // every lamp shows stop
-    CROSSING_BLOCK_RED = 1004,          // its from-arm's lamp shows stop, or it is closed
+    CROSSING_BLOCK_NO_ROOM = 1001,  // the target track has too little free length
+    CROSSING_BLOCK_COOLING = 1002,  // a cooling crossing still holds a path into the arm
+    CROSSING_BLOCK_ALL_STOP = 1003, // every lamp shows stop
+    CROSSING_BLOCK_RED = 1004,      // its from-arm's lamp shows stop, or it is closed
 };
 
 // The per-path state of a crossing: claims and what blocks it. The score is
@@ -104,7 +104,7 @@ public:
     float routeCost = -1.0f;
     float haltedUntil = -1.0f;
     ResourceRef object;
-    TrafficCrossing* nextActive = nullptr; // null when not listed
+    TrafficCrossing* nextActive = nullptr;   // null when not listed
     CrossingPathState* pathStates = nullptr; // one per path, made by the loader
     int priorityThreshold = 0;
 

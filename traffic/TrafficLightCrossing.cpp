@@ -30,12 +30,10 @@ int TrafficLightCrossing::kind() const {
 }
 
 void TrafficLightCrossing::enlist() {
-    CarContainer* container = CarContainer::current();
-    if (container == nullptr || nextActiveLight != nullptr) {
-        return;
+    if (CarContainer* container = CarContainer::current()) {
+        CarContainer::enlist(&container->activeLights, &TrafficLightCrossing::nextActiveLight,
+                             this);
     }
-    nextActiveLight = container->activeLights;
-    container->activeLights = this;
 }
 
 void TrafficLightCrossing::setupLamps(float now) {

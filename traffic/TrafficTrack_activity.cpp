@@ -3,6 +3,7 @@
 #include "traffic/traffic_car_queries.h"
 #include "traffic/traffic_statistics.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -27,7 +28,9 @@ void TrafficTrack::setup(float now) {
         occupied += traffic_car_length(car);
     }
     activeSince = now;
-    capacity = int(std::floor(path.totalLength));
+    // Whole metres; a path too long for the count is as good as endless.
+    double whole = std::floor(double(path.totalLength));
+    capacity = whole < double(INT_MAX) ? int(whole) : INT_MAX;
     float time = 0.0f;
     CarContainer* container = CarContainer::current();
     if (container != nullptr && cars.first != nullptr && scheduledCount == 0 &&
@@ -51,10 +54,7 @@ void TrafficTrack::activate() {
     for (TrafficCar* car = cars.first; car != nullptr; car = car->behind) {
         car->message(TRAFFIC_MSG_GO, nullptr);
     }
-    if (nextActive == nullptr) {
-        nextActive = container->activeTracks;
-        container->activeTracks = this;
-    }
+    CarContainer::enlist(&container->activeTracks, &TrafficTrack::nextActive, this);
     for (TrafficCar* car = cars.first; car != nullptr; car = car->behind) {
         car->refreshObject();
     }

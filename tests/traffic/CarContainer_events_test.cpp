@@ -55,8 +55,7 @@ TEST_F(CarContainerEvents, DueEventsRunEarliestFirstAndOnlyWhenStrictlyBeforeThe
     EXPECT_EQ(events_run([&] { at(1.0f); }), (std::vector<TrafficTrack*>{track(1)}));
     EXPECT_EQ(events_run([&] { at(2.5f); }),
               (std::vector<TrafficTrack*>{track(1), track(0), track(0)}));
-    EXPECT_EQ(events_run([&] { at(10.0f); }),
-              (std::vector<TrafficTrack*>{track(0), track(1)}));
+    EXPECT_EQ(events_run([&] { at(10.0f); }), (std::vector<TrafficTrack*>{track(0), track(1)}));
     // Each track's last event found no other pending and scheduled its
     // car's next one: (39 - 4) / 5 = 7 s from the time it ran.
     ASSERT_EQ(container.eventCount, 2);

@@ -44,8 +44,8 @@ TEST_F(TrafficCrossingChoose, BusyRequestsByTimeAndPriority) {
     const Row rows[] = {
         {5.3f, {0, 0, 0}, 0, -1},
         {5.2f, {0, 0, 0}, 1, 0},
-        {0.1f, {30, 0, 0}, 0, -1},   // only path 0 may be taken this early
-        {0.09f, {30, 40, 0}, 1, 2},  // at the stop every priority may
+        {0.1f, {30, 0, 0}, 0, -1},  // only path 0 may be taken this early
+        {0.09f, {30, 40, 0}, 1, 2}, // at the stop every priority may
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.time);
@@ -145,21 +145,41 @@ TEST_F(TrafficCrossingChoose, CoolingAndIdleCrossingsMoveTheCarStraightOn) {
         int count;
         std::vector<int> blocked;
         std::vector<int> flags;
-        std::vector<int> occupied;     // tracks 1 to 3
-        std::vector<bool> crowded;     // too little room for twice the half length
-        std::set<int> targets;         // tracks the car may land on; empty: refused
+        std::vector<int> occupied; // tracks 1 to 3
+        std::vector<bool> crowded; // too little room for twice the half length
+        std::set<int> targets;     // tracks the car may land on; empty: refused
     };
     const Row rows[] = {
-        {"cooling: open, free and roomy", -1, {0, 1002, 0}, {0, 0, 5}, {0, 0, 0},
-         {false, false, false}, {1}},
+        {"cooling: open, free and roomy",
+         -1,
+         {0, 1002, 0},
+         {0, 0, 5},
+         {0, 0, 0},
+         {false, false, false},
+         {1}},
         {"cooling: two alike", -1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {false, true, false}, {1, 3}},
         {"cooling: nothing fits", -1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {true, true, true}, {}},
-        {"idle: the least occupied", 0, {1003, 1003, 1003}, {0, 0, 0}, {20, 10, 30},
-         {false, false, false}, {2}},
-        {"idle: the first on ties", 0, {0, 0, 0}, {0, 0, 0}, {20, 10, 10},
-         {false, false, false}, {2}},
-        {"idle: closed and crowded skipped", 0, {0, 0, 0}, {0, 3, 0}, {0, 0, 30},
-         {true, false, false}, {3}},
+        {"idle: the least occupied",
+         0,
+         {1003, 1003, 1003},
+         {0, 0, 0},
+         {20, 10, 30},
+         {false, false, false},
+         {2}},
+        {"idle: the first on ties",
+         0,
+         {0, 0, 0},
+         {0, 0, 0},
+         {20, 10, 10},
+         {false, false, false},
+         {2}},
+        {"idle: closed and crowded skipped",
+         0,
+         {0, 0, 0},
+         {0, 3, 0},
+         {0, 0, 30},
+         {true, false, false},
+         {3}},
         {"idle: nothing fits", 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {true, true, true}, {}},
     };
     for (const Row& row : rows) {

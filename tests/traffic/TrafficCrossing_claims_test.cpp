@@ -67,10 +67,7 @@ TEST_F(TrafficCrossingClaims, AClaimBlocksPathsIntoItsToArmAndPathsCrossingIt) {
           {2, 6, 40}}, // the same two arms the other way
          {0, 0, 0, 0, 0, 0, 0, 0},
          {0, 25, 0, 0, 25, 25, 0, 0}},
-        {"a claimed path's own block value stays",
-         {{1, 5, 30}, {2, 5, 40}},
-         {7, 30},
-         {7, 30}},
+        {"a claimed path's own block value stays", {{1, 5, 30}, {2, 5, 40}}, {7, 30}, {7, 30}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,8 +105,7 @@ TEST_F(TrafficCrossingClaims, TheCrossingStepLetsClaimsRunOut) {
     // Paths 0 and 1 lead into arm 5, path 2 into arm 6, path 3 into arm 7,
     // path 4 into arm 4; paths 2 to 4 cross path 0.
     const Row rows[] = {
-        {"cooling", -1, {3, 0, 2, 1, 7}, {2, 0, 1, 0, 2},
-         {1002, 1002, 1002, 0, 1002}, true, -1},
+        {"cooling", -1, {3, 0, 2, 1, 7}, {2, 0, 1, 0, 2}, {1002, 1002, 1002, 0, 1002}, true, -1},
         {"cooling ends", -1, {1, 0, 0, 1, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, false, 0},
         {"busy, claimed since", 2, {7, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {0, 30, 30, 30, 30}, true, 2},
         {"busy, claimed before", 2, {2, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 30, 30, 30, 30}, true, 2},

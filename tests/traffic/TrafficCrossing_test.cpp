@@ -45,11 +45,8 @@ TEST_F(TrafficCrossingTest, ThePriorityThresholdIsTheTopBandOrTheBandAboveWhenTh
         int threshold;
     };
     const Row rows[] = {
-        {{12, 25, 31}, false, 30},
-        {{21, 25}, false, 30},
-        {{30}, false, 40},
-        {{9, 10}, false, 10},
-        {{12, 25, 31}, true, 0},
+        {{12, 25, 31}, false, 30}, {{21, 25}, false, 30},   {{30}, false, 40},
+        {{9, 10}, false, 10},      {{12, 25, 31}, true, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.priorities.size() << " paths, light " << row.light);
@@ -107,19 +104,16 @@ TEST_F(TrafficCrossingTest, TheActiveCountUnderTracksGoingActiveAndIdle) {
 TEST_F(TrafficCrossingTest, PathRequestsGoByTheActiveCountAndAHaltedCrossingRefusesThem) {
     struct Row {
         int count;
-        float halt;    // seconds from 0; 0: none
-        float at;      // time of the request
+        float halt; // seconds from 0; 0: none
+        float at;   // time of the request
         int answer;
-        bool moved;    // straight onto the target track (cooling, idle)
-        bool next;     // a next element through the crossing (busy)
+        bool moved; // straight onto the target track (cooling, idle)
+        bool next;  // a next element through the crossing (busy)
     };
     const Row rows[] = {
-        {1, 0.0f, 1.0f, 1, false, true},
-        {-1, 0.0f, 1.0f, 1, true, false},
-        {0, 0.0f, 1.0f, 1, true, false},
-        {1, 10.0f, 5.0f, 0, false, false},
-        {0, 10.0f, 9.98f, 0, false, false},
-        {0, 10.0f, 10.0f, 1, true, false},
+        {1, 0.0f, 1.0f, 1, false, true},    {-1, 0.0f, 1.0f, 1, true, false},
+        {0, 0.0f, 1.0f, 1, true, false},    {1, 10.0f, 5.0f, 0, false, false},
+        {0, 10.0f, 9.98f, 0, false, false}, {0, 10.0f, 10.0f, 1, true, false},
         {1, 10.0f, 10.02f, 1, false, true},
     };
     for (const Row& row : rows) {

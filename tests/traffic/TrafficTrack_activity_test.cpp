@@ -4,6 +4,7 @@
 
 #include "traffic/traffic_statistics.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -52,6 +53,12 @@ TEST_F(TrafficTrackActivity, SetupMeasuresCapacityAndOccupancyAndTimesTheFirstCa
 
     load(three_arms(0.9f));
     EXPECT_EQ(track(1)->capacity, 0);
+    // A path longer than the count can hold.
+    load(three_arms(1e19f));
+    EXPECT_EQ(track(1)->capacity, INT_MAX);
+    float occupancy = -1.0f;
+    track(1)->message(TRAFFIC_MSG_OCCUPANCY, &occupancy);
+    EXPECT_EQ(occupancy, 0.0f);
 }
 
 TEST_F(TrafficTrackActivity, ActivateSwitchesOnOnceAndTellsCrossingsAndCars) {
@@ -132,12 +139,12 @@ TEST_F(TrafficTrackActivity, TrackEvents) {
     struct Row {
         const char* name;
         bool active;
-        float firstAt;       // the first car's distance; < 0: none
-        int paths;           // the crossing's paths (0 refuses every request)
-        int eventsAfter;     // events pending after the due one ran
-        float nextDue;       // the earliest of them
-        bool advanced;       // the cars were brought up to date
-        bool moved;          // the first car left for another track
+        float firstAt;   // the first car's distance; < 0: none
+        int paths;       // the crossing's paths (0 refuses every request)
+        int eventsAfter; // events pending after the due one ran
+        float nextDue;   // the earliest of them
+        bool advanced;   // the cars were brought up to date
+        bool moved;      // the first car left for another track
     };
     const Row rows[] = {
         {"active track", true, 20.0f, 2, 0, 0.0f, false, false},

@@ -165,17 +165,17 @@ TEST_F(TrafficTrackMessages, LeavingLowersTheOccupiedLengthNotBelowZeroAndTimesT
 
 TEST_F(TrafficTrackMessages, RoomFreeLengthAndOccupancy) {
     struct Row {
-        float length;      // of the track
-        float lastAt;      // distance of its last car; < 0: no car
-        int occupied;      // set after the car entered
-        float asked;       // room test
-        int room;          // 52
-        float freeLength;  // 53
-        float occupancy;   // 54
+        float length;     // of the track
+        float lastAt;     // distance of its last car; < 0: no car
+        int occupied;     // set after the car entered
+        float asked;      // room test
+        int room;         // 52
+        float freeLength; // 53
+        float occupancy;  // 54
     };
     const Row rows[] = {
         {40.0f, -1.0f, 0, 100.0f, 1, 40.0f, 0.0f},
-        {40.0f, 30.0f, 6, 7.0f, 1, 34.0f, 0.15f},   // 40 - (30 + 3) = 7
+        {40.0f, 30.0f, 6, 7.0f, 1, 34.0f, 0.15f}, // 40 - (30 + 3) = 7
         {40.0f, 30.0f, 6, 7.5f, 0, 34.0f, 0.15f},
         {40.5f, 10.0f, 50, 1.0f, 1, -10.0f, 1.25f}, // capacity floor(40.5) = 40
         {0.5f, -1.0f, 0, 0.0f, 1, 0.0f, 0.0f},      // capacity 0 and empty: 0

@@ -20,7 +20,7 @@ enum CarStandInOperation {
 
 struct CarCall {
     TrafficCar* car;
-    int code; // a message code or a CarStandInOperation
+    int code;                 // a message code or a CarStandInOperation
     TrafficCar* leader;       // 50: the new leader
     TrafficPathPosition next; // 51: the new next element
     ResourceRef* bound;       // CAR_OP_SYNC: the bound object

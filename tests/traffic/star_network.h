@@ -179,7 +179,9 @@ public:
         return c;
     }
     // A car entered at the given distance.
-    TrafficCar* carOn(int arm, float distance, int code = 47) { return enter(arm, car(distance), code); }
+    TrafficCar* carOn(int arm, float distance, int code = 47) {
+        return enter(arm, car(distance), code);
+    }
 
     // Steps the container at time.
     void at(float time) { container.update(time); }

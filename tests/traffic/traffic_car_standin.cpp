@@ -68,9 +68,8 @@ int TrafficCar::message(int code, void* argument) {
         if (silent) {
             return 0;
         }
-        float time = maximumSpeed > 0.0f
-                         ? (distance - frontExtent - 3.0f) / (maximumSpeed * 0.5f)
-                         : 0.0f;
+        float time =
+            maximumSpeed > 0.0f ? (distance - frontExtent - 3.0f) / (maximumSpeed * 0.5f) : 0.0f;
         *static_cast<float*>(argument) = time > 0.0f ? time : 0.0f;
         return 1;
     }
@@ -103,8 +102,7 @@ int TrafficCar::message(int code, void* argument) {
     }
 }
 
-bool TrafficCar::positionOn(const TrafficPathPosition* a, const TrafficPathPosition*,
-                            float* out) {
+bool TrafficCar::positionOn(const TrafficPathPosition* a, const TrafficPathPosition*, float* out) {
     record(this, CAR_OP_POSITION);
     auto set = car_standin.positions.find(this);
     if (set != car_standin.positions.end()) {
