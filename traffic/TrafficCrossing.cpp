@@ -92,8 +92,7 @@ int TrafficCrossing::message(int code, void* argument) {
 
 void TrafficCrossing::enlist() {
     if (CarContainer* container = CarContainer::current()) {
-        CarContainer::enlist(&container->activeCrossings, &TrafficCrossing::nextActive,
-                             static_cast<TrafficCrossing*>(this));
+        CarContainer::enlist(&container->activeCrossings, &TrafficCrossing::nextActive, this);
     }
 }
 
