@@ -92,6 +92,10 @@ public:
     float waterCoefficient2 = 0.0f;
     // 1 when the running pass produced no new work.
     int settled = 0;
+    // 1 when a pair near enough to meet could not make its contact in the
+    // running pass (a root already held an earlier new contact): the next
+    // pass runs the detection pass again, whether it settles or not.
+    int retestPending = 0;
 
     // Calls of step, skipped ones included.
     static int stepCounter;
