@@ -26,6 +26,9 @@ enum PhysicsStatistic {
     PHYS_STAT_PAIR_TESTS = 0,
     PHYS_STAT_FEATURE_QUERIES = 1,
     PHYS_STAT_INTEGRATIONS = 2, // body integrations of the running step
+    // Contact tests of the collision code that ran without a pair-cache
+    // entry (the cache was full): their features were not kept.
+    PHYS_STAT_UNCACHED_TESTS = 3,
 };
 
 // The one rigid-body world. It owns every body (as the subtrees of its two

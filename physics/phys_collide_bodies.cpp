@@ -218,7 +218,9 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
     if (entry == nullptr) {
         entry = PairCache::add(bodyA, bodyB);
     }
-    if (entry != nullptr) {
+    if (entry == nullptr) {
+        ++statistics[PHYS_STAT_UNCACHED_TESTS];
+    } else {
         PairCache::writeFeatures(*entry, bodyA, sweptA ? nullptr : featureA,
                                  sweptB ? nullptr : featureB);
     }

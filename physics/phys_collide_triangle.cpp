@@ -258,7 +258,9 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (pair == nullptr) {
         pair = PairCache::addTriangle(body, entry);
     }
-    if (pair != nullptr) {
+    if (pair == nullptr) {
+        ++statistics[PHYS_STAT_UNCACHED_TESTS];
+    } else {
         pair->featureA = featureA;
         pair->featureB = featureB;
     }
