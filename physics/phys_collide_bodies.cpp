@@ -5,6 +5,7 @@
 #include "physics/PairCache.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_contact_pairs.h"
 #include "physics/phys_contact_roots.h"
 #include "physics/phys_core_penetration.h"
 #include "physics/phys_deep_overlap.h"
@@ -149,6 +150,9 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
     PolyFeature* featureB = nullptr;
     if (entry != nullptr) {
         PairCache::readFeatures(*entry, bodyA, featureA, featureB);
+    } else if (!phys_contact_pairs_features(bodyA, bodyB, nullptr, featureA, featureB)) {
+        featureA = nullptr;
+        featureB = nullptr;
     }
     if (sweptA) {
         featureA = nullptr;

@@ -10,6 +10,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_contact_pairs.h"
 #include "physics/phys_deep_overlap.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
@@ -214,6 +215,10 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (pair != nullptr) {
         featureA = pair->featureA;
         featureB = pair->featureB;
+    } else if (!phys_contact_pairs_features(body, worldBody, static_cast<TrackedTarget*>(entry),
+                                            featureA, featureB)) {
+        featureA = nullptr;
+        featureB = nullptr;
     }
     // Time of impact: bisection over the step from its end; only the body
     // moves, the triangle stays where the world body's first state puts it.

@@ -7,6 +7,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_contact_pairs.h"
 #include "physics/phys_contact_roots.h"
 #include "physics/phys_contact_support.h"
 #include "physics/phys_core_penetration.h"
@@ -154,10 +155,11 @@ void onto_surfaces(ContactJoint& contact, float o, float ra, float rb, const Mat
     contact.distance = distance;
 }
 
-// Whether another contact of the list stands for the same place as contact.
-bool duplicated(const T_List& contacts, const ContactJoint& contact) {
-    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
-        const ContactJoint* other = static_cast<const ContactJoint*>(node);
+// Whether another contact stands for the same place as contact.
+bool duplicated(const ContactJoint& contact) {
+    for (const ContactJoint* other =
+             phys_contact_pairs_first(contact.firstBody(), contact.secondBody());
+         other != nullptr; other = other->pairNext) {
         if (other != &contact && same_contact(*other, contact)) {
             return true;
         }
@@ -196,6 +198,7 @@ void PhysicsWorld::removeContact(ContactJoint* contact) {
             }
         }
     }
+    phys_contact_pairs_remove(contact);
     contact->release();
     contact->unlink();
     --contactCount;
@@ -230,12 +233,10 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
         phys_spread_contact_points(*contact, bodyA->otherState(), bodyB->otherState(), *shapeA,
                                    *shapeB);
     }
-    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
-        if (same_contact(*static_cast<ContactJoint*>(node), *contact)) {
-            contact->release();
-            delete contact;
-            return nullptr;
-        }
+    if (duplicated(*contact)) {
+        contact->release();
+        delete contact;
+        return nullptr;
     }
     ContactJoint* replacedA = recorded_contact(rootA);
     ContactJoint* replacedB = recorded_contact(rootB);
@@ -246,6 +247,7 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
         removeContact(replacedB);
     }
     contacts.append(contact);
+    phys_contact_pairs_add(contact);
     ++contactCount;
     mark_incontact(bodyA, rootA, contact, timeOfImpact);
     if (bodyB != nullptr) {
@@ -281,7 +283,7 @@ void PhysicsWorld::updateContacts() {
         float u = ra + rb;
         bool retracked = false;
         float o = query(*contact, a->otherState(), b->otherState(), *shapeA, *shapeB, &retracked);
-        if (retracked && duplicated(contacts, *contact)) {
+        if (retracked && duplicated(*contact)) {
             // Its new closest pair is one another contact already holds.
             removeContact(contact);
             continue;
