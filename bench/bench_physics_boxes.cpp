@@ -5,7 +5,7 @@
 // steps of 0.02 s with sleeping on; only the steps are timed, on one thread.
 // N runs from 100 to 2000 boxes (1 to 20 layers), so that the growth of
 // the step with N shows. Counters (bench_physics_figures.h) at 10 s.
-#include "bench/bench_physics_figures.h"
+#include "bench/bench_our_world.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsServices.h"
@@ -18,6 +18,7 @@
 #include "tests/physics/physics_scene_builder.h"
 
 #ifdef VARNOK_WITH_BULLET
+#include "bench/bench_bullet_box.h"
 #include <btBulletDynamicsCommon.h>
 #endif
 #include <memory>
@@ -36,12 +37,7 @@ Vector3 box_centre(int i) {
 }
 
 RunFigures run_ours(int count) {
-    res_services = ResourceServices{};
-    phys_services = PhysicsServices{};
-    world_frame_counter = 1;
-    res_engine.init();
-    phys_world->init();
-    phys_install_resource_services();
+    our_world_start();
     GameInstanceResource* root = scene_world_root();
     scene_floor(root);
     BodyDefinition* box =
@@ -53,44 +49,26 @@ RunFigures run_ours(int count) {
         bodies.push_back(body);
     }
     RunFigures f;
-    time_steps(
-        f, [] { phys_world->step(kPhysicsStep); },
-        [&f] {
-            f.uncached += phys_world->statistics[PHYS_STAT_UNCACHED_TESTS];
-            phys_world->statistics[PHYS_STAT_UNCACHED_TESTS] = 0;
-        });
+    our_world_run(f);
     for (RigidBody* body : bodies) {
         const BodyState& s = body->state();
         const float* r = s.rotation.m[1];
         note_box(f, s.position.y, lowest_corner(s.position.y, kHalf, r[0], r[1], r[2]),
                  (body->flags & RB_ASLEEP) != 0);
     }
-    f.pairCache = phys_world->pairCacheCount;
-    scene_forget_active_collisions();
-    res_engine.deinit();
-    phys_world->clear();
-    res_services = ResourceServices{};
+    our_world_end(f);
     return f;
 }
 
 void Ours(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_ours(int(state.range(0))));
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [&state] { return run_ours(int(state.range(0))); });
 }
 
 #ifdef VARNOK_WITH_BULLET
 
 // The same scene as a Bullet world; members are freed in reverse order.
 struct BulletScene {
-    explicit BulletScene(int count)
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
-          boxShape(btVector3(kHalf, kHalf, kHalf)) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.getSolverInfo().m_numIterations = 10;
+    explicit BulletScene(int count) : boxShape(btVector3(kHalf, kHalf, kHalf)) {
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(-50, 0, 50), btVector3(50, 0, 50));
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(50, 0, 50), btVector3(50, 0, -50));
         floorShape = std::make_unique<btBvhTriangleMeshShape>(&floorMesh, true);
@@ -102,17 +80,7 @@ struct BulletScene {
         btVector3 inertia;
         boxShape.calculateLocalInertia(1.0f, inertia);
         for (int i = 0; i < count; ++i) {
-            Vector3 c = box_centre(i);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-            info.m_startWorldTransform.setIdentity();
-            info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
-            info.m_friction = 0.6f;
-            info.m_restitution = 0.2f;
-            info.m_linearDamping = 0.005f;
-            info.m_angularDamping = 0.395f;
-            info.m_linearSleepingThreshold = 0.316f;
-            info.m_angularSleepingThreshold = 0.0316f;
-            boxes.push_back(std::make_unique<btRigidBody>(info));
+            boxes.push_back(bullet_box(boxShape, inertia, box_centre(i)));
             world.addRigidBody(boxes.back().get());
         }
     }
@@ -123,11 +91,8 @@ struct BulletScene {
         world.removeRigidBody(floor.get());
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
     btBoxShape boxShape;
     btTriangleMesh floorMesh;
     std::unique_ptr<btBvhTriangleMeshShape> floorShape;
@@ -151,12 +116,7 @@ RunFigures run_bullet(int count) {
 }
 
 void Bullet(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_bullet(int(state.range(0))));
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [&state] { return run_bullet(int(state.range(0))); });
 }
 
 BENCHMARK(Bullet)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(

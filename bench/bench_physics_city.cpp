@@ -9,7 +9,7 @@
 // steps of 0.02 s with sleeping on; only the steps are timed. Counters
 // (bench_physics_figures.h) of the boxes, heights measured from the ground
 // under each box.
-#include "bench/bench_physics_figures.h"
+#include "bench/bench_our_world.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/ContactJoint.h"
@@ -27,6 +27,7 @@
 #include "tests/physics/physics_scene_builder.h"
 
 #ifdef VARNOK_WITH_BULLET
+#include "bench/bench_bullet_box.h"
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 #endif
@@ -163,12 +164,7 @@ void drive_cars(float) {
 }
 
 RunFigures run_ours() {
-    res_services = ResourceServices{};
-    phys_services = PhysicsServices{};
-    world_frame_counter = 1;
-    res_engine.init();
-    phys_world->init();
-    phys_install_resource_services();
+    our_world_start();
     GameInstanceResource* root = scene_world_root();
     GameInstanceResource* ground = scene_game_node(root, 0, scene_box({0, 0, 0}, {100, 1, 100}));
     constexpr int tiles = kCells / kTileCells;
@@ -231,36 +227,21 @@ RunFigures run_ours() {
         phys_world->updateCompoundMass(car.chassis);
     }
     RunFigures f;
-    time_steps(
-        f, [] { phys_world->step(kPhysicsStep); },
-        [&f] {
-            f.uncached += phys_world->statistics[PHYS_STAT_UNCACHED_TESTS];
-            phys_world->statistics[PHYS_STAT_UNCACHED_TESTS] = 0;
-        });
+    our_world_run(f);
     for (RigidBody* body : boxes) {
         const BodyState& s = body->state();
         finish_box(f, s.position, s.rotation.m[1], (body->flags & RB_ASLEEP) != 0);
     }
-    f.pairCache = phys_world->pairCacheCount;
     our_cars = nullptr;
     for (OurCar& car : cars) {
         car.owner.release();
     }
-    scene_forget_active_collisions();
-    res_engine.deinit();
-    phys_world->clear();
-    res_services = ResourceServices{};
-    phys_services = PhysicsServices{};
+    our_world_end(f);
     return f;
 }
 
 void Ours(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_ours());
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [] { return run_ours(); });
 }
 
 #ifdef VARNOK_WITH_BULLET
@@ -268,11 +249,8 @@ void Ours(benchmark::State& state) {
 // The same scene as a Bullet world; members are freed in reverse order.
 struct BulletCity {
     BulletCity()
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
-          boxShape(btVector3(kHalf, kHalf, kHalf)),
+        : boxShape(btVector3(kHalf, kHalf, kHalf)),
           chassisShape(btVector3(kChassis.x, kChassis.y, kChassis.z)), raycaster(&world) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.getSolverInfo().m_numIterations = 10;
         for (int i = 0; i < kCells; ++i) {
             for (int k = 0; k < kCells; ++k) {
                 Vector3 a = ground_point(i, k), b = ground_point(i + 1, k);
@@ -293,17 +271,7 @@ struct BulletCity {
         boxShape.calculateLocalInertia(1.0f, inertia);
         Sequence sequence;
         for (int i = 0; i < kBoxes; ++i) {
-            Vector3 c = box_place(sequence);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-            info.m_startWorldTransform.setIdentity();
-            info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
-            info.m_friction = 0.6f;
-            info.m_restitution = 0.2f;
-            info.m_linearDamping = 0.005f;
-            info.m_angularDamping = 0.395f;
-            info.m_linearSleepingThreshold = 0.316f;
-            info.m_angularSleepingThreshold = 0.0316f;
-            boxes.push_back(std::make_unique<btRigidBody>(info));
+            boxes.push_back(bullet_box(boxShape, inertia, box_place(sequence)));
             world.addRigidBody(boxes.back().get());
         }
         btVector3 chassisInertia;
@@ -361,11 +329,8 @@ struct BulletCity {
         }
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
     btBoxShape boxShape;
     btBoxShape chassisShape;
     btDefaultVehicleRaycaster raycaster;
@@ -398,12 +363,7 @@ RunFigures run_bullet() {
 }
 
 void Bullet(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_bullet());
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [] { return run_bullet(); });
 }
 
 BENCHMARK(Bullet)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -78,3 +78,14 @@ inline void report(benchmark::State& state, const std::vector<RunFigures>& runs)
     state.counters["pair_cache"] = last.pairCache;
     state.counters["uncached_per_step"] = last.uncached / kPhysicsSteps;
 }
+
+// A benchmark of repeated runs: run() makes and times one run.
+template <typename Run>
+void run_benchmark(benchmark::State& state, Run run) {
+    std::vector<RunFigures> runs;
+    for (auto _ : state) {
+        runs.push_back(run());
+        state.SetIterationTime(runs.back().allSeconds);
+    }
+    report(state, runs);
+}

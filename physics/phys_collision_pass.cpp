@@ -212,20 +212,27 @@ int walk_overlapped(PhysicsWorld& world, Resource* object, Resource* node, Rigid
     Vector3 ownHalf;
     ChildIndex* index = child != nullptr ? ChildIndex::of(node) : nullptr;
     if (index != nullptr && box_of(own, ownHalf)) {
-        std::vector<int> named;
+        // The positions named for this walk sit on one list shared by the
+        // nested walks, above those of the walks that called this one; each
+        // walk reads its own by index and gives them back at its end.
+        static std::vector<int> named;
+        size_t base = named.size();
         index->query(own.center, ownHalf, named);
+        size_t end = named.size();
         uint32_t generation = index->generation();
         Bound asked = own;
         Resource* last = nullptr;
-        for (int position : named) {
+        size_t next = base;
+        for (; next < end; ++next) {
             if (last != nullptr && !(index->holds(node, generation) && same_bound(own, asked))) {
                 break;
             }
-            last = index->child(position);
+            last = index->child(named[next]);
             sum += walk_child(world, object, last, worldBody, depth);
         }
-        if (last == nullptr || (index->holds(node, generation) && same_bound(own, asked) &&
-                                last == index->child(named.back()))) {
+        named.resize(base);
+        if (last == nullptr ||
+            (next == end && index->holds(node, generation) && same_bound(own, asked))) {
             return sum;
         }
         child = last->nextSibling();

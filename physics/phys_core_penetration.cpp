@@ -42,6 +42,23 @@ void project(const Placed& p, const Vector3& n, float& lowest, float& highest) {
     }
 }
 
+// The same for a core placed by state, without placing its vertices: the
+// axis is turned into the core's axes once.
+void project_core(const BodyState& state, const Polyhedron& core, const Vector3& n, float& lowest,
+                  float& highest) {
+    Vector3 local;
+    local.setInverseRotated(state.rotation, n);
+    float offset = phys_dot(state.position, n);
+    lowest = highest = phys_dot(core.vertices[0], local);
+    for (int i = 1; i < core.vertexCount; ++i) {
+        float x = phys_dot(core.vertices[i], local);
+        lowest = x < lowest ? x : lowest;
+        highest = x > highest ? x : highest;
+    }
+    lowest += offset;
+    highest += offset;
+}
+
 // The overlap along axis n, turned so that A moves along +n; false when the
 // cores are apart along it.
 bool overlap_along(const Placed& a, const Placed& b, Vector3& n, float& depth) {
@@ -153,19 +170,19 @@ float phys_core_penetration(const BodyState& stateA, const Polyhedron& coreA,
         coreB.vertexCount > MAX_VERTICES) {
         return distance;
     }
-    static Placed a;
-    static Placed b;
-    place(stateA, coreA, a);
-    place(stateB, coreB, b);
     if (distance > 0.0f) {
         // A true separation shows along its own normal.
         float loA, hiA, loB, hiB;
-        project(a, normal, loA, hiA);
-        project(b, normal, loB, hiB);
+        project_core(stateA, coreA, normal, loA, hiA);
+        project_core(stateB, coreB, normal, loB, hiB);
         if (loA - hiB >= distance * 0.999f - 1e-5f) {
             return distance;
         }
     }
+    static Placed a;
+    static Placed b;
+    place(stateA, coreA, a);
+    place(stateB, coreB, b);
     float best = 0.0f;
     Vector3 axis = {};
     if (!least_overlap(stateA, coreA, a, stateB, coreB, b, best, axis)) {
