@@ -45,11 +45,14 @@ struct Win32Message {
 void win32_set_window_handler(Win32WindowHandler handler);
 
 // Takes the next waiting message into message: 1 when there was one, 0 when the
-// queue is empty (message untouched). Game thread only.
+// queue is empty (message untouched). Key events taken here keep the
+// asynchronous key state (host/win32/win32_key_state.h). Game thread only.
 int win32_peek_message(Win32Message* message);
 
 // Hands a message taken by win32_peek_message to the window handler, as one or
 // more window messages (typed text gives one WIN32_WM_CHAR per character).
+// Keyboard, mouse, text and focus events are first copied for the input layer
+// (host/dinput/dinput_event_queue.h), which reads them at its next poll.
 // Events without a window meaning are dropped. Game thread only.
 void win32_dispatch_message(const Win32Message* message);
 
