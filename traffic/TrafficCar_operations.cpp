@@ -1,7 +1,8 @@
-// The car operations that the network elements call, while the car model
-// itself is not built: a car answers no message, relates to no position, and
-// showing, parking and the kinematic step do nothing. Nothing in the library
-// makes a car yet, so no element ever reaches these with one.
+// The car operations that the network elements call, as the library has
+// them without a car model: a car answers no message, relates to no
+// position, and showing, parking and the kinematic step do nothing. The
+// library makes no car, so no element reaches these with one; the tests link
+// operations of their own in their place (this file holds nothing else).
 #include "traffic/TrafficCar.h"
 
 int TrafficCar::message(int, void*) {
