@@ -1,14 +1,45 @@
 // PNG files through libpng's simplified reader, which turns every colour type
 // into blue, green, red and alpha bytes and keeps its errors to itself (its
 // own error handler, no output): a failure is the reader's 0 and the
-// image's message.
+// image's message. The reader stops after the image data, so the chunks are
+// walked first: a file must hold every chunk whole up to its end chunk.
 #include "host/d3dx/d3dx_image.h"
+
+#include <cstring>
 
 #include <png.h>
 
+namespace {
+
+constexpr std::size_t signatureSize = 8;
+constexpr std::size_t chunkFrame = 12; // length, type and check sum
+
+std::uint32_t big_endian(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+           static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+bool chunks_whole(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = signatureSize;
+    while (at <= size && size - at >= chunkFrame) {
+        std::uint32_t length = big_endian(data + at);
+        if (length > size - at - chunkFrame) {
+            return false;
+        }
+        bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        at += chunkFrame + length;
+        if (end) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 HRESULT d3dx_decode_png(const std::uint8_t* data, std::size_t size, std::uint32_t maxWidth,
                         std::uint32_t maxHeight, D3dxImage* image) {
-    if (data == nullptr || size == 0) {
+    if (data == nullptr || size <= signatureSize || !chunks_whole(data, size)) {
         return D3DXERR_INVALIDDATA;
     }
     png_image png = {};
