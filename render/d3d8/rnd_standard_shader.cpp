@@ -258,7 +258,7 @@ void environment(MaterialPassRun& run, bool glossMap) {
     const bool own = s == 0;
     const MaterialState& m = run.material;
     if (run.begin()) {
-        const float k = m.specularStrength * RND_ENVIRONMENT_SCALE;
+        const float k = RND_ENVIRONMENT_SCALE;
         run.renderState(D3DRS_TEXTUREFACTOR, 0xFF000000u | byte_of(m.specular[0] * k) << 16 |
                                                  byte_of(m.specular[1] * k) << 8 |
                                                  byte_of(m.specular[2] * k));

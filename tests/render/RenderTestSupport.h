@@ -75,6 +75,11 @@ inline std::vector<std::string> rnd_test_scene_lines(const std::vector<std::stri
 class RndRecordDriverTest : public testing::Test {
 protected:
     void make(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
+        // One driver and window at a time: the last go first.
+        if (driver != nullptr) {
+            win32_destroy_window(driver->window());
+            driver.reset();
+        }
         rnd_test_use_record(answers);
         driver = std::make_unique<RenderDriver>();
         ASSERT_TRUE(driver->createDevice(640, 480, 16, true));
