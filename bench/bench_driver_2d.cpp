@@ -9,6 +9,7 @@
 // The same frame on the record backend times our CPU side alone.
 // Printed after the run: the ratio of the mean frame times (ours on GL over
 // the bare program) and the record backend's mean frame time.
+#include "bench/bench_frames.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/d3d8_gl_functions.h"
 #include "host/d3d8/d3d8_record_log.h"
@@ -179,13 +180,14 @@ const char* const kVertexShader = "#version 330 core\n"
                                   "    vColour = aColour;\n"
                                   "    vTexture = aTexture;\n"
                                   "}\n";
-const char* const kPixelShader = "#version 330 core\n"
-                                 "in vec4 vColour;\n"
-                                 "in vec2 vTexture;\n"
-                                 "uniform sampler2D uTexture;\n"
-                                 "out vec4 fragColour;\n"
-                                 "void main() { fragColour = texture(uTexture, vTexture) * vColour; "
-                                 "}\n";
+const char* const kPixelShader =
+    "#version 330 core\n"
+    "in vec4 vColour;\n"
+    "in vec2 vTexture;\n"
+    "uniform sampler2D uTexture;\n"
+    "out vec4 fragColour;\n"
+    "void main() { fragColour = texture(uTexture, vTexture) * vColour; "
+    "}\n";
 
 // The peer: a bare GL 3.3 core program expanding the same quads.
 struct BareGl {
@@ -352,8 +354,9 @@ struct BareGl {
                 for (unsigned char c : lines[static_cast<std::size_t>(line)]) {
                     for (int corner = 0; corner < 4; ++corner) {
                         const GlyphVertex& g = font[c * 4u + static_cast<unsigned>(corner)];
-                        *out++ = {pen + g.x, static_cast<float>(line * 10) + g.y, 0.0f,
-                                  0xFFFFFFFFu, g.u, g.v};
+                        *out++ = {pen + g.x, static_cast<float>(line * 10) + g.y,
+                                  0.0f,      0xFFFFFFFFu,
+                                  g.u,       g.v};
                     }
                     pen += font[c * 4u + 1].x;
                 }
@@ -378,19 +381,7 @@ void run(benchmark::State& state, double* mean, Start... arguments) {
         state.SkipWithError("no GL context");
         return;
     }
-    scene.frame(); // first use: programs, uploads
-    double total = 0.0;
-    int frames = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        scene.frame();
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++frames;
-    }
-    *mean = frames > 0 ? total / frames : 0.0;
+    bench_time_frames(state, scene, mean);
     state.counters["quads"] = kParticles + kStrings * kCharacters;
     scene.stop();
 }

@@ -74,16 +74,22 @@ void RenderDriver::setViewport(const RenderRect& rect) {
         return;
     }
     viewportRect = rect;
-    D3dViewport8 viewport = {static_cast<std::uint32_t>(rect.x),
-                             static_cast<std::uint32_t>(rect.y),
-                             static_cast<std::uint32_t>(rect.width),
-                             static_cast<std::uint32_t>(rect.height),
-                             0.0f,
-                             1.0f};
+    applyViewport(0.0f, 1.0f);
+}
+
+bool RenderDriver::applyViewport(float minZ, float maxZ) {
+    D3dViewport8 viewport = {static_cast<std::uint32_t>(viewportRect.x),
+                             static_cast<std::uint32_t>(viewportRect.y),
+                             static_cast<std::uint32_t>(viewportRect.width),
+                             static_cast<std::uint32_t>(viewportRect.height),
+                             minZ,
+                             maxZ};
     HRESULT result = d3dDevice->setViewport(&viewport);
     if (d3d_failed(result)) {
         reportFailure(result);
+        return false;
     }
+    return true;
 }
 
 bool RenderDriver::getVideoMemory(std::uint32_t* nonLocal, std::uint32_t* local) {

@@ -341,6 +341,9 @@ private:
     void createDeviceObjects();
     // Sets the projection on the device.
     void applyProjection();
+    // Sets the stored viewport rectangle on the device with the depth range;
+    // false after the failure report of a refusal.
+    bool applyViewport(float minZ, float maxZ);
     // The render states and device objects of creation that draw with the
     // pixel stages: stage filters and addressing, blend factors, culling,
     // vertex colour and lighting; fog mode; the sphere table and the paint
@@ -349,6 +352,10 @@ private:
     void createPaintShaders();
     // The batch's vertex format and stream, its triangles and its strips.
     void drawGeometry(const DrawBatch& batch);
+    // World matrices 0 to count - 1 and the blend of count - 1 weights, with
+    // software processing on first when asked and the device has fewer
+    // blend matrices.
+    void loadBlendMatrices(const Matrix4* const* matrices, int count, bool software);
     // The batch through all its material passes (lighting off for a light
     // map), its geometry drawn in each.
     void drawThroughPasses(DrawBatch& batch);
@@ -368,6 +375,14 @@ private:
     // kept), else the saved one when it is large enough; null when none fits.
     Direct3DSurface8* decalDepthFor(std::uint32_t width, std::uint32_t height,
                                     Direct3DSurface8* saved);
+    // The states of screen-space drawing (no culling, the texture, the
+    // screen vertex format, point filtering when asked and no mip levels, no
+    // fog, alpha modulated, blended by source alpha), and back.
+    void screenStates(DeviceTexture* texture, bool pointFiltering);
+    void restoreScreenStates(bool pointFiltering);
+    // The pixel of a position from -1 to 1 across the viewport.
+    float viewportX(float x) const;
+    float viewportY(float y) const;
     // Queues one piece of a string (at most 256 characters) in font mode.
     void queueText(const unsigned char* text, int length, float* pen, float y, std::uint32_t colour,
                    float spacing);

@@ -41,11 +41,6 @@ Axis turned(const Axis& a, const Axis& b, float c, float s) {
     return {c * a.x - s * b.x, c * a.y - s * b.y, c * a.z - s * b.z};
 }
 
-void world_matrix(Direct3DDevice8* device, std::uint32_t n, const Matrix4& m) {
-    D3dMatrix matrix = rnd_d3d_matrix(m);
-    device->setTransform(d3d_ts_world_matrix(n), &matrix);
-}
-
 void write_corner(std::uint8_t* at, const float* p, const Axis& r, const Axis& u, float s, float sr,
                   float su, std::uint32_t colour, float tu, float tv) {
     const float corner[3] = {p[0] + s * (sr * r.x + su * u.x), p[1] + s * (sr * r.y + su * u.y),
@@ -58,30 +53,31 @@ void write_corner(std::uint8_t* at, const float* p, const Axis& r, const Axis& u
 
 } // namespace
 
-void RenderDriver::setBlendMatrices2(DrawBatch*, const Matrix4& m0, const Matrix4& m1) {
-    if (d3dDevice == nullptr) {
-        return;
-    }
-    if (caps.maxVertexBlendMatrices < 2) {
+void RenderDriver::loadBlendMatrices(const Matrix4* const* matrices, int count, bool software) {
+    if (software && caps.maxVertexBlendMatrices < static_cast<std::uint32_t>(count)) {
         d3dDevice->setRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
     }
-    world_matrix(d3dDevice, 0, m0);
-    world_matrix(d3dDevice, 1, m1);
-    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+    for (int n = 0; n < count; ++n) {
+        D3dMatrix matrix = rnd_d3d_matrix(*matrices[n]);
+        d3dDevice->setTransform(d3d_ts_world_matrix(static_cast<std::uint32_t>(n)), &matrix);
+    }
+    // One weight fewer than matrices.
+    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, static_cast<std::uint32_t>(count - 1));
+}
+
+void RenderDriver::setBlendMatrices2(DrawBatch*, const Matrix4& m0, const Matrix4& m1) {
+    if (d3dDevice != nullptr) {
+        const Matrix4* matrices[2] = {&m0, &m1};
+        loadBlendMatrices(matrices, 2, true);
+    }
 }
 
 void RenderDriver::setBlendMatrices3(DrawBatch*, const Matrix4& m0, const Matrix4& m1,
                                      const Matrix4& m2) {
-    if (d3dDevice == nullptr) {
-        return;
+    if (d3dDevice != nullptr) {
+        const Matrix4* matrices[3] = {&m0, &m1, &m2};
+        loadBlendMatrices(matrices, 3, true);
     }
-    if (caps.maxVertexBlendMatrices < 3) {
-        d3dDevice->setRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
-    }
-    world_matrix(d3dDevice, 0, m0);
-    world_matrix(d3dDevice, 1, m1);
-    world_matrix(d3dDevice, 2, m2);
-    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_2WEIGHTS);
 }
 
 void RenderDriver::resetBlending(DrawBatch*, int matrixCount) {
@@ -98,9 +94,8 @@ void RenderDriver::drawBlended2(DrawBatch* batch, const Matrix4& m0, const Matri
     if (d3dDevice == nullptr || batch == nullptr) {
         return;
     }
-    world_matrix(d3dDevice, 0, m0);
-    world_matrix(d3dDevice, 1, m1);
-    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+    const Matrix4* matrices[2] = {&m0, &m1};
+    loadBlendMatrices(matrices, 2, false);
     drawThroughPasses(*batch);
     d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
 }
@@ -110,19 +105,10 @@ void RenderDriver::drawBlended3(DrawBatch* batch, const Matrix4& m0, const Matri
     if (d3dDevice == nullptr || batch == nullptr) {
         return;
     }
-    const bool software = caps.maxVertexBlendMatrices < 3;
-    if (software) {
-        d3dDevice->setRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 1);
-    }
-    world_matrix(d3dDevice, 0, m0);
-    world_matrix(d3dDevice, 1, m1);
-    world_matrix(d3dDevice, 2, m2);
-    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_2WEIGHTS);
+    const Matrix4* matrices[3] = {&m0, &m1, &m2};
+    loadBlendMatrices(matrices, 3, true);
     drawThroughPasses(*batch);
-    d3dDevice->setRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
-    if (software) {
-        d3dDevice->setRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, 0);
-    }
+    resetBlending(batch, 3);
 }
 
 int RenderDriver::bonesPerBatch() {

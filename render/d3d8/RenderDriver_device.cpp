@@ -201,15 +201,7 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
     }
     setCreationStates();
 
-    D3dViewport8 viewport = {static_cast<std::uint32_t>(viewportRect.x),
-                             static_cast<std::uint32_t>(viewportRect.y),
-                             static_cast<std::uint32_t>(viewportRect.width),
-                             static_cast<std::uint32_t>(viewportRect.height),
-                             0.0f,
-                             1.0f};
-    result = d3dDevice->setViewport(&viewport);
-    if (d3d_failed(result)) {
-        reportFailure(result);
+    if (!applyViewport(0.0f, 1.0f)) {
         return false;
     }
     setPerspective(fov, 0.0f);

@@ -129,33 +129,16 @@ void RenderDriver::beginBackground() {
     D3dMatrix matrix = rnd_d3d_matrix(sky);
     d3dDevice->setTransform(D3DTS_VIEW, &matrix);
     // Everything lands at the far depth.
-    D3dViewport8 far = {static_cast<std::uint32_t>(viewportRect.x),
-                        static_cast<std::uint32_t>(viewportRect.y),
-                        static_cast<std::uint32_t>(viewportRect.width),
-                        static_cast<std::uint32_t>(viewportRect.height),
-                        RND_FAR_DEPTH,
-                        RND_FAR_DEPTH};
-    HRESULT result = d3dDevice->setViewport(&far);
-    if (d3d_failed(result)) {
-        reportFailure(result);
-        return;
+    if (applyViewport(RND_FAR_DEPTH, RND_FAR_DEPTH)) {
+        fogOff();
     }
-    fogOff();
 }
 
 void RenderDriver::endBackground() {
     if (d3dDevice == nullptr) {
         return;
     }
-    D3dViewport8 whole = {static_cast<std::uint32_t>(viewportRect.x),
-                          static_cast<std::uint32_t>(viewportRect.y),
-                          static_cast<std::uint32_t>(viewportRect.width),
-                          static_cast<std::uint32_t>(viewportRect.height),
-                          0.0f,
-                          1.0f};
-    HRESULT result = d3dDevice->setViewport(&whole);
-    if (d3d_failed(result)) {
-        reportFailure(result);
+    if (!applyViewport(0.0f, 1.0f)) {
         return;
     }
     D3dMatrix matrix = rnd_d3d_matrix(view);

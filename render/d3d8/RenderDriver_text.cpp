@@ -46,6 +46,34 @@ DeviceTexture* font_texture(const DrawBatch& font) {
 
 } // namespace
 
+void RenderDriver::screenStates(DeviceTexture* texture, bool pointFiltering) {
+    d3dDevice->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3dDevice->setTexture(0, texture != nullptr ? texture->d3dTexture : nullptr);
+    d3dDevice->setVertexShader(RND_SCREEN_FVF);
+    if (pointFiltering) {
+        d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    }
+    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    fogOff();
+    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d3dDevice->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d3dDevice->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void RenderDriver::restoreScreenStates(bool pointFiltering) {
+    if (pointFiltering) {
+        d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    }
+    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    d3dDevice->setRenderState(D3DRS_SRCBLEND, sourceFactor);
+    d3dDevice->setRenderState(D3DRS_DESTBLEND, destinationFactor);
+    d3dDevice->setRenderState(D3DRS_CULLMODE, cullState);
+    fogBack();
+}
+
 void RenderDriver::setFont(DrawBatch* batch) {
     flushText();
     spriteMode = false;
@@ -138,14 +166,7 @@ void RenderDriver::drawText(const char* text, float x, float y, std::uint32_t co
         if (spriteFont == nullptr) {
             return;
         }
-        d3dDevice->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-        fogOff();
-        d3dDevice->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d3dDevice->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        DeviceTexture* texture = spriteFont->texture;
-        d3dDevice->setTexture(0, texture != nullptr ? texture->d3dTexture : nullptr);
-        d3dDevice->setVertexShader(RND_SCREEN_FVF);
+        screenStates(spriteFont->texture, false);
         float pen = x;
         for (const unsigned char* c = chars; *c != 0; ++c) {
             const float* g = spriteFont->glyphs[*c];
@@ -160,11 +181,7 @@ void RenderDriver::drawText(const char* text, float x, float y, std::uint32_t co
             d3dDevice->drawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(RenderScreenVertex));
             pen += w + spacing;
         }
-        d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-        d3dDevice->setRenderState(D3DRS_SRCBLEND, sourceFactor);
-        d3dDevice->setRenderState(D3DRS_DESTBLEND, destinationFactor);
-        d3dDevice->setRenderState(D3DRS_CULLMODE, cullState);
-        fogBack();
+        restoreScreenStates(false);
         return;
     }
     if (font.vertices == nullptr || font.vertices->vertexCount < 1024 || screenBuffer0 == nullptr) {
@@ -184,13 +201,19 @@ void RenderDriver::drawText(const char* text, float x, float y, std::uint32_t co
     }
 }
 
+float RenderDriver::viewportX(float x) const {
+    return static_cast<float>(viewportRect.width) * (x + 1.0f) * 0.5f +
+           static_cast<float>(viewportRect.x);
+}
+
+float RenderDriver::viewportY(float y) const {
+    return static_cast<float>(viewportRect.height) * (y + 1.0f) * 0.5f +
+           static_cast<float>(viewportRect.y);
+}
+
 void RenderDriver::drawTextNormalised(const char* text, float x, float y, std::uint32_t colour,
                                       float spacing) {
-    float px = static_cast<float>(viewportRect.width) * (x + 1.0f) * 0.5f +
-               static_cast<float>(viewportRect.x);
-    float py = static_cast<float>(viewportRect.height) * (y + 1.0f) * 0.5f +
-               static_cast<float>(viewportRect.y);
-    drawText(text, px, py, colour, spacing);
+    drawText(text, viewportX(x), viewportY(y), colour, spacing);
 }
 
 void RenderDriver::flushText() {
@@ -202,30 +225,13 @@ void RenderDriver::flushText() {
         textLocked = false;
         textVertices = nullptr;
     }
-    d3dDevice->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    DeviceTexture* texture = font_texture(font);
-    d3dDevice->setTexture(0, texture != nullptr ? texture->d3dTexture : nullptr);
-    d3dDevice->setVertexShader(RND_SCREEN_FVF);
-    d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-    d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-    fogOff();
-    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    d3dDevice->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d3dDevice->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    screenStates(font_texture(font), true);
     d3dDevice->setStreamSource(0, screenBuffer0->d3dBuffer, sizeof(RenderScreenVertex));
     d3dDevice->setIndices(quadIndexBuffer->d3dBuffer, 0);
     d3dDevice->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0,
                                     static_cast<std::uint32_t>(queuedVertices), 0,
                                     static_cast<std::uint32_t>(queuedTriangles));
-    d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    d3dDevice->setRenderState(D3DRS_SRCBLEND, sourceFactor);
-    d3dDevice->setRenderState(D3DRS_DESTBLEND, destinationFactor);
-    d3dDevice->setRenderState(D3DRS_CULLMODE, cullState);
-    fogBack();
+    restoreScreenStates(true);
     queuedVertices = 0;
     queuedTriangles = 0;
 }
@@ -242,10 +248,8 @@ void RenderDriver::drawSprite(DeviceTexture* texture, float x, float y, float u0
     if (texture->getRect(&left, &top, &width, &height) == 0) {
         return;
     }
-    const float px = static_cast<float>(viewportRect.width) * (x + 1.0f) * 0.5f +
-                     static_cast<float>(viewportRect.x);
-    const float py = static_cast<float>(viewportRect.height) * (y + 1.0f) * 0.5f +
-                     static_cast<float>(viewportRect.y);
+    const float px = viewportX(x);
+    const float py = viewportY(y);
     const float w = (u1 - u0) * static_cast<float>(width);
     const float h = (v1 - v0) * static_cast<float>(height);
     const RenderScreenVertex strip[4] = {
@@ -254,23 +258,7 @@ void RenderDriver::drawSprite(DeviceTexture* texture, float x, float y, float u0
         {px, py + h, 0, RND_TEXT_RHW, colour, u0, v1},
         {px + w, py + h, 0, RND_TEXT_RHW, colour, u1, v1},
     };
-    d3dDevice->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d3dDevice->setTexture(0, texture->d3dTexture);
-    d3dDevice->setVertexShader(RND_SCREEN_FVF);
-    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
-    d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-    fogOff();
-    d3dDevice->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d3dDevice->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    screenStates(texture, true);
     d3dDevice->drawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(RenderScreenVertex));
-    d3dDevice->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
-    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    d3dDevice->setRenderState(D3DRS_SRCBLEND, sourceFactor);
-    d3dDevice->setRenderState(D3DRS_DESTBLEND, destinationFactor);
-    d3dDevice->setRenderState(D3DRS_CULLMODE, cullState);
-    fogBack();
+    restoreScreenStates(true);
 }

@@ -30,22 +30,14 @@ D3dMatrix step_transform(RenderDriver& driver) {
     return out;
 }
 
-void clamped_point(MaterialPassRun& run, int stage, std::uint32_t magnify) {
-    run.stageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-    run.stageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-    run.stageState(stage, D3DTSS_ADDRESSW, D3DTADDRESS_CLAMP);
-    run.stageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);
+void sampling(MaterialPassRun& run, int stage, std::uint32_t address, std::uint32_t minify,
+              std::uint32_t magnify, std::uint32_t mip) {
+    run.stageState(stage, D3DTSS_ADDRESSU, address);
+    run.stageState(stage, D3DTSS_ADDRESSV, address);
+    run.stageState(stage, D3DTSS_ADDRESSW, address);
+    run.stageState(stage, D3DTSS_MINFILTER, minify);
     run.stageState(stage, D3DTSS_MAGFILTER, magnify);
-    run.stageState(stage, D3DTSS_MIPFILTER, D3DTEXF_NONE);
-}
-
-void wrapped_linear(MaterialPassRun& run, int stage) {
-    run.stageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
-    run.stageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
-    run.stageState(stage, D3DTSS_ADDRESSW, D3DTADDRESS_WRAP);
-    run.stageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    run.stageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    run.stageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    run.stageState(stage, D3DTSS_MIPFILTER, mip);
 }
 
 } // namespace
@@ -62,8 +54,9 @@ void rnd_shadow_receiver_shader(MaterialPassRun& run) {
         }
         run.coordinates(0, 0);
         run.coordinates(1, 1);
-        wrapped_linear(run, 0);
-        wrapped_linear(run, 1);
+        for (int stage = 0; stage < 2; ++stage) {
+            sampling(run, stage, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR);
+        }
         run.rest(1);
         run.restoreBlend();
         run.setMaterial(MaterialPassRun::whiteMaterial());
@@ -76,7 +69,7 @@ void rnd_shadow_receiver_shader(MaterialPassRun& run) {
     }
     D3dMatrix shadow = rnd_d3d_matrix(driver.shadowTextureMatrix());
     run.texture(0, driver.getShadowTexture());
-    clamped_point(run, 0, D3DTEXF_POINT);
+    sampling(run, 0, D3DTADDRESS_CLAMP, D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE);
     run.coordinates(0, D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT2, &shadow);
     run.colour(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
     D3dMaterial8 receiver = {};
@@ -88,7 +81,7 @@ void rnd_shadow_receiver_shader(MaterialPassRun& run) {
     run.blend(D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR);
     D3dMatrix step = step_transform(driver);
     run.texture(1, driver.stepTexture());
-    clamped_point(run, 1, D3DTEXF_LINEAR);
+    sampling(run, 1, D3DTADDRESS_CLAMP, D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_NONE);
     run.coordinates(1, D3DTSS_TCI_CAMERASPACEPOSITION, D3DTTFF_COUNT2, &step);
     run.colour(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT);
     VertexBuffer* vertices = run.batch.vertices;
