@@ -322,11 +322,7 @@ BENCHMARK(FixedFunctionPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench_run_headless(&argc, argv);
     if (oursFrame > 0.0 && peerFrame > 0.0) {
         std::printf("frame time, ours / fixed function: %.2f (%.3f ms / %.3f ms); programs built: "
                     "%d\n",

@@ -405,11 +405,7 @@ BENCHMARK(OursRecordBackend)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench_run_headless(&argc, argv);
     if (oursFrame > 0.0 && peerFrame > 0.0) {
         std::printf("frame time, ours / bare GL: %.2f (%.3f ms / %.3f ms); record backend (CPU "
                     "only): %.3f ms\n",

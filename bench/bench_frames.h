@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 
 template <class Scene>
 void bench_time_frames(benchmark::State& state, Scene& scene, double* mean) {
@@ -23,4 +24,14 @@ void bench_time_frames(benchmark::State& state, Scene& scene, double* mean) {
         ++frames;
     }
     *mean = frames > 0 ? total / frames : 0.0;
+}
+
+// Runs the registered benchmarks on Mesa's software rasteriser without a
+// display (unless the environment names others).
+inline void bench_run_headless(int* argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
