@@ -11,8 +11,9 @@ if(NOT TARGET image_fixture_files)
     target_link_libraries(image_fixture_files PRIVATE PNG::PNG JPEG::JPEG)
 endif()
 set(d3dx_texture_seeds)
-foreach(seed png_grey png_rgb png_rgba png_palette jpeg_grey jpeg_rgb tga_2_24 tga_10_32_top
-        bmp_24 bmp_32_top)
+foreach(seed png_grey png_rgb png_rgba png_palette jpeg_grey jpeg_rgb tga_2_24 tga_2_24_top
+        tga_2_32 tga_2_32_top tga_10_24 tga_10_24_top tga_10_32 tga_10_32_top bmp_24 bmp_24_top
+        bmp_32 bmp_32_top)
     list(APPEND d3dx_texture_seeds ${FUZZ_SEEDS}/${seed}.img)
 endforeach()
 varnok_fuzz_seeds(d3dx_texture OUTPUTS ${d3dx_texture_seeds}

@@ -11,49 +11,6 @@
 
 namespace {
 
-struct ImageFile {
-    std::string what;
-    FixtureBytes bytes;
-    FixtureImage expected;
-    D3dFormat format;
-    D3dxImageFileFormat fileFormat;
-    int tolerance; // per channel
-};
-
-std::vector<ImageFile> image_files() {
-    const FixtureImage image = fixture_test_image();
-    const FixtureImage opaque = fixture_opaque(image);
-    const FixtureImage grey = fixture_grey(image);
-    std::vector<ImageFile> files = {
-        {"PNG grey", fixture_png(image, FIXTURE_PNG_GREY), grey, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 0},
-        {"PNG RGB", fixture_png(image, FIXTURE_PNG_RGB), opaque, D3DFMT_X8R8G8B8, D3DXIFF_PNG, 0},
-        {"PNG RGBA", fixture_png(image, FIXTURE_PNG_RGBA), image, D3DFMT_A8R8G8B8, D3DXIFF_PNG, 0},
-        {"PNG palette", fixture_png(image, FIXTURE_PNG_PALETTE), opaque, D3DFMT_X8R8G8B8,
-         D3DXIFF_PNG, 0},
-        {"JPEG grey", fixture_jpeg(image, true), grey, D3DFMT_X8R8G8B8, D3DXIFF_JPG, 6},
-        {"JPEG RGB", fixture_jpeg(image, false), opaque, D3DFMT_X8R8G8B8, D3DXIFF_JPG, 24},
-    };
-    for (int type : {2, 10}) {
-        for (int bits : {24, 32}) {
-            for (bool fromTop : {false, true}) {
-                files.push_back({"TGA type " + std::to_string(type) + ", " + std::to_string(bits) +
-                                     " bits" + (fromTop ? ", rows from the top" : ""),
-                                 fixture_tga(image, bits, type == 10, fromTop),
-                                 bits == 32 ? image : opaque,
-                                 bits == 32 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DXIFF_TGA, 0});
-            }
-        }
-    }
-    for (int bits : {24, 32}) {
-        for (bool fromTop : {false, true}) {
-            files.push_back(
-                {"BMP " + std::to_string(bits) + " bits" + (fromTop ? ", rows from the top" : ""),
-                 fixture_bmp(image, bits, fromTop), opaque, D3DFMT_X8R8G8B8, D3DXIFF_BMP, 0});
-        }
-    }
-    return files;
-}
-
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
         int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
@@ -65,31 +22,36 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
 }
 
 TEST(D3dxImage, EveryFormatGivesTheSameTexels) {
-    for (const ImageFile& file : image_files()) {
+    for (const FixtureImageFile& file : fixture_image_files()) {
         D3dxImage decoded;
         ASSERT_EQ(d3dx_decode_image(file.bytes.data(), file.bytes.size(), 2048, 2048, &decoded),
                   D3D_OK)
-            << file.what;
-        EXPECT_EQ(decoded.width, file.expected.width) << file.what;
-        EXPECT_EQ(decoded.height, file.expected.height) << file.what;
-        EXPECT_EQ(decoded.format, file.format) << file.what;
-        EXPECT_EQ(decoded.fileFormat, file.fileFormat) << file.what;
-        ASSERT_EQ(decoded.pixels.size(), file.expected.pixels.size()) << file.what;
+            << file.name;
+        EXPECT_EQ(decoded.width, file.expected.width) << file.name;
+        EXPECT_EQ(decoded.height, file.expected.height) << file.name;
+        EXPECT_EQ(decoded.format, file.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8) << file.name;
+        const std::string name = file.name;
+        const D3dxImageFileFormat format = name.rfind("png", 0) == 0    ? D3DXIFF_PNG
+                                           : name.rfind("jpeg", 0) == 0 ? D3DXIFF_JPG
+                                           : name.rfind("tga", 0) == 0  ? D3DXIFF_TGA
+                                                                        : D3DXIFF_BMP;
+        EXPECT_EQ(decoded.fileFormat, format) << file.name;
+        ASSERT_EQ(decoded.pixels.size(), file.expected.pixels.size()) << file.name;
         for (std::size_t n = 0; n < decoded.pixels.size(); ++n) {
             EXPECT_PRED3(near, decoded.pixels[n], file.expected.pixels[n], file.tolerance)
-                << file.what << ", pixel " << n << ": 0x" << std::hex << decoded.pixels[n]
+                << file.name << ", pixel " << n << ": 0x" << std::hex << decoded.pixels[n]
                 << " against 0x" << file.expected.pixels[n];
         }
     }
 }
 
 TEST(D3dxImage, EveryTruncationIsRefused) {
-    for (const ImageFile& file : image_files()) {
+    for (const FixtureImageFile& file : fixture_image_files()) {
         for (std::size_t size = 0; size < file.bytes.size(); ++size) {
             D3dxImage decoded;
             ASSERT_EQ(d3dx_decode_image(file.bytes.data(), size, 2048, 2048, &decoded),
                       D3DXERR_INVALIDDATA)
-                << file.what << " cut to " << size << " of " << file.bytes.size() << " bytes";
+                << file.name << " cut to " << size << " of " << file.bytes.size() << " bytes";
         }
     }
 }
@@ -167,16 +129,16 @@ TEST(D3dxImage, DamagedFieldsAreRefused) {
 
 TEST(D3dxImage, ImagesBeyondTheLimitsAreRefused) {
     // 5 x 3 against limits one short in width, then in height.
-    for (const ImageFile& file : image_files()) {
+    for (const FixtureImageFile& file : fixture_image_files()) {
         D3dxImage decoded;
         EXPECT_EQ(d3dx_decode_image(file.bytes.data(), file.bytes.size(), 4, 3, &decoded),
                   D3DXERR_INVALIDDATA)
-            << file.what;
+            << file.name;
         EXPECT_EQ(d3dx_decode_image(file.bytes.data(), file.bytes.size(), 5, 2, &decoded),
                   D3DXERR_INVALIDDATA)
-            << file.what;
+            << file.name;
         EXPECT_EQ(d3dx_decode_image(file.bytes.data(), file.bytes.size(), 5, 3, &decoded), D3D_OK)
-            << file.what;
+            << file.name;
     }
     D3dxImage decoded;
     EXPECT_EQ(d3dx_decode_image(nullptr, 10, 8, 8, &decoded), D3DXERR_INVALIDDATA);

@@ -10,6 +10,7 @@
 #include "tests/host/d3d8/D3dTestDevice.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +67,25 @@ TEST_F(D3dxTextureTest, OneLevelInTheFormatAskedWithTheFileTexels) {
     ASSERT_EQ(load(fixture_bmp(image, 24, false), &texture, D3DFMT_UNKNOWN), D3D_OK);
     EXPECT_EQ(texture->format(), D3DFMT_X8R8G8B8);
     texture->release();
+}
+
+TEST_F(D3dxTextureTest, EveryFormatGivesOneLevelOfTheSameTexels) {
+    for (const FixtureImageFile& file : fixture_image_files()) {
+        Direct3DTexture8* texture = nullptr;
+        ASSERT_EQ(load(file.bytes, &texture, D3DFMT_A8R8G8B8), D3D_OK) << file.name;
+        EXPECT_EQ(texture->getLevelCount(), 1u) << file.name;
+        EXPECT_EQ(texture->format(), D3DFMT_A8R8G8B8) << file.name;
+        std::vector<std::uint32_t> read = texels(texture);
+        ASSERT_EQ(read.size(), file.expected.pixels.size()) << file.name;
+        for (std::size_t n = 0; n < read.size(); ++n) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                int d = static_cast<int>(read[n] >> shift & 0xFF) -
+                        static_cast<int>(file.expected.pixels[n] >> shift & 0xFF);
+                EXPECT_LE(std::abs(d), file.tolerance) << file.name << ", pixel " << n;
+            }
+        }
+        texture->release();
+    }
 }
 
 TEST_F(D3dxTextureTest, WholeChainsColourKeysAndRenderTargets) {

@@ -146,6 +146,12 @@ TEST_F(ParticleTest, BatchesOfAQuarterOfTheBufferEachAfterOneDiscardLock) {
     std::vector<std::string> lines = d3d_record_log_lines();
     EXPECT_EQ(lines.front(), "SetRenderState(LIGHTING, 0)");
     EXPECT_EQ(lines.back(), "SetRenderState(LIGHTING, 1)");
+    // A count beyond the source reads only the particles it holds.
+    d3d_record_log_clear();
+    std::unique_ptr<VertexBuffer> five = rnd_test_particles(5, D3DFVF_XYZ);
+    driver->drawParticles(five.get(), 3000, &material, 1.0f, 1.0f, 0, 0.0f);
+    lines = d3d_record_log_lines();
+    EXPECT_EQ(count_of(lines, "DrawIndexedPrimitive(TRIANGLELIST, 0, 20, 0, 10)"), 1);
 }
 
 TEST_F(ParticleTest, ColoursAndSizesOfTheirOwnOnlyWhenTheSourceHasThem) {

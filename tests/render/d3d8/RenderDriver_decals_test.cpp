@@ -85,6 +85,16 @@ TEST_F(DecalTest, KeptTrianglesTheirBordersAndTheTargetRestored) {
                   1)
             << row.what;
     }
+    // Corners past the vertex buffer drop their triangle.
+    std::unique_ptr<IndexBuffer> beyond = rnd_test_indices({0, 2, 1, 1, 2, 9});
+    DrawBatch cut = quad.batch;
+    cut.indices = beyond.get();
+    d3d_record_log_clear();
+    testing::internal::CaptureStdout();
+    driver->renderDecalIntoTexture(&cut, decal.get(), decal_projection(), -1.0f, 0xFFFFFFFFu);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(draws(d3d_record_log_lines()),
+              std::vector<std::string>{"DrawPrimitive(TRIANGLELIST, 0, 7)"});
     // The depth surface of creation is too small: one of 512 x 512 is made
     // once and kept.
     ASSERT_NE(driver->decalDepthSurface(), nullptr);

@@ -35,6 +35,17 @@ TEST_F(ShadowTest, TheShadowTextureAndItsRefusal) {
     EXPECT_EQ(driver->device(), nullptr);
 }
 
+TEST_F(ShadowTest, EveryShadowTextureGoesWithTheDevice) {
+    make();
+    // The render system keeps two and uses them in turn; both are freed with
+    // the device, whichever was last used (a leak shows in the sanitizer tree).
+    DeviceTexture* first = driver->createShadowTexture(64);
+    driver->createShadowTexture(64);
+    driver->setupShadowProjection(first, 0, -1, 0, 0, 0, 0, 1.0f);
+    driver->releaseAll();
+    EXPECT_EQ(driver->getShadowTexture(), nullptr);
+}
+
 TEST_F(ShadowTest, NoExtentStoresTheTextureAndKeepsTheProjection) {
     make();
     DeviceTexture* texture = driver->createShadowTexture(64);

@@ -120,6 +120,21 @@ TEST_F(StandardShaderTest, GlossAndEnvironmentAddTheirPasses) {
     EXPECT_TRUE(has(gloss, "SetRenderState(DESTBLEND, 2)"));
     EXPECT_TRUE(has(gloss, "SetRenderState(SPECULARENABLE, 1)"));
     EXPECT_TRUE(has(gloss, "SetTextureStageState(0, COLORARG2, 4)"));
+    // Inside the base's pass the gloss adds to the base's colours.
+    make();
+    RndTestQuad inside;
+    textures(inside.material);
+    inside.material.flags = 0x1 | 0x2 | 0x100;
+    inside.material.diffuse[0] = 0.5f;
+    inside.material.diffuse[1] = 0.25f;
+    inside.material.diffuse[3] = 1.0f;
+    inside.material.specular[0] = 0.5f;
+    inside.material.specularStrength = 1.0f;
+    ASSERT_EQ(driver->materialPassCount(&inside.batch), 1);
+    std::vector<std::string> added = begin(inside.batch, 0);
+    EXPECT_TRUE(
+        has(added, "SetMaterial({(0.5 0.25 0 1), (0.5 0.25 0 1), (0.5 0 0 1), (0 0 0 0), 0})"));
+    EXPECT_TRUE(has(added, "SetTextureStageState(1, COLOROP, 25)"));
 
     // The environment: the factor is the specular colour scaled to 160, the
     // sphere map scrolls with the heading.
