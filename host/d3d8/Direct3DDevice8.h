@@ -246,9 +246,9 @@ protected:
     }
     const D3dMatrix& transform(D3dTransformState state) const;
     // Raised by every change of the stored states (render and texture-stage
-    // states, lights, material, transforms but the world matrix, viewport),
-    // which is
-    // what picks a program and fills all but its per-draw uniforms.
+    // states, lights, material, transforms but the world matrix, viewport,
+    // pixel shader and its constants), which is what picks a program and
+    // fills all but its per-draw uniforms.
     std::uint64_t stateChanges() const { return stateChanges_; }
     const std::map<std::uint32_t, D3dLightSlot>& lights() const { return lights_; }
     // The program in use and its handle (null and 0: the texture stages).
