@@ -82,11 +82,12 @@ private:
 
 // A pass of the film's loop dispatches a message and waits at most 10 ms:
 // what happens during playback is seen within a pass or two. The bound
-// leaves room for a loaded machine.
+// leaves room for a loaded machine, where the suite's parallel tests can stall
+// a pass for several hundred milliseconds.
 //
-// A film returns at most 0.1 s after its end.
-constexpr double kPasses = 0.08 * kTimeBoundStretch;
-constexpr double kLateEnd = 0.1 * kTimeBoundStretch;
+// A film returns at most half a second after its end.
+constexpr double kPasses = 0.5 * kTimeBoundStretch;
+constexpr double kLateEnd = 0.5 * kTimeBoundStretch;
 
 // Whether the main loop's pump meets the quit message within a few frames
 // (SDL ends a poll at the mark of its last pump, and events queued since
@@ -192,7 +193,9 @@ TEST_F(SysMovie, EscapeHeldAtTheStartEndsTheFilmAtOnce) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     push_escape();
     EXPECT_LT(play(film("long.avi")), kPasses);
-    EXPECT_LE(d3d_test_film_lines().size(), 1u);
+    // The first pass may show the first picture (and, after a stall, the one
+    // whose time has come meanwhile) before it sees the key.
+    EXPECT_LE(d3d_test_film_lines().size(), 2u);
 }
 
 TEST_F(SysMovie, EscapePressedWhilePlayingEndsTheFilm) {

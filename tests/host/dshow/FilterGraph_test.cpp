@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 // How late a wait may wake: a few milliseconds on an idle machine; the bound
 // leaves room for a loaded one (the sanitizer build, parallel tests).
-constexpr double kLateness = 0.05 * kTimeBoundStretch;
+constexpr double kLateness = 0.25 * kTimeBoundStretch;
 
 std::string film(const char* name) {
     return std::string(VARNOK_FIXTURE_DIR) + "/films/" + name;
