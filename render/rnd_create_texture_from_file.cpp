@@ -14,8 +14,8 @@ constexpr std::uint32_t kFileFilter = 0x80004;
 } // namespace
 
 DeviceTexture* rnd_create_texture_from_file(const void* data, int size, int formatIndex) {
-    if (rnd_driver == nullptr || rnd_driver->device() == nullptr || data == nullptr ||
-        size <= 0 || formatIndex < 0 || formatIndex >= RND_TEXTURE_FORMAT_COUNT) {
+    if (rnd_driver == nullptr || rnd_driver->device() == nullptr || data == nullptr || size <= 0 ||
+        formatIndex < 0 || formatIndex >= RND_TEXTURE_FORMAT_COUNT) {
         return nullptr;
     }
     bool target = formatIndex == RND_FORMAT_RENDER_TARGET;

@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
         bytes = texture_tga(spec.pixels(spec.width, spec.height), spec.width, spec.height, 32,
                             false, false);
     } else if (ext == "bmp") {
-        bytes = texture_bmp(spec.pixels(spec.width, spec.height), spec.width, spec.height, 24,
-                            false);
+        bytes =
+            texture_bmp(spec.pixels(spec.width, spec.height), spec.width, spec.height, 24, false);
     } else {
         return tool_refuse(output, output + ": texwrite writes \".ptx\", \".png\", \".tga\", "
                                             "\".bmp\" and \".jpg\" files");
