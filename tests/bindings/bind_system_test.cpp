@@ -1,5 +1,8 @@
 #include "tests/bindings/BindingsTest.h"
 
+#include "physics/PhysicsWorld.h"
+#include "platform/sys_clock.h"
+
 namespace {
 
 using SystemNativesTest = BindingsTest;
@@ -28,6 +31,26 @@ TEST_F(SystemNativesTest, ExitSetsTheQuitFlag) {
     ASSERT_EQ(world_quit_flag, 0);
     call("quit");
     EXPECT_EQ(world_quit_flag, 1);
+}
+
+TEST_F(SystemNativesTest, BuildNumberClockAndPhysicsTime) {
+    EXPECT_EQ(callOn("Systems", "buildNumber").integer, 197);
+
+    const double before = sys_time_ms() * 0.001;
+    const float now = callOn("Systems", "currentTime").real;
+    const double after = sys_time_ms() * 0.001;
+    EXPECT_GE(now, static_cast<float>(before) - 0.001f);
+    EXPECT_LE(now, static_cast<float>(after) + 0.001f);
+
+    phys_world->time = 12.75f;
+    EXPECT_EQ(callOn("Systems", "simTime").real, 12.75f);
+    phys_world->time = 0.0f;
+}
+
+// analyze takes an object, an int and a float and does nothing with them.
+TEST_F(SystemNativesTest, AnalyzeTakesEachKindOfArgument) {
+    callOn("Systems", "analyze");
+    EXPECT_EQ(logged, "");
 }
 
 } // namespace
