@@ -1,8 +1,8 @@
-// The natives of the script class Object: monitors and the collector's pin.
+// The natives of the script class Object: monitors, the collector's pin and
+// the object's text.
 #include "bindings/bind_conventions.h"
 #include "bindings/bind_natives.h"
 #include "platform/sys_text.h"
-
 #include "script/runtime/CallInfo.h"
 #include "script/runtime/Instance.h"
 #include "script/runtime/JavaMachine.h"

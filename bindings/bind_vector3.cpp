@@ -20,35 +20,33 @@ void rotate_self(Instance* self, const Matrix3& m) {
     bind_write_vector3(self, value);
 }
 
-// Vector3(Ypr): the orientation's unit forward direction, its local -z axis.
-std::intptr_t vector3_from_ypr(CallInfo* info) {
+// Unpacks a call that takes one Ypr. Result: the object called on; m holds
+// the orientation's rotation (a null Ypr is no rotation).
+Instance* self_and_rotation(CallInfo* info, Matrix3* m) {
     Instance* self = nullptr;
     Instance* orientation = nullptr;
     info->parseParameters(&self, &orientation);
-    if (self == nullptr) {
-        return 0;
-    }
     Ypr angles;
     bind_read_ypr(orientation, &angles);
+    m->setFromYpr(angles);
+    return self;
+}
+
+// Vector3(Ypr): the orientation's unit forward direction, its local -z axis.
+std::intptr_t vector3_from_ypr(CallInfo* info) {
     Matrix3 m;
-    m.setFromYpr(angles);
-    bind_write_vector3(self, {-m.m[0][2], -m.m[1][2], -m.m[2][2]});
+    if (Instance* self = self_and_rotation(info, &m)) {
+        bind_write_vector3(self, {-m.m[0][2], -m.m[1][2], -m.m[2][2]});
+    }
     return 0;
 }
 
 // rotate(Ypr): by the orientation's rotation.
 std::intptr_t vector3_rotate_ypr(CallInfo* info) {
-    Instance* self = nullptr;
-    Instance* orientation = nullptr;
-    info->parseParameters(&self, &orientation);
-    if (self == nullptr) {
-        return 0;
-    }
-    Ypr angles;
-    bind_read_ypr(orientation, &angles);
     Matrix3 m;
-    m.setFromYpr(angles);
-    rotate_self(self, m);
+    if (Instance* self = self_and_rotation(info, &m)) {
+        rotate_self(self, m);
+    }
     return 0;
 }
 

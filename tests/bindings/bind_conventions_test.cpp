@@ -126,25 +126,29 @@ TEST_F(ConventionsTest, AStringArgumentIsItsTextOrNull) {
     sys_token_drop(&handle);
 }
 
+// Each result is a new object of its class with the three fields set.
 TEST_F(ConventionsTest, VectorAndOrientationResultsAreNewObjectsWithTheirFields) {
-    Answer vector =
-        callOn("Probes", "vector", {floatValue(1.5f), floatValue(-2.0f), floatValue(0.25f)});
-    ASSERT_NE(vector.object, nullptr);
-    EXPECT_STREQ(vector.object->getClassName(), "LVector3;");
-    EXPECT_EQ(vm_get_float_field(vector.object, "x"), 1.5f);
-    EXPECT_EQ(vm_get_float_field(vector.object, "y"), -2.0f);
-    EXPECT_EQ(vm_get_float_field(vector.object, "z"), 0.25f);
-    Answer other =
-        callOn("Probes", "vector", {floatValue(1.5f), floatValue(-2.0f), floatValue(0.25f)});
-    EXPECT_NE(other.object, vector.object);
-
-    Answer angles =
-        callOn("Probes", "orientation", {floatValue(0.5f), floatValue(-0.25f), floatValue(3.0f)});
-    ASSERT_NE(angles.object, nullptr);
-    EXPECT_STREQ(angles.object->getClassName(), "LYpr;");
-    EXPECT_EQ(vm_get_float_field(angles.object, "y"), 0.5f);
-    EXPECT_EQ(vm_get_float_field(angles.object, "p"), -0.25f);
-    EXPECT_EQ(vm_get_float_field(angles.object, "r"), 3.0f);
+    static const struct {
+        const char* step;
+        const char* descriptor;
+        const char* fields[3];
+    } kRows[] = {
+        {"vector", "LVector3;", {"x", "y", "z"}},
+        {"orientation", "LYpr;", {"y", "p", "r"}},
+    };
+    const float values[3] = {1.5f, -2.0f, 0.25f};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.step);
+        const std::vector<Value> arguments = {floatValue(values[0]), floatValue(values[1]),
+                                              floatValue(values[2])};
+        Answer answer = callOn("Probes", row.step, arguments);
+        ASSERT_NE(answer.object, nullptr);
+        EXPECT_STREQ(answer.object->getClassName(), row.descriptor);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(vm_get_float_field(answer.object, row.fields[i]), values[i]);
+        }
+        EXPECT_NE(callOn("Probes", row.step, arguments).object, answer.object);
+    }
 }
 
 // A handle result holds a handle of its own, bound to the same resource.

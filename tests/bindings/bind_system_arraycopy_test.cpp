@@ -63,6 +63,11 @@ TEST_F(ArrayCopyTest, FloatBitsAndReferencesCopy) {
     }
 }
 
+// The demo's growable list copies its elements into a larger array.
+TEST_F(ArrayCopyTest, TheDemoVectorGrowsThroughIt) {
+    EXPECT_EQ(callOn("Copies", "grownVector").integer, 20);
+}
+
 // Outside either array, a negative position or count, or a sum past 2^31.
 TEST_F(ArrayCopyTest, ARangeOutsideAnArrayIsFatal) {
     static const struct {

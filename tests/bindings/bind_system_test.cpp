@@ -42,9 +42,14 @@ TEST_F(SystemNativesTest, BuildNumberClockAndPhysicsTime) {
     EXPECT_GE(now, static_cast<float>(before) - 0.001f);
     EXPECT_LE(now, static_cast<float>(after) + 0.001f);
 
-    phys_world->time = 12.75f;
-    EXPECT_EQ(callOn("Systems", "simTime").real, 12.75f);
-    phys_world->time = 0.0f;
+    // The physics time: the sum of the steps that ran.
+    phys_world->init();
+    for (int i = 0; i < 3; ++i) {
+        phys_world->step(0.02f);
+    }
+    EXPECT_NEAR(phys_world->time, 0.06f, 1e-6f);
+    EXPECT_EQ(callOn("Systems", "simTime").real, phys_world->time);
+    phys_world->clear();
 }
 
 // analyze takes an object, an int and a float and does nothing with them.

@@ -60,6 +60,23 @@ public class Copies {
         return target;
     }
 
+    // The demo's Vector grows through arraycopy: 20 Boxes in order. Result:
+    // its size, or -1 when an element is not the one added.
+    static int grownVector() {
+        Vector v = new Vector();
+        Object[] added = new Object[20];
+        for (int i = 0; i < 20; i++) {
+            added[i] = new Box();
+            v.addElement(added[i]);
+        }
+        for (int i = 0; i < 20; i++) {
+            if (v.elementAt(i) != added[i]) {
+                return -1;
+            }
+        }
+        return v.size();
+    }
+
     // The refused pairs: 0 ints into objects, 1 floats into objects, 2
     // objects into ints, 3 a non-array with a "length" as the source, 4 as
     // the target.
