@@ -5,7 +5,7 @@ class JavaMachine;
 // The registrations of one script class each, rows in the order the class's
 // natives are listed.
 
-// System: all but the network natives (netHost, netJoin, netLeave).
+// System: all 25, netHost, netJoin and netLeave last.
 void bind_system_natives(JavaMachine* machine);
 // Thread: start, stop, isActive, getPriority, setPriority, sleep.
 void bind_thread_natives(JavaMachine* machine);

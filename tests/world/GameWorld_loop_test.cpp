@@ -1,4 +1,5 @@
 #include "host/win32/win32_message_pump.h"
+#include "net/Net_World.h"
 #include "physics/RigidBody.h"
 #include "platform/Matrix3.h"
 #include "platform/SoundVoiceManager.h"
@@ -413,3 +414,11 @@ TEST_F(GameWorldMainLoop, ASoundRequestedEachFramePlaysUntilItIsNoLongerRenewed)
 }
 
 } // namespace
+
+TEST_F(GameWorldMainLoop, TheNetworkTicksEachFrameWhileItsStateIsNotZero) {
+    setenv("VARNOK_FRAMES", "1", 1);
+    // Without a session a leaving tick only ends the state.
+    net_world.state = NET_STATE_LEAVING;
+    world_game.mainLoop();
+    EXPECT_EQ(net_world.state, NET_STATE_OFF);
+}
