@@ -14,9 +14,10 @@
 namespace {
 
 // Whether the object is an array whose elements exist: an object that only
-// has an int "length" has none.
+// has an int "length" has none, and null (already reported for its missing
+// "length") none either.
 bool has_elements(Instance* object) {
-    Class* clazz = object->getClass();
+    Class* clazz = object != nullptr ? object->getClass() : nullptr;
     if (clazz == nullptr || !clazz->isArray()) {
         return false;
     }

@@ -87,7 +87,7 @@ TEST_F(ArrayCopyTest, ARangeOutsideAnArrayIsFatal) {
 }
 
 // Numbers never become references nor references numbers; an object that
-// only has a "length" has no elements.
+// only has a "length" has no elements, and null has no "length".
 TEST_F(ArrayCopyTest, IncompatibleOrElementlessArraysAreFatal) {
     static const struct {
         int pair;
@@ -98,6 +98,7 @@ TEST_F(ArrayCopyTest, IncompatibleOrElementlessArraysAreFatal) {
         {2, "!System.arraycopy: incompatible arrays"},
         {3, "!System.arraycopy: empty array"},
         {4, "!System.arraycopy: empty array"},
+        {5, "!vm_get_int_field: unknown field: /length"},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.pair);

@@ -79,7 +79,7 @@ public class Copies {
 
     // The refused pairs: 0 ints into objects, 1 floats into objects, 2
     // objects into ints, 3 a non-array with a "length" as the source, 4 as
-    // the target.
+    // the target, 5 a null source.
     static void refused(int pair) {
         if (pair == 0) {
             System.arraycopy(numbers(), 0, new Object[5], 0, 1);
@@ -89,8 +89,10 @@ public class Copies {
             System.arraycopy(filled(), 0, new int[5], 0, 1);
         } else if (pair == 3) {
             System.arraycopy(new Lengthy(), 0, new int[5], 0, 1);
-        } else {
+        } else if (pair == 4) {
             System.arraycopy(numbers(), 0, new Lengthy(), 0, 1);
+        } else {
+            System.arraycopy(null, 0, new int[5], 0, 0);
         }
     }
 }
