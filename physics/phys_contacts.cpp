@@ -306,6 +306,9 @@ void PhysicsWorld::updateContacts() {
                 rootB->otherState().stateFlags &= ~BS_VALID;
             }
             settled = 0;
+        } else if (contact->carriedForce != 0.0f) {
+            // What it carries into the step is weighed again in this pass.
+            settled = 0;
         }
         // The states the last query used; the search's scratch states live
         // as long as these may point at them.
