@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/TwoBodyJoint.h"
+#include "platform/Quaternion.h"
 #include "platform/Vector3.h"
 
 class RigidBody;
@@ -46,6 +47,14 @@ public:
     // Impulse of the last resolution; collision events compare it.
     float impulse = 0.0f;
     float timeOfImpact = 0.0f;
+    // The poses of both bodies' next states when the contact was last
+    // measured with neither side able to move; a contact whose bodies are
+    // still there is not measured again (phys_contacts).
+    bool measuredAtRest = false;
+    Vector3 restPositionA = {};
+    Vector3 restPositionB = {};
+    Quaternion restOrientationA = {};
+    Quaternion restOrientationB = {};
     // What a resting contact carries from one step into the next: the
     // normal force and the friction force (world axes, on A) it ended its
     // last resolution with, applied again by its first resolution of the
