@@ -8,7 +8,7 @@ if(NOT TARGET image_fixture_files)
         ${PROJECT_SOURCE_DIR}/tests/fixtures/image_fixture_files.cpp
         ${PROJECT_SOURCE_DIR}/tests/fixtures/image_writers.cpp)
     target_include_directories(image_fixture_files PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(image_fixture_files PRIVATE PNG::PNG JPEG::JPEG)
+    target_link_libraries(image_fixture_files PRIVATE texwrite_images PNG::PNG JPEG::JPEG)
 endif()
 set(d3dx_texture_seeds)
 foreach(seed png_grey png_rgb png_rgba png_palette jpeg_grey jpeg_rgb tga_2_24 tga_2_24_top
