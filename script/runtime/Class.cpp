@@ -32,7 +32,7 @@ Class::Class(JavaMachine* owner, ATree* tree, ConstantPool* classPool, TreeTable
     name = machine->internName(nullptr, pool->getUtf8(pool->getClass(thisIndex)));
     resourceId = pool->resolveResRef(pool->getClass_ResRef(thisIndex));
     if (superIndex >= 0) {
-        superclass = machine->getClass(pool, superIndex);
+        superclass = machine->getSuperclass(name, pool, superIndex);
     }
     initStaticChain("THRD-CLASSVAR-INI", true);
 }

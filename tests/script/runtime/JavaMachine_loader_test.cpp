@@ -12,7 +12,8 @@ namespace {
 
 // The writer-made "system.rpk" (index 0: a root at 1 with the folder "Lang"
 // at 2, holding Object 43, Native 35, String 37, Thread 5, Base 44, Sub 45
-// extending Base, and Plain 46 without a class) and "pkg.rpk" (index 1: its
+// extending Base, Plain 46 without a class, and Ping 47 and Pong 48 extending
+// each other) and "pkg.rpk" (index 1: its
 // dependency 1 is system.rpk, under whose root it hangs Foo at 1 and the
 // folder "path" at 2 with Bar at 3). Main, loaded from a stream, imports
 // pkg:Foo and pkg:path.*.
@@ -125,6 +126,17 @@ TEST_F(LoaderTest, ASuperclassLoadsBeforeItsSubclass) {
     // Instance slots count the root's fields first.
     EXPECT_EQ(sub->fieldSlot(sub->getOwnField("s")), 1);
     EXPECT_EQ(sub->countFields(0), 2);
+}
+
+// Loading a class loads its superclass first, so a class file whose class
+// extends itself, or two that extend each other, once recursed until the
+// stack ran out.
+TEST_F(LoaderTest, ACycleOfSuperclassesIsRefused) {
+    EXPECT_VM_FATAL(machine->lookupClass(mainClass, "Ping"),
+                    "!JavaMachine::getClass: cyclic inheritance involving \"LPing;\"");
+    ScriptClassSpec selfish{"Selfish", "Selfish", {}, {}, {}, "system.rpk", 49};
+    EXPECT_VM_FATAL(load({selfish}),
+                    "!JavaMachine::getClass: cyclic inheritance involving \"LSelfish;\"");
 }
 
 TEST_F(LoaderTest, LoaderFailuresEndWithTheirMessages) {
