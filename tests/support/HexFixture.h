@@ -45,7 +45,8 @@ inline std::vector<std::uint8_t> read_hex_fixture(const std::string& path) {
                 return {};
             }
             for (std::size_t i = at; i < end; i += 2) {
-                bytes.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+                bytes.push_back(
+                    static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
             }
             at = end;
         }
