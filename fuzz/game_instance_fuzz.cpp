@@ -4,11 +4,14 @@
 // dependencies, one of them without a file, for its ids and "EXTP" chunks).
 // Every record is then loaded, the object first: its resource list, child
 // entries, text lines and "PHYS" and "POLY" tables are read, its children
-// loaded in turn, and everything unloaded when the engine shuts down.
+// loaded in turn; rays are cast down and across the object's box against its
+// static triangles, and everything is unloaded when the engine shuts down.
 
 #include "fuzz/support/fuzz_engine.h"
 #include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_report.h"
+#include "physics/PhysicsWorld.h"
+#include "platform/Vector3.h"
 #include "resources/ResourceEngine.h"
 #include "resources/ResourcePackage.h"
 #include "resources/ResourceRef.h"
@@ -103,6 +106,24 @@ std::vector<uint8_t> package_around(const uint8_t* data, size_t size) {
     return p.bytes;
 }
 
+// Rays down through a grid over the object's box and one along each axis,
+// nearest hit and any hit, as the game's ray casts ask.
+void cast_rays(ResourceRef& object) {
+    if (object.getResource() == nullptr) {
+        return;
+    }
+    float fraction = 0.0f;
+    for (float x = -90.0f; x <= 90.0f; x += 45.0f) {
+        for (float z = -90.0f; z <= 90.0f; z += 45.0f) {
+            phys_world->rayCast(Vector3{x, 150.0f, z}, Vector3{x, -150.0f, z}, object, &fraction);
+        }
+    }
+    phys_world->rayCast(Vector3{-150.0f, 0.5f, 0.25f}, Vector3{150.0f, 0.5f, 0.25f}, object,
+                        nullptr);
+    phys_world->rayCast(Vector3{0.25f, 0.5f, -150.0f}, Vector3{0.25f, 0.5f, 150.0f}, object,
+                        &fraction);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (object.set(index << 16 | 2) != nullptr) {
             object.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
         }
-        object.release();
         fuzz_engine_load_all(false);
+        cast_rays(object);
+        object.release();
     }
     fuzz_engine_stop();
     fuzz_expect_fatal(kErrors);

@@ -68,4 +68,6 @@ void fuzz_engine_load_all(bool background) {
         res_engine.processLoads();
         sys_os_sleep(0);
     }
+    // One frame's updates of what loaded, the world-tree moves and the budgets.
+    res_engine.processUpdates();
 }

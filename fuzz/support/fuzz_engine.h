@@ -18,5 +18,6 @@ void fuzz_engine_stop();
 
 // Acquires every record in the tree now, one by one in tree order, as their
 // users do: loaded at once (background false), or queued for a background
-// read and finished by ResourceEngine::processLoads (background true).
+// read and finished by ResourceEngine::processLoads (background true); then
+// one frame's ResourceEngine::processUpdates.
 void fuzz_engine_load_all(bool background);
