@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+void sys_write_u16le(void* target, std::uint16_t value) {
+    auto* p = static_cast<unsigned char*>(target);
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
 void sys_write_u32le(void* target, std::uint32_t value) {
     auto* p = static_cast<unsigned char*>(target);
     p[0] = static_cast<unsigned char>(value);
@@ -14,6 +20,11 @@ void sys_write_f32le(void* target, float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
     sys_write_u32le(target, bits);
+}
+
+std::uint16_t sys_read_u16le(const void* source) {
+    const auto* p = static_cast<const unsigned char*>(source);
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 std::uint32_t sys_read_u32le(const void* source) {

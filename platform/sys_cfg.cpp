@@ -96,13 +96,17 @@ int sys_cfg_parse_file(const char* name, const CfgKeyword* table, void* context)
         return 1;
     }
     if (length < 0) {
-        char message[320];
-        sys_snprintf(message, static_cast<int>(sizeof(message)),
-                     "Fatal! Cannot open .cfg file:\r\n %s", name != nullptr ? name : "");
-        ErrorLog::report(-1, message);
+        sys_cfg_report_unreadable(name);
         return 0;
     }
     sys_cfg_parse_buffer(static_cast<char*>(text), length, table, context);
     sys_free(text);
     return 1;
+}
+
+void sys_cfg_report_unreadable(const char* name) {
+    char message[320];
+    sys_snprintf(message, static_cast<int>(sizeof(message)), "Fatal! Cannot open .cfg file:\r\n %s",
+                 name != nullptr ? name : "");
+    ErrorLog::report(-1, message);
 }

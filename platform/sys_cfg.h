@@ -37,3 +37,7 @@ int sys_cfg_parse_buffer(char* text, int length, const CfgKeyword* table, void* 
 // file is no lines. A file that cannot be read is the fatal error
 // "Fatal! Cannot open .cfg file:\r\n %s" (code -1): the program ends.
 int sys_cfg_parse_file(const char* name, const CfgKeyword* table, void* context);
+
+// The fatal error of a ".cfg" file that cannot be read, for readers that find
+// out before opening it: "Fatal! Cannot open .cfg file:\r\n %s" (code -1).
+void sys_cfg_report_unreadable(const char* name);

@@ -295,6 +295,11 @@ int sys_file_save(const char* name, const void* data, int length) {
     return sys_os_file_save(name, data, length);
 }
 
+int sys_file_save_in_folder(const char* name, const void* data, int length) {
+    forget_file(name);
+    return sys_os_file_save_in_folder(name, data, length);
+}
+
 int sys_file_read_async(const char* name, void* buffer, int offset, int length,
                         SysReadCallback callback, void* user, int priority) {
     bool allocated = false;

@@ -70,6 +70,9 @@ int sys_file_move(const char* source, const char* target);
 int sys_file_delete(const char* name);
 // Writes a whole file (creating missing folders); the bytes written, or -1.
 int sys_file_save(const char* name, const void* data, int length);
+// The same into a folder that must exist (no folders are made); -1 when it
+// does not.
+int sys_file_save_in_folder(const char* name, const void* data, int length);
 
 // Lists a folder at once: every match of the pattern's last component
 // (wildcards, "." and ".." included), sorted by name without regard to case.

@@ -455,7 +455,9 @@ int sys_os_file_load(const char* name, void* buffer) {
     return got;
 }
 
-int sys_os_file_save(const char* name, const void* data, int length) {
+namespace {
+
+int save_file(const char* name, const void* data, int length, bool makeFolders) {
     char path[SYS_PATH_MAX + 1];
     if (sys_path_resolve(name, path) != 0) {
         report("Save (%s): %s", name != nullptr ? name : "", SystemText(ENAMETOOLONG).text);
@@ -466,7 +468,9 @@ int sys_os_file_save(const char* name, const void* data, int length) {
         return -1;
     }
     struct stat info;
-    int fd = keep_regular(open_creating(path, O_WRONLY | O_CREAT | O_TRUNC), &info);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC;
+    int fd =
+        keep_regular(makeFolders ? open_creating(path, flags) : open_retrying(path, flags), &info);
     if (fd < 0) {
         report("Save (%s): %s", name, SystemText(errno).text);
         return -1;
@@ -484,6 +488,16 @@ int sys_os_file_save(const char* name, const void* data, int length) {
     }
     close(fd);
     return done;
+}
+
+} // namespace
+
+int sys_os_file_save(const char* name, const void* data, int length) {
+    return save_file(name, data, length, true);
+}
+
+int sys_os_file_save_in_folder(const char* name, const void* data, int length) {
+    return save_file(name, data, length, false);
 }
 
 int sys_os_file_copy(const char* source, const char* target) {

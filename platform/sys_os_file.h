@@ -38,6 +38,8 @@ int sys_os_file_load(const char* name, void* buffer);
 // Creates or truncates the file and writes length bytes in pieces of at most
 // 32768. Result: the bytes written, or -1.
 int sys_os_file_save(const char* name, const void* data, int length);
+// The same into a folder that must exist: no folders are made.
+int sys_os_file_save_in_folder(const char* name, const void* data, int length);
 // An existing target is overwritten; a source and target that are one file are
 // refused (the copy would empty it). Result 0 or -1.
 int sys_os_file_copy(const char* source, const char* target);

@@ -20,8 +20,9 @@ D3dRecordAnswers d3d_record_default_answers() {
     };
     answers.deviceTypeFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
     answers.renderTargetFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
-    answers.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,  D3DFMT_X1R5G5B5,
-                              D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4};
+    answers.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+                              D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
+                              D3DFMT_X4R4G4B4, D3DFMT_DXT1,     D3DFMT_DXT3};
     answers.depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16};
     answers.caps = d3d_standard_caps(0);
     return answers;

@@ -27,6 +27,12 @@ struct D3dRecordAnswers {
     // after them createDeviceOtherwise.
     std::vector<HRESULT> createDeviceResults;
     HRESULT createDeviceOtherwise = D3D_OK;
+    // Answers of successive CreateTexture calls that pass the argument
+    // checks, on each device; after them createTextureOtherwise.
+    std::vector<HRESULT> createTextureResults;
+    HRESULT createTextureOtherwise = D3D_OK;
+    // What CopyRects answers once its arguments passed (D3D_OK copies).
+    HRESULT copyRectsResult = D3D_OK;
     HRESULT presentResult = D3D_OK;
     HRESULT resetResult = D3D_OK;
     HRESULT cooperativeLevel = D3D_OK;

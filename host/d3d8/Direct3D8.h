@@ -20,9 +20,10 @@ class Direct3DDevice8;
 // X8R8G8B8; the desktop mode with 24- and 32-bit desktops as X8R8G8B8, 565 as
 // R5G6B5 and 555 as X1R5G5B5; full-screen devices on X8R8G8B8 displays with
 // X8R8G8B8 or A8R8G8B8 back buffers, windowed ones on the desktop format with
-// any 16- or 32-bit RGB back buffer; render targets and textures of the 16-
-// and 32-bit RGB formats (no R8G8B8, no DXT); depth formats D24S8, D24X8 and
-// D16; vertex and pixel shader version 1.1 and 4 vertex blend matrices.
+// any 16- or 32-bit RGB back buffer; render targets of the 16- and 32-bit RGB
+// formats; textures of those, A4R4G4B4, X4R4G4B4, DXT1 and DXT3 (no
+// R8G8B8); depth surfaces and depth textures D24S8, D24X8 and D16; vertex and
+// pixel shader version 1.1 and 4 vertex blend matrices.
 class Direct3D8 {
 public:
     virtual ~Direct3D8() = default;

@@ -1,6 +1,9 @@
 #include "host/d3d8/Direct3DDevice8.h"
 
 #include "host/d3d8/Direct3D8.h"
+#include "host/d3d8/Direct3DBuffer8.h"
+#include "host/d3d8/Direct3DTexture8.h"
+#include "host/d3d8/d3d8_draw_names.h"
 #include "host/d3d8/d3d8_names.h"
 #include "host/d3d8/d3d8_record_log.h"
 #include "host/d3d8/d3d8_work_queue.h"
@@ -23,9 +26,45 @@ Direct3DDevice8::Direct3DDevice8(Direct3D8* direct3d, std::uint32_t adapter,
     : direct3d_(direct3d), adapter_(adapter), behaviourFlags_(behaviourFlags),
       parameters_(parameters), recording_(recording), viewport_(whole_target(parameters)) {
     direct3d_->references_ += 1;
+    d3d_default_render_states(renderStates_, parameters.enableAutoDepthStencil != 0);
+    d3d_default_stage_states(stageStates_);
+    backBuffer_ =
+        new Direct3DSurface8(this, Direct3DSurface8::BACK_BUFFER, parameters.backBufferWidth,
+                             parameters.backBufferHeight, parameters.backBufferFormat,
+                             D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    renderTarget_ = backBuffer_;
+    renderTarget_->hold();
+    if (parameters.enableAutoDepthStencil != 0) {
+        autoDepth_ =
+            new Direct3DSurface8(this, Direct3DSurface8::AUTO_DEPTH, parameters.backBufferWidth,
+                                 parameters.backBufferHeight, parameters.autoDepthStencilFormat,
+                                 D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+        depthSurface_ = autoDepth_;
+        depthSurface_->hold();
+    }
+}
+
+void Direct3DDevice8::unbindAll() {
+    for (Direct3DBaseTexture8*& texture : textures_) {
+        if (texture != nullptr) {
+            texture->drop();
+            texture = nullptr;
+        }
+    }
+    Direct3DResource8* bound[] = {stream_,       indices_,    renderTarget_,
+                                  depthSurface_, backBuffer_, autoDepth_};
+    stream_ = nullptr;
+    indices_ = nullptr;
+    renderTarget_ = depthSurface_ = backBuffer_ = autoDepth_ = nullptr;
+    for (Direct3DResource8* resource : bound) {
+        if (resource != nullptr) {
+            resource->drop();
+        }
+    }
 }
 
 Direct3DDevice8::~Direct3DDevice8() {
+    unbindAll();
     // The factory's reference is dropped without a log line: the device's end
     // is logged as its own Release.
     if (--direct3d_->references_ == 0) {
@@ -34,14 +73,21 @@ Direct3DDevice8::~Direct3DDevice8() {
 }
 
 std::uint32_t Direct3DDevice8::addRef() {
-    log("AddRef()");
+    if (recording()) {
+        log("AddRef()");
+    }
     return ++references_;
 }
 
 std::uint32_t Direct3DDevice8::release() {
-    log("Release()");
+    if (recording()) {
+        log("Release()");
+    }
     std::uint32_t left = --references_;
     if (left == 0) {
+        // What the device holds goes first, so that the backend objects it
+        // frees are deleted while the backend still runs.
+        unbindAll();
         d3d_run_game_thread_work();
         delete this;
     }
@@ -49,12 +95,16 @@ std::uint32_t Direct3DDevice8::release() {
 }
 
 HRESULT Direct3DDevice8::testCooperativeLevel() {
-    log("TestCooperativeLevel()");
+    if (recording()) {
+        log("TestCooperativeLevel()");
+    }
     return lostAnswer();
 }
 
 HRESULT Direct3DDevice8::getDeviceCaps(D3dCaps8* caps) {
-    log("GetDeviceCaps()");
+    if (recording()) {
+        log("GetDeviceCaps()");
+    }
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -63,7 +113,9 @@ HRESULT Direct3DDevice8::getDeviceCaps(D3dCaps8* caps) {
 }
 
 HRESULT Direct3DDevice8::getDisplayMode(D3dDisplayMode* mode) {
-    log("GetDisplayMode()");
+    if (recording()) {
+        log("GetDisplayMode()");
+    }
     if (mode == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -78,7 +130,9 @@ HRESULT Direct3DDevice8::getDisplayMode(D3dDisplayMode* mode) {
 }
 
 HRESULT Direct3DDevice8::reset(D3dPresentParameters* parameters) {
-    log("Reset(" + d3d_present_parameters_text(parameters) + ")");
+    if (recording()) {
+        log("Reset(" + d3d_present_parameters_text(parameters) + ")");
+    }
     if (parameters == nullptr || inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -93,7 +147,27 @@ HRESULT Direct3DDevice8::reset(D3dPresentParameters* parameters) {
     }
     *parameters = complete;
     parameters_ = complete;
+    if (backBuffer_ != nullptr) {
+        backBuffer_->resize(complete.backBufferWidth, complete.backBufferHeight,
+                            complete.backBufferFormat);
+    }
+    if (autoDepth_ != nullptr && complete.enableAutoDepthStencil != 0) {
+        autoDepth_->resize(complete.backBufferWidth, complete.backBufferHeight,
+                           complete.autoDepthStencilFormat);
+    }
+    // The reset device draws into its back buffer with its automatic depth
+    // buffer, if it has one now.
+    Direct3DSurface8* depth = complete.enableAutoDepthStencil != 0 ? autoDepth_ : nullptr;
+    if (depth == nullptr && complete.enableAutoDepthStencil != 0) {
+        autoDepth_ = new Direct3DSurface8(
+            this, Direct3DSurface8::AUTO_DEPTH, complete.backBufferWidth, complete.backBufferHeight,
+            complete.autoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+        depth = autoDepth_;
+    }
+    bindTarget(backBuffer_, depth);
     viewport_ = whole_target(complete);
+    ++stateChanges_;
+    targetChanged();
     return applyViewport(viewport_);
 }
 
@@ -101,11 +175,15 @@ HRESULT Direct3DDevice8::present(const D3dRect* sourceRect, const D3dRect* destR
                                  D3dWindow overrideWindow, const void* dirtyRegion) {
     if (sourceRect == nullptr && destRect == nullptr && overrideWindow == 0 &&
         dirtyRegion == nullptr) {
-        log("Present()");
+        if (recording()) {
+            log("Present()");
+        }
     } else {
-        log("Present(" + d3d_rect_text(sourceRect) + ", " + d3d_rect_text(destRect) + ", " +
-            std::to_string(overrideWindow) + ", " + (dirtyRegion != nullptr ? "region" : "null") +
-            ")");
+        if (recording()) {
+            log("Present(" + d3d_rect_text(sourceRect) + ", " + d3d_rect_text(destRect) + ", " +
+                std::to_string(overrideWindow) + ", " +
+                (dirtyRegion != nullptr ? "region" : "null") + ")");
+        }
     }
     if (sourceRect != nullptr || destRect != nullptr || dirtyRegion != nullptr ||
         (overrideWindow != 0 && overrideWindow != parameters_.deviceWindow)) {
@@ -117,7 +195,9 @@ HRESULT Direct3DDevice8::present(const D3dRect* sourceRect, const D3dRect* destR
 }
 
 HRESULT Direct3DDevice8::beginScene() {
-    log("BeginScene()");
+    if (recording()) {
+        log("BeginScene()");
+    }
     if (inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -127,7 +207,9 @@ HRESULT Direct3DDevice8::beginScene() {
 }
 
 HRESULT Direct3DDevice8::endScene() {
-    log("EndScene()");
+    if (recording()) {
+        log("EndScene()");
+    }
     if (!inScene_) {
         return D3DERR_INVALIDCALL;
     }
@@ -140,20 +222,24 @@ HRESULT Direct3DDevice8::clear(std::uint32_t count, const D3dRect* rects, std::u
     std::string arguments = d3d_clear_flags_text(flags) + ", " + d3d_hex_text(color) + ", " +
                             d3d_float_text(z) + ", " + std::to_string(stencil) + ")";
     if (count == 0 || rects == nullptr) {
-        log("Clear(" + arguments);
+        if (recording()) {
+            log("Clear(" + arguments);
+        }
     } else {
         std::string list;
         for (std::uint32_t i = 0; i < count && i < 64; ++i) {
             list += d3d_rect_text(&rects[i]);
         }
-        log("Clear(" + std::to_string(count) + " " + list + ", " + arguments);
+        if (recording()) {
+            log("Clear(" + std::to_string(count) + " " + list + ", " + arguments);
+        }
     }
     const std::uint32_t known = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
-    bool hasDepth = parameters_.enableAutoDepthStencil != 0;
+    bool hasDepth = depthSurface_ != nullptr;
     if (flags == 0 || (flags & ~known) != 0 || (count != 0 && rects == nullptr) ||
         ((flags & D3DCLEAR_ZBUFFER) != 0 && !hasDepth) ||
         ((flags & D3DCLEAR_STENCIL) != 0 &&
-         (!hasDepth || !d3d_depth_has_stencil(parameters_.autoDepthStencilFormat))) ||
+         (!hasDepth || !d3d_depth_has_stencil(depthSurface_->format()))) ||
         ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f))) {
         return D3DERR_INVALIDCALL;
     }
@@ -180,28 +266,35 @@ HRESULT Direct3DDevice8::clear(std::uint32_t count, const D3dRect* rects, std::u
 
 HRESULT Direct3DDevice8::setViewport(const D3dViewport8* viewport) {
     if (viewport == nullptr) {
-        log("SetViewport(null)");
+        if (recording()) {
+            log("SetViewport(null)");
+        }
         return D3DERR_INVALIDCALL;
     }
-    log("SetViewport(" + std::to_string(viewport->x) + ", " + std::to_string(viewport->y) + ", " +
-        std::to_string(viewport->width) + ", " + std::to_string(viewport->height) + ", " +
-        d3d_float_text(viewport->minZ) + ", " + d3d_float_text(viewport->maxZ) + ")");
+    if (recording()) {
+        log("SetViewport(" + std::to_string(viewport->x) + ", " + std::to_string(viewport->y) +
+            ", " + std::to_string(viewport->width) + ", " + std::to_string(viewport->height) +
+            ", " + d3d_float_text(viewport->minZ) + ", " + d3d_float_text(viewport->maxZ) + ")");
+    }
     // Compared in 64 bits so that a huge origin cannot wrap around into the target.
     std::uint64_t right = std::uint64_t{viewport->x} + viewport->width;
     std::uint64_t bottom = std::uint64_t{viewport->y} + viewport->height;
-    if (right > parameters_.backBufferWidth || bottom > parameters_.backBufferHeight ||
+    if (right > renderTarget_->width() || bottom > renderTarget_->height() ||
         !(viewport->minZ >= 0.0f && viewport->minZ <= viewport->maxZ && viewport->maxZ <= 1.0f)) {
         return D3DERR_INVALIDCALL;
     }
     HRESULT result = applyViewport(*viewport);
     if (!d3d_failed(result)) {
         viewport_ = *viewport;
+        ++stateChanges_;
     }
     return result;
 }
 
 HRESULT Direct3DDevice8::getViewport(D3dViewport8* viewport) {
-    log("GetViewport()");
+    if (recording()) {
+        log("GetViewport()");
+    }
     if (viewport == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -210,12 +303,34 @@ HRESULT Direct3DDevice8::getViewport(D3dViewport8* viewport) {
 }
 
 HRESULT Direct3DDevice8::setTexture(std::uint32_t stage, Direct3DBaseTexture8* texture) {
-    log("SetTexture(" + std::to_string(stage) + ", " + (texture != nullptr ? "texture" : "null") +
-        ")");
+    if (recording()) {
+        log("SetTexture(" + std::to_string(stage) + ", " +
+            (texture != nullptr ? texture->name() : std::string("null")) + ")");
+    }
     if (stage >= stageCount) {
         return D3DERR_INVALIDCALL;
     }
+    if (texture != nullptr) {
+        texture->hold();
+    }
+    if (textures_[stage] != nullptr) {
+        textures_[stage]->drop();
+    }
     textures_[stage] = texture;
+    return D3D_OK;
+}
+
+HRESULT Direct3DDevice8::getTexture(std::uint32_t stage, Direct3DBaseTexture8** texture) {
+    if (recording()) {
+        log("GetTexture(" + std::to_string(stage) + ")");
+    }
+    if (texture == nullptr || stage >= stageCount) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = textures_[stage];
+    if (*texture != nullptr) {
+        (*texture)->addRef();
+    }
     return D3D_OK;
 }
 

@@ -27,36 +27,18 @@ struct Figures {
     std::uint64_t nonLocalFree = 0;
 };
 
-bool has_extension(const char* extensions, const char* name) {
-    if (extensions == nullptr) {
-        return false;
-    }
-    std::size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at != nullptr;
-         at = std::strstr(at + 1, name)) {
-        bool starts = at == extensions || at[-1] == ' ';
-        bool ends = at[length] == ' ' || at[length] == 0;
-        if (starts && ends) {
-            return true;
-        }
-    }
-    return false;
-}
-
 Figures gl_figures() {
     Figures figures;
     if (SDL_GL_GetCurrentContext() == nullptr) {
         return figures;
     }
-    using GetString = const GLubyte* (*)(GLenum);
     using GetIntegerv = void (*)(GLenum, GLint*);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    if (getString == nullptr || getIntegerv == nullptr) {
+    if (getIntegerv == nullptr) {
         return figures;
     }
-    const char* extensions = reinterpret_cast<const char*>(getString(GL_EXTENSIONS));
-    if (has_extension(extensions, "GL_NVX_gpu_memory_info")) {
+    // Asked through SDL, which reads a core context's extensions one by one.
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info") == SDL_TRUE) {
         GLint dedicated = 0;
         GLint totalAvailable = 0;
         GLint currentAvailable = 0;
@@ -71,7 +53,7 @@ Figures gl_figures() {
         }
         return figures;
     }
-    if (has_extension(extensions, "GL_ATI_meminfo")) {
+    if (SDL_GL_ExtensionSupported("GL_ATI_meminfo") == SDL_TRUE) {
         GLint texture[4] = {};
         getIntegerv(textureFreeMemoryAti, texture);
         figures.localFree = std::uint64_t(texture[0] > 0 ? texture[0] : 0) * 1024;

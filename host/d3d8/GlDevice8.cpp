@@ -1,5 +1,7 @@
 #include "host/d3d8/GlDevice8.h"
 
+#include "host/d3d8/Direct3DSurface8.h"
+#include "host/d3d8/GlObject8.h"
 #include "host/win32/win32_window_sdl.h"
 
 #include <SDL.h>
@@ -28,7 +30,16 @@ GlDevice8::~GlDevice8() {
     if (context_ == nullptr) {
         return;
     }
+    // Objects still held by resources outlive the context's names.
+    for (GlObject8* object : objects_) {
+        object->orphan();
+    }
+    objects_.clear();
     if (current()) {
+        programs_.clear(gl_);
+        GLuint textures[] = {white_};
+        gl_.glDeleteTextures(1, textures);
+        gl_.glDeleteVertexArrays(1, &vertexArray_);
         freeBuffers();
         SDL_GL_MakeCurrent(nullptr, nullptr);
     }
@@ -51,6 +62,10 @@ HRESULT GlDevice8::start() {
     if (d3d_failed(fitted)) {
         return fitted;
     }
+    // The vertex pipeline is GLSL 330 on a bound vertex array object.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     context_ = SDL_GL_CreateContext(window);
     if (context_ == nullptr) {
         return D3DERR_NOTAVAILABLE;
@@ -58,6 +73,17 @@ HRESULT GlDevice8::start() {
     if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0 || !gl_.load()) {
         return D3DERR_NOTAVAILABLE;
     }
+    s3tc_ = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
+    gl_.glGenVertexArrays(1, &vertexArray_);
+    gl_.glBindVertexArray(vertexArray_);
+    // What a stage without a texture reads.
+    const std::uint32_t white = 0xFFFFFFFFu;
+    gl_.glGenTextures(1, &white_);
+    gl_.glBindTexture(GL_TEXTURE_2D, white_);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     &white);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     bool immediate = parameters.windowed != 0 ||
                      parameters.fullScreenPresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
     SDL_GL_SetSwapInterval(immediate ? 0 : 1);
@@ -137,9 +163,22 @@ HRESULT GlDevice8::makeBuffers(const D3dPresentParameters& parameters) {
         gl_.glRenderbufferStorage(GL_RENDERBUFFER, storage, width, height);
         gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth_);
     }
+    bool complete = gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // The front copy: what the last Present showed.
+    gl_.glGenFramebuffers(1, &frontFramebuffer_);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer_);
+    gl_.glGenRenderbuffers(1, &front_);
+    gl_.glBindRenderbuffer(GL_RENDERBUFFER, front_);
+    gl_.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, front_);
+    complete = complete && gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl_.glGenFramebuffers(1, &targetFramebuffer_);
+    gl_.glGenFramebuffers(1, &readFramebuffer_);
     gl_.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE ||
-        gl_.glGetError() != GL_NO_ERROR) {
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    frontValid_ = false;
+    targetDirty_ = true;
+    if (!complete || gl_.glGetError() != GL_NO_ERROR) {
         freeBuffers();
         return D3DERR_OUTOFVIDEOMEMORY;
     }
@@ -148,16 +187,19 @@ HRESULT GlDevice8::makeBuffers(const D3dPresentParameters& parameters) {
 
 void GlDevice8::freeBuffers() {
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (framebuffer_ != 0) {
-        gl_.glDeleteFramebuffers(1, &framebuffer_);
+    for (GLuint* framebuffer :
+         {&framebuffer_, &frontFramebuffer_, &targetFramebuffer_, &readFramebuffer_}) {
+        if (*framebuffer != 0) {
+            gl_.glDeleteFramebuffers(1, framebuffer);
+            *framebuffer = 0;
+        }
     }
-    if (colour_ != 0) {
-        gl_.glDeleteRenderbuffers(1, &colour_);
+    for (GLuint* renderbuffer : {&colour_, &depth_, &front_}) {
+        if (*renderbuffer != 0) {
+            gl_.glDeleteRenderbuffers(1, renderbuffer);
+            *renderbuffer = 0;
+        }
     }
-    if (depth_ != 0) {
-        gl_.glDeleteRenderbuffers(1, &depth_);
-    }
-    framebuffer_ = colour_ = depth_ = 0;
 }
 
 HRESULT GlDevice8::lostAnswer() {
@@ -168,6 +210,9 @@ HRESULT GlDevice8::clearRects(const std::vector<D3dRect>& rects, std::uint32_t f
                               std::uint32_t color, float z, std::uint32_t stencil) {
     if (!current()) {
         return D3DERR_DEVICELOST;
+    }
+    if (!bindTarget()) {
+        return D3DERR_INVALIDCALL;
     }
     // The clear writes through every mask; the masks and the scissor box the
     // drawing state holds are put back afterwards.
@@ -200,10 +245,9 @@ HRESULT GlDevice8::clearRects(const std::vector<D3dRect>& rects, std::uint32_t f
         gl_.glClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    const GLint targetHeight = static_cast<GLint>(presentParameters().backBufferHeight);
     gl_.glEnable(GL_SCISSOR_TEST);
     for (const D3dRect& r : rects) {
-        gl_.glScissor(r.x1, targetHeight - r.y2, r.x2 - r.x1, r.y2 - r.y1);
+        gl_.glScissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
         gl_.glClear(mask);
     }
     gl_.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
@@ -220,9 +264,8 @@ HRESULT GlDevice8::applyViewport(const D3dViewport8& viewport) {
     if (!current()) {
         return D3DERR_DEVICELOST;
     }
-    const GLint targetHeight = static_cast<GLint>(presentParameters().backBufferHeight);
-    gl_.glViewport(static_cast<GLint>(viewport.x),
-                   targetHeight - static_cast<GLint>(viewport.y + viewport.height),
+    // Rows from the top: the viewport's rows are the framebuffer's.
+    gl_.glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                    static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     gl_.glDepthRange(viewport.minZ, viewport.maxZ);
     return D3D_OK;
@@ -241,12 +284,17 @@ HRESULT GlDevice8::showFrame() {
     GLboolean scissorOn = gl_.glIsEnabled(GL_SCISSOR_TEST);
     gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer_);
+    gl_.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    frontValid_ = true;
+    // The window's rows run from the bottom: the frame goes in flipped.
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     bool sameSize = drawableWidth == width && drawableHeight == height;
-    gl_.glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight,
+    gl_.glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    targetDirty_ = true;
     if (scissorOn != GL_FALSE) {
         gl_.glEnable(GL_SCISSOR_TEST);
     }
@@ -262,6 +310,7 @@ HRESULT GlDevice8::remake(const D3dPresentParameters& parameters) {
         return fitted;
     }
     freeBuffers();
+    targetDirty_ = true;
     HRESULT made = makeBuffers(parameters);
     if (d3d_failed(made)) {
         // The device keeps a usable back buffer of the size it had.
@@ -288,7 +337,7 @@ HRESULT GlDevice8::readPixels(D3dFrame* frame) {
     frame->height = height;
     frame->pixels.resize(rows.size());
     for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint32_t* source = &rows[static_cast<std::size_t>(height - 1 - y) * width];
+        const std::uint32_t* source = &rows[static_cast<std::size_t>(y) * width];
         std::uint32_t* target = &frame->pixels[static_cast<std::size_t>(y) * width];
         for (std::uint32_t x = 0; x < width; ++x) {
             target[x] = source[x] | alpha;

@@ -21,7 +21,8 @@ bool render_target_format(D3dFormat format) {
 }
 
 bool texture_format(D3dFormat format) {
-    return render_target_format(format) || format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4;
+    return render_target_format(format) || format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4 ||
+           format == D3DFMT_DXT1 || format == D3DFMT_DXT3;
 }
 
 bool depth_format(D3dFormat format) {
@@ -138,7 +139,8 @@ HRESULT GlDirect3D8::formatAnswer(D3dFormat adapterFormat, std::uint32_t usage,
         return D3DERR_NOTAVAILABLE;
     }
     if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) {
-        return answer(resourceType == D3DRTYPE_SURFACE && depth_format(checkFormat));
+        return answer((resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE) &&
+                      depth_format(checkFormat));
     }
     if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
         return answer((resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE) &&

@@ -1,6 +1,8 @@
 #include "host/win32/win32_message_pump.h"
 
+#include "host/dinput/dinput_event_queue.h"
 #include "host/host_env.h"
+#include "host/host_utf8.h"
 #include "host/win32/win32_window_sdl.h"
 
 #include <SDL.h>
@@ -37,24 +39,10 @@ std::intptr_t point_param(int x, int y) {
 
 // One character message per UTF-8 code point; a malformed byte stands for itself.
 void send_text(const char* text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        unsigned code = *p;
-        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        int taken = 1;
-        if (extra > 0) {
-            code &= 0x3Fu >> extra;
-            for (int i = 1; i <= extra && (p[i] & 0xC0) == 0x80; ++i) {
-                code = (code << 6) | (p[i] & 0x3F);
-                taken = i + 1;
-            }
-            if (taken != extra + 1) {
-                code = *p;
-                taken = 1;
-            }
-        }
+    unsigned code = 0;
+    for (int taken = host_utf8_next(text, &code); taken > 0;
+         text += taken, taken = host_utf8_next(text, &code)) {
         send(WIN32_WM_CHAR, code, 0);
-        p += taken;
     }
 }
 
@@ -120,6 +108,11 @@ void win32_dispatch_message(const Win32Message* message) {
     }
     SDL_Event event;
     std::memcpy(&event, message->event, sizeof(event));
+    // The input layer reads keyboard, mouse, text and focus events at its next
+    // poll, in the order they came; the window sees them as messages as well.
+    if (dinput_is_input_event(&event) != 0) {
+        dinput_event_queue_push(&event);
+    }
     switch (event.type) {
     case SDL_USEREVENT:
         send(static_cast<unsigned>(event.user.code),

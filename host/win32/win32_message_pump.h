@@ -50,6 +50,8 @@ int win32_peek_message(Win32Message* message);
 
 // Hands a message taken by win32_peek_message to the window handler, as one or
 // more window messages (typed text gives one WIN32_WM_CHAR per character).
+// Keyboard, mouse, text and focus events are first copied for the input layer
+// (host/dinput/dinput_event_queue.h), which reads them at its next poll.
 // Events without a window meaning are dropped. Game thread only.
 void win32_dispatch_message(const Win32Message* message);
 

@@ -3,6 +3,7 @@
 #include "host/d3d8/Direct3D8.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/DirectDraw7.h"
+#include "render/d3d8/VertexBuffer.h"
 
 #include <cstdio>
 
@@ -19,6 +20,7 @@ constexpr float RND_CLEAR_DEPTH = 0.99999f;
 
 RenderDriver::RenderDriver() {
     rnd_driver = this;
+    rnd_skinned_usage = 0x80000000u;
     d3d = d3d_create8(D3D_SDK_VERSION);
     enumDisplayModes(0);
 }
@@ -90,14 +92,6 @@ void RenderDriver::setViewport(const RenderRect& rect) {
     if (d3d_failed(result)) {
         reportFailure(result);
     }
-}
-
-void RenderDriver::setPerspective(float fieldOfView, float aspect) {
-    if (aspect == 0.0f && viewportRect.height != 0) {
-        aspect = static_cast<float>(viewportRect.width) / static_cast<float>(viewportRect.height);
-    }
-    fov = fieldOfView;
-    aspectRatio = aspect;
 }
 
 void RenderDriver::beginScene() {

@@ -8,7 +8,10 @@
 
 class Direct3D8;
 class Direct3DDevice8;
+class Direct3DSurface8;
 class DeviceTexture;
+struct IndexBuffer;
+struct VertexBuffer;
 struct DrawBatch;
 struct D3dLight8;
 
@@ -148,8 +151,9 @@ public:
     virtual void setFarPlane(float distance);                // 39
     virtual void setNearPlane(float distance);               // 40
     virtual void setProjectionMatrix(const Matrix4& matrix); // 41
-    // Slot 42: stores the field of view (radians) and the aspect; an aspect of
-    // exactly 0 becomes viewport width / height.
+    // Slot 42: stores the field of view (radians, the full vertical opening)
+    // and the aspect (exactly 0 becomes viewport width / height) and sets the
+    // right-handed projection with the near and far planes.
     virtual void setPerspective(float fieldOfView, float aspect);
     virtual void setOrtho2x2(int ignored); // 43
     virtual void buildPerspective(Matrix4* out, float fieldOfView, float aspect, float nearPlane,
@@ -226,7 +230,20 @@ public:
     float aspect() const { return aspectRatio; }
     const D3dPresentParameters& presentParameters() const { return parameters; }
     D3dFormat textureFormat(int index) const { return textureFormats[index]; }
-    std::uint32_t skinnedBufferUsage() const { return skinnedUsage; }
+    std::uint32_t skinnedBufferUsage() const;
+    float farPlaneDistance() const { return farPlane; }
+    float nearPlaneDistance() const { return nearPlane; }
+    std::uint32_t ambient() const { return ambientColour; }
+    // The device objects made with the device (null before and after).
+    IndexBuffer* quadIndices() const { return quadIndexBuffer; }
+    VertexBuffer* screenBuffer(int n) const { return n == 0 ? screenBuffer0 : screenBuffer1; }
+    VertexBuffer* particleBuffer() const { return particleVertices; }
+    Direct3DSurface8* renderDepthSurface() const { return depthSurface; }
+    DeviceTexture* stepTexture() const { return stepTex; }
+    // The failure report of a refused CopyRects of a read-back copy: the
+    // result's box, a second box "CopyRects", everything released and the
+    // window destroyed.
+    void reportCopyFailure(HRESULT result);
     bool noVertexShader11() const { return noVertexShader; }
     bool pixelShadersAvailable() const { return pixelShaders; }
     int displayModeCount() const { return modeCount; }
@@ -254,7 +271,11 @@ private:
     bool probeTextureFormats();
     // Sets the bits per pixel a back-buffer format has; other formats leave them.
     void takeBitsOf(D3dFormat format);
-
+    // The device objects of creation: quad indices, the three dynamic vertex
+    // buffers, the depth surface for rendering into textures, the step texture.
+    void createDeviceObjects();
+    // Sets the projection on the device.
+    void applyProjection();
     Direct3D8* d3d = nullptr;
     int adapterIndex = -1;
     Direct3DDevice8* d3dDevice = nullptr;
@@ -274,14 +295,31 @@ private:
 
     bool noVertexShader = false;
     bool pixelShaders = false;
-    // Asks for software processing of skinned buffers until the device shows
-    // enough blend matrices.
-    std::uint32_t skinnedUsage = 0x80000000u;
 
     float farPlane = 125000.0f;
     float nearPlane = 8.0f;
     float fov = 0.955f;
     float aspectRatio = 0.0f;
+    float detailFactor = 0.0f;
+    Matrix4 projection = {};
+    Matrix4 view = {};
+    Matrix4 inverseView = {};
+    bool inverseValid = false;
+    Matrix4 world = {};
+    std::uint32_t ambientColour = 0;
+
+    // Device objects (Part of creation; released by releaseAll in this order:
+    // shadow texture, first screen buffer, quad indices, second screen buffer,
+    // depth surface, step texture, particle buffer).
+    int dynamicCapacity = 4096;
+    DeviceTexture* shadowTexture = nullptr;
+    VertexBuffer* screenBuffer0 = nullptr;
+    IndexBuffer* quadIndexBuffer = nullptr;
+    VertexBuffer* screenBuffer1 = nullptr;
+    Direct3DSurface8* depthSurface = nullptr;
+    DeviceTexture* stepTex = nullptr;
+    VertexBuffer* particleVertices = nullptr;
+    Direct3DSurface8* capture = nullptr;
 
     Win32Window gameWindow = 0;
 

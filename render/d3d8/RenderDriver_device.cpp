@@ -2,14 +2,81 @@
 
 #include "host/d3d8/Direct3D8.h"
 #include "host/d3d8/Direct3DDevice8.h"
+#include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3dx/d3dx_error_string.h"
 #include "host/win32/win32_message_box.h"
+#include "render/d3d8/DeviceTexture.h"
+#include "render/d3d8/IndexBuffer.h"
+#include "render/d3d8/VertexBuffer.h"
+#include "render/d3d8/rnd_device_objects.h"
 
 namespace {
 
 constexpr std::uint32_t RND_BLEND_MATRICES_FOR_HARDWARE_SKINNING = 3;
+constexpr int RND_SCREEN_VERTICES = 1024;
+constexpr std::uint32_t RND_SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr std::uint32_t RND_PARTICLE_FVF =
+    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX3;
+constexpr std::uint32_t RND_DYNAMIC_USAGE = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
+constexpr std::uint32_t RND_TARGET_DEPTH_SIZE = 256;
+constexpr std::uint32_t RND_STEP_TEXELS = 256;
+
+template <class T>
+void delete_record(T*& record) {
+    delete record;
+    record = nullptr;
+}
 
 } // namespace
+
+std::uint32_t RenderDriver::skinnedBufferUsage() const {
+    return rnd_skinned_usage;
+}
+
+void RenderDriver::createDeviceObjects() {
+    // Quads of the dynamic vertices: (4q, 4q+1, 4q+3) and (4q, 4q+3, 4q+2).
+    int quads = dynamicCapacity > 1024 ? dynamicCapacity / 4 : 256;
+    quadIndexBuffer = new IndexBuffer(quads * 2, 0);
+    void* data = nullptr;
+    if (quadIndexBuffer->lock(0, 0, &data, 0)) {
+        auto* indices = static_cast<std::uint16_t*>(data);
+        for (int q = 0; q < quads; ++q) {
+            const std::uint16_t first = static_cast<std::uint16_t>(4 * q);
+            const std::uint16_t quad[6] = {first,
+                                           static_cast<std::uint16_t>(first + 1),
+                                           static_cast<std::uint16_t>(first + 3),
+                                           first,
+                                           static_cast<std::uint16_t>(first + 3),
+                                           static_cast<std::uint16_t>(first + 2)};
+            for (int n = 0; n < 6; ++n) {
+                indices[6 * q + n] = quad[n];
+            }
+        }
+        quadIndexBuffer->unlock();
+    }
+    screenBuffer0 = new VertexBuffer(RND_SCREEN_VERTICES, RND_SCREEN_FVF, RND_DYNAMIC_USAGE);
+    screenBuffer1 = new VertexBuffer(RND_SCREEN_VERTICES, RND_SCREEN_FVF, RND_DYNAMIC_USAGE);
+    particleVertices = new VertexBuffer(dynamicCapacity, RND_PARTICLE_FVF, RND_DYNAMIC_USAGE);
+    if (d3d_failed(d3dDevice->createDepthStencilSurface(RND_TARGET_DEPTH_SIZE,
+                                                        RND_TARGET_DEPTH_SIZE, D3DFMT_D24X8,
+                                                        D3DMULTISAMPLE_NONE, &depthSurface))) {
+        depthSurface = nullptr;
+    }
+    // The step texture: opaque white up to texel 127, transparent black beyond.
+    Direct3DTexture8* step = nullptr;
+    if (!d3d_failed(d3dDevice->createTexture(RND_STEP_TEXELS, 1, 1, 0, D3DFMT_A8R8G8B8,
+                                             D3DPOOL_MANAGED, &step))) {
+        stepTex = new DeviceTexture(step, RND_FORMAT_32_ALPHA_FIXED);
+        D3dLockedRect locked = {};
+        if (!d3d_failed(step->lockRect(0, &locked, nullptr, 0))) {
+            auto* texels = static_cast<std::uint32_t*>(locked.bits);
+            for (std::uint32_t n = 0; n < RND_STEP_TEXELS; ++n) {
+                texels[n] = n < RND_STEP_TEXELS / 2 ? 0xFFFFFFFFu : 0u;
+            }
+            step->unlockRect(0);
+        }
+    }
+}
 
 bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool windowedMode) {
     failureShown = false;
@@ -107,12 +174,38 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
     noVertexShader = caps.vertexShaderVersion < d3d_vs_version(1, 1);
     pixelShaders = caps.pixelShaderVersion >= d3d_ps_version(1, 1);
     if (caps.maxVertexBlendMatrices >= RND_BLEND_MATRICES_FOR_HARDWARE_SKINNING) {
-        skinnedUsage = 0;
+        rnd_skinned_usage = 0;
     }
+
+    createDeviceObjects();
+
+    // The white material; ambient light follows the vertex colour.
+    D3dMaterial8 white = {};
+    white.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    white.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    d3dDevice->setMaterial(&white);
+    setAmbient(ambientColour);
+    d3dDevice->setRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+    d3dDevice->setRenderState(D3DRS_SPECULARENABLE, 0);
+    d3dDevice->setRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+    d3dDevice->setRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
     return true;
 }
 
 void RenderDriver::releaseAll() {
+    if (shadowTexture != nullptr) {
+        shadowTexture->release();
+        delete_record(shadowTexture);
+    }
+    delete_record(screenBuffer0);
+    delete_record(quadIndexBuffer);
+    delete_record(screenBuffer1);
+    rnd_release_object(depthSurface);
+    delete_record(stepTex);
+    delete_record(particleVertices);
+    releaseCapture();
+    // The process never leaves the normal priority class, so nothing is put
+    // back here.
     if (d3dDevice != nullptr) {
         if (rnd_device == d3dDevice) {
             rnd_device = nullptr;
@@ -134,6 +227,13 @@ void RenderDriver::reportFailure(HRESULT result) {
     char text[RND_ERROR_TEXT_SIZE];
     d3dx_get_error_string(result, text, RND_ERROR_TEXT_SIZE);
     win32_message_box("Varnok", text);
+    releaseAll();
+    win32_destroy_window(gameWindow);
+}
+
+void RenderDriver::reportCopyFailure(HRESULT result) {
+    reportFailure(result);
+    win32_message_box("Varnok", "CopyRects");
     releaseAll();
     win32_destroy_window(gameWindow);
 }

@@ -1,7 +1,7 @@
-// The drawing services of the driver whose device calls (render states,
-// transforms, buffers, textures, text, shadows and decals) the Direct3D layer
-// does not offer yet: each answers 0, null or nothing, and none touches the
-// device, so callers may use every slot already.
+// The drawing services of the driver that are not built yet (render states,
+// material passes, blending, text, shadows and decals): each answers 0, null
+// or nothing, and none touches the device, so callers may use every slot
+// already.
 #include "render/d3d8/RenderDriver.h"
 
 void RenderDriver::beginBackground() {}
@@ -18,12 +18,6 @@ void RenderDriver::disableDepthTest() {}
 
 void RenderDriver::enableDepthTest() {}
 
-void RenderDriver::setLight(int, const D3dLight8*) {}
-
-void RenderDriver::enableLight(int, int) {}
-
-void RenderDriver::setAmbient(std::uint32_t) {}
-
 void RenderDriver::setTextureFactor(std::uint32_t) {}
 
 void RenderDriver::setFog(const RenderDriverFog&) {}
@@ -38,10 +32,6 @@ DeviceTexture* RenderDriver::getShadowTexture() {
 }
 
 DeviceTexture* RenderDriver::createShadowTexture(int) {
-    return nullptr;
-}
-
-DeviceTexture* RenderDriver::createTexture(int, int, int, std::uint32_t, int) {
     return nullptr;
 }
 
@@ -73,38 +63,6 @@ int RenderDriver::bonesPerBatch() {
 
 int RenderDriver::renderIntoTexture(DeviceTexture*, DeviceTexture*) {
     return 0;
-}
-
-void RenderDriver::setFarPlane(float) {}
-
-void RenderDriver::setNearPlane(float) {}
-
-void RenderDriver::setProjectionMatrix(const Matrix4&) {}
-
-void RenderDriver::setOrtho2x2(int) {}
-
-void RenderDriver::buildPerspective(Matrix4*, float, float, float, float) {}
-
-void RenderDriver::setWorldMatrix(const Matrix4&) {}
-
-void RenderDriver::setViewMatrix(const Matrix4&, const Matrix4*) {}
-
-float RenderDriver::getLodFactor() {
-    return 0.0f;
-}
-
-void RenderDriver::getFrustumPlanes(float*) {}
-
-const Matrix4* RenderDriver::getViewMatrix() {
-    return nullptr;
-}
-
-const Matrix4* RenderDriver::getInverseViewMatrix() {
-    return nullptr;
-}
-
-const Matrix4* RenderDriver::getProjectionMatrix() {
-    return nullptr;
 }
 
 void RenderDriver::drawTextNormalised(const char*, float, float, std::uint32_t, float) {}
@@ -143,15 +101,5 @@ void RenderDriver::drawSubsetProjected(DrawBatch*, DeviceTexture*, const Matrix4
                                        std::uint32_t) {}
 
 void RenderDriver::drawParticles(const void*, int, int, float, float, int, float) {}
-
-void* RenderDriver::captureFrontBuffer() {
-    return nullptr;
-}
-
-void RenderDriver::releaseCapture() {}
-
-int RenderDriver::saveScreenshot(const char*) {
-    return 0;
-}
 
 void RenderDriver::restoreBlendState() {}

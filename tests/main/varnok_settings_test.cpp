@@ -8,6 +8,7 @@
 #include "render/rnd_settings.h"
 #include "resources/ResourceBudgets.h"
 #include "tests/support/WorkFolder.h"
+#include "vehicles/car_services.h"
 #include "world/world_main.h"
 #include "world/world_settings.h"
 
@@ -32,7 +33,9 @@ TEST(VarnokSettings, StartUpSettingsReachTheirStoresAndTheFogIsInRenderUnits) {
     WorkFolder folder;
     copy_fixture(folder);
     bind_install_services();
+    car_install_services();
     world_main();
+    car_remove_services();
     bind_remove_services();
 
     const RenderFog& fog = rnd_system.fog();

@@ -86,6 +86,17 @@ TEST(SysByteOrder, U32IsLittleEndianAtEveryOffset) {
     }
 }
 
+TEST(SysByteOrder, U16IsLittleEndianAtEveryOffset) {
+    for (int offset = 0; offset < 2; ++offset) {
+        unsigned char buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+        sys_write_u16le(buffer + offset, 0xA1B2u);
+        EXPECT_EQ(buffer[offset], 0xB2) << offset;
+        EXPECT_EQ(buffer[offset + 1], 0xA1) << offset;
+        EXPECT_EQ(buffer[offset + 2], 0xEE) << offset;
+        EXPECT_EQ(sys_read_u16le(buffer + offset), 0xA1B2u) << offset;
+    }
+}
+
 TEST(SysByteOrder, F32StoresTheFloatBits) {
     unsigned char buffer[5] = {};
     sys_write_f32le(buffer + 1, 1.0f);

@@ -45,7 +45,7 @@ TEST_F(RenderSystemTest, HeadlessStartupGivesTheDefaultWindowedDeviceAndDraws) {
     EXPECT_EQ(driver->presentParameters().autoDepthStencilFormat, D3DFMT_D24S8);
     static const D3dFormat table[RND_TEXTURE_FORMAT_COUNT] = {
         D3DFMT_R5G6B5,   D3DFMT_A4R4G4B4, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8,
-        D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_A4R4G4B4,
+        D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_DXT1,     D3DFMT_DXT3,
         D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24X8,
     };
     for (int n = 0; n < RND_TEXTURE_FORMAT_COUNT; ++n) {

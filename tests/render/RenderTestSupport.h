@@ -6,9 +6,11 @@
 
 #include "host/d3d8/D3dRecordAnswers.h"
 #include "host/d3d8/d3d8_record_log.h"
+#include "render/d3d8/RenderDriver.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,3 +49,17 @@ inline std::vector<std::string> rnd_test_split_lines(const std::string& text) {
     }
     return lines;
 }
+
+// A test on a driver with a windowed 640 x 480 device of the record backend
+// with the answers given to make(); the log starts empty after creation.
+class RndRecordDriverTest : public testing::Test {
+protected:
+    void make(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
+        rnd_test_use_record(answers);
+        driver = std::make_unique<RenderDriver>();
+        ASSERT_TRUE(driver->createDevice(640, 480, 16, true));
+        d3d_record_log_clear();
+    }
+
+    std::unique_ptr<RenderDriver> driver;
+};

@@ -2,6 +2,7 @@
 
 #include "host/d3d8/Direct3D8.h"
 #include "host/d3d8/Direct3DDevice8.h"
+#include "host/d3d8/d3d8_record_log.h"
 #include "host/win32/win32_window.h"
 
 #include <cstdlib>
@@ -50,3 +51,32 @@ inline void d3d_test_create_device(Win32Window window, Direct3D8** direct3d,
 inline void d3d_test_use_record() {
     setenv("VARNOK_D3D", "record", 1);
 }
+
+// A test on a windowed device of the backend record() picks on a window of
+// size x size; the record log starts empty. The device is released after the
+// test.
+class D3dDeviceTest : public testing::Test {
+protected:
+    void start(bool record, int size) {
+        if (record) {
+            d3d_test_use_record();
+        } else {
+            setenv("VARNOK_D3D", "gl", 1);
+        }
+        window = d3d_test_window(size, size);
+        ASSERT_NE(window, 0u);
+        ASSERT_NO_FATAL_FAILURE(d3d_test_create_device(window, &direct3d, &device));
+        direct3d->release();
+        direct3d = nullptr;
+        d3d_record_log_clear();
+    }
+    void TearDown() override {
+        if (device != nullptr) {
+            device->release();
+        }
+    }
+
+    Win32Window window = 0;
+    Direct3D8* direct3d = nullptr;
+    Direct3DDevice8* device = nullptr;
+};

@@ -58,6 +58,8 @@ TEST_F(RenderDriverHostTest, FieldOfViewInDegreesBecomesTheHalfAngle) {
     host->setFieldOfView(90.0f, 1.0f);
     EXPECT_EQ(host->driver()->fieldOfView(), 0.7853982f);
     EXPECT_EQ(host->driver()->aspect(), 1.0f);
+    // The projection's y scale is cot(pi / 8).
+    EXPECT_FLOAT_EQ(host->getProjectionMatrix()->m[1][1], 2.4142134f);
 }
 
 TEST_F(RenderDriverHostTest, SceneEndIsFollowedByThePresent) {

@@ -1,9 +1,14 @@
 #include "render/d3d8/RenderDriver.h"
 
 #include "host/d3d8/Direct3DDevice8.h"
+#include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3d8/d3d8_names.h"
 #include "platform/sys_message_pump.h"
+#include "render/d3d8/DeviceTexture.h"
+#include "render/d3d8/IndexBuffer.h"
 #include "tests/render/RenderTestSupport.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -137,6 +142,94 @@ TEST(RenderDriverDevice, CapabilitiesSetTheShaderFlagsAndTheSkinnedUsage) {
         EXPECT_EQ(driver.pixelShadersAvailable(), row.pixelShaders);
         EXPECT_EQ(driver.skinnedBufferUsage(), row.skinnedUsage);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The log from the capability query on: what creation makes after it.
+std::vector<std::string> lines_after(const std::string& marker) {
+    std::vector<std::string> lines = d3d_record_log_lines();
+    auto at = std::find(lines.begin(), lines.end(), marker);
+    return at == lines.end() ? std::vector<std::string>()
+                             : std::vector<std::string>(at + 1, lines.end());
+}
+
+TEST(RenderDriverDevice, CreationMakesTheDeviceObjectsAndTheWhiteMaterial) {
+    rnd_test_use_record();
+    RenderDriver driver;
+    ASSERT_TRUE(driver.createDevice(640, 480, 16, true));
+    std::vector<std::string> expected = {
+        "CreateIndexBuffer(12288, 0, INDEX16, MANAGED)",
+        "IndexBuffer#1.Lock(0, 0, 0)",
+        "IndexBuffer#1.Unlock()",
+        "CreateVertexBuffer(28672, WRITEONLY|DYNAMIC, XYZRHW|DIFFUSE|TEX1, DEFAULT)",
+        "CreateVertexBuffer(28672, WRITEONLY|DYNAMIC, XYZRHW|DIFFUSE|TEX1, DEFAULT)",
+        "CreateVertexBuffer(229376, WRITEONLY|DYNAMIC, XYZ|NORMAL|DIFFUSE|SPECULAR|TEX3, DEFAULT)",
+        "CreateDepthStencilSurface(256, 256, D24X8, NONE)",
+        "CreateTexture(256, 1, 1, 0, A8R8G8B8, MANAGED)",
+        "Texture#1.Level0.LockRect(null, 0)",
+        "Texture#1.Level0.UnlockRect()",
+        "SetMaterial({(1 1 1 1), (1 1 1 1), (0 0 0 0), (0 0 0 0), 0})",
+        "SetRenderState(AMBIENT, 0)",
+        "SetRenderState(AMBIENTMATERIALSOURCE, 1)",
+        "SetRenderState(SPECULARENABLE, 0)",
+        "SetRenderState(SPECULARMATERIALSOURCE, 0)",
+        "SetRenderState(EMISSIVEMATERIALSOURCE, 0)",
+    };
+    EXPECT_EQ(lines_after("GetDeviceCaps()"), expected);
+
+    // Quad q: (4q, 4q+1, 4q+3) and (4q, 4q+3, 4q+2), for 1024 quads.
+    ASSERT_NE(driver.quadIndices(), nullptr);
+    EXPECT_EQ(driver.quadIndices()->indexCount, 6144);
+    void* data = nullptr;
+    ASSERT_TRUE(driver.quadIndices()->lock(0, 0, &data, D3DLOCK_READONLY));
+    const auto* indices = static_cast<const std::uint16_t*>(data);
+    for (int q : {0, 1, 511, 1023}) {
+        const std::uint16_t quad[6] = {
+            static_cast<std::uint16_t>(4 * q),     static_cast<std::uint16_t>(4 * q + 1),
+            static_cast<std::uint16_t>(4 * q + 3), static_cast<std::uint16_t>(4 * q),
+            static_cast<std::uint16_t>(4 * q + 3), static_cast<std::uint16_t>(4 * q + 2)};
+        for (int n = 0; n < 6; ++n) {
+            EXPECT_EQ(indices[6 * q + n], quad[n]) << "quad " << q;
+        }
+    }
+    driver.quadIndices()->unlock();
+    // The step texture: white to texel 127, transparent black from 128.
+    D3dLockedRect locked = {};
+    Direct3DTexture8* step = driver.stepTexture()->d3dTexture;
+    ASSERT_EQ(step->lockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* texels = static_cast<const std::uint32_t*>(locked.bits);
+    EXPECT_EQ(texels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(texels[127], 0xFFFFFFFFu);
+    EXPECT_EQ(texels[128], 0u);
+    EXPECT_EQ(texels[255], 0u);
+    step->unlockRect(0);
+    EXPECT_EQ(driver.renderDepthSurface()->format(), D3DFMT_D24X8);
+}
+
+TEST(RenderDriverDevice, ReleaseAllGoesInItsOrderOnceOnly) {
+    rnd_test_use_record();
+    RenderDriver driver;
+    ASSERT_TRUE(driver.createDevice(640, 480, 16, true));
+    d3d_record_log_clear();
+    driver.releaseAll();
+    std::vector<std::string> expected = {
+        "VertexBuffer#1.Release()", "IndexBuffer#1.Release()", "VertexBuffer#2.Release()",
+        "Surface#3.Release()",      "Texture#1.Release()",     "VertexBuffer#3.Release()",
+    };
+    for (int stage = 0; stage < 8; ++stage) {
+        expected.push_back("SetTexture(" + std::to_string(stage) + ", null)");
+    }
+    expected.push_back("Release()");
+    expected.push_back("Direct3D8.Release()");
+    EXPECT_EQ(d3d_record_log_lines(), expected);
+    EXPECT_EQ(driver.quadIndices(), nullptr);
+    EXPECT_EQ(driver.stepTexture(), nullptr);
+    d3d_record_log_clear();
+    driver.releaseAll();
+    EXPECT_TRUE(d3d_record_log_lines().empty());
 }
 
 } // namespace

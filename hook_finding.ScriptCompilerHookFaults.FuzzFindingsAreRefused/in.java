@@ -1,8 +1,0 @@
-class Car extends Truck {
-    int speed() {
-        return gear;
-    }
-}
-
-class Truck extends Car {
-}

@@ -1,0 +1,59 @@
+#pragma once
+
+// Helpers of the drawing tests: buffers filled from vectors, textures from
+// words, and probes of the read-back frame within a tolerance.
+
+#include "host/d3d8/Direct3DBuffer8.h"
+#include "host/d3d8/Direct3DDevice8.h"
+#include "host/d3d8/Direct3DTexture8.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+template <class Vertex>
+inline Direct3DVertexBuffer8*
+d3d_test_vertices(Direct3DDevice8* device, const std::vector<Vertex>& vertices, std::uint32_t fvf) {
+    Direct3DVertexBuffer8* buffer = nullptr;
+    std::uint32_t bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(Vertex));
+    EXPECT_EQ(device->createVertexBuffer(bytes, 0, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    std::uint8_t* data = nullptr;
+    EXPECT_EQ(buffer->lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), bytes);
+    buffer->unlock();
+    return buffer;
+}
+
+inline Direct3DIndexBuffer8* d3d_test_indices(Direct3DDevice8* device,
+                                              const std::vector<std::uint16_t>& indices) {
+    Direct3DIndexBuffer8* buffer = nullptr;
+    std::uint32_t bytes = static_cast<std::uint32_t>(indices.size() * 2);
+    EXPECT_EQ(device->createIndexBuffer(bytes, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer),
+              D3D_OK);
+    std::uint8_t* data = nullptr;
+    EXPECT_EQ(buffer->lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices.data(), bytes);
+    buffer->unlock();
+    return buffer;
+}
+
+// Whether each channel of two 0xAARRGGBB colours differs by at most tolerance.
+inline bool d3d_test_near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(d) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline std::uint32_t d3d_test_rgb(int r, int g, int b) {
+    return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
+           static_cast<std::uint32_t>(b);
+}
+
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                            \
+    EXPECT_PRED3(d3d_test_near, actual, expected, tolerance)                                       \
+        << std::hex << "0x" << (actual) << " against 0x" << (expected)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Matrix3.h"
+#include "platform/TrackedPtr.h"
+#include "platform/Vector3.h"
+#include "resources/ResourceRef.h"
+
+#include <cstdint>
+
+class BodyDefinition;
+
+// What a descriptor element is.
+enum TypeBodyKind : int32_t {
+    TYPEBODY_NONE = 0,
+    TYPEBODY_BODY = 1,   // a physical body
+    TYPEBODY_AREA = 2,   // a trigger volume, or a part's click area
+    TYPEBODY_RENDER = 3, // a render part, or a shadow caster
+};
+
+// One element of an object-like type's descriptor, placed in the type's own
+// axes. The type owns the body definition (its delete-with-last-body flag is
+// cleared, so bodies made from it never free it) and destroys it through
+// destroyDefinition; the link clears itself should physics free it first.
+// resource is the element's render type or shadow mesh. Game thread only.
+struct TypeBody {
+    int32_t kind = TYPEBODY_NONE;
+    TrackedPtr definition;
+    ResourceRef resource;
+    Vector3 position = {};
+    Matrix3 orientation = {};
+    int32_t flags = 0;
+
+    BodyDefinition* bodyDefinition() const;
+    // Takes definition as the element's own: the link points at it and its
+    // BD_AUTODELETE flag is cleared. Null only clears the link.
+    void ownDefinition(BodyDefinition* made);
+    // Frees the definition (PhysicsWorld::destroyDefinition) and clears the
+    // link; nothing without one.
+    void destroyDefinition();
+    // position and orientation from the six numbers of a descriptor line's
+    // pose (world_set_pose).
+    void setPose(const float pose[6]);
+};
+
+// A pose as descriptor lines give it: x, y, z, then yaw, pitch and roll in
+// radians (Matrix3::setFromYpr).
+void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]);
