@@ -2,6 +2,7 @@
 // "KCLA" chunks of the demo's system.rpk and frontend.rpk, which scriptpack
 // built) and as the test suite's class builder describes them.
 
+#include "fuzz/support/fuzz_seeds.h"
 #include "tests/fixtures/script_class_builder.h"
 
 #include <cstdint>
@@ -20,16 +21,6 @@ uint32_t u32_at(const std::vector<uint8_t>& bytes, size_t at) {
         std::memcpy(&v, &bytes[at], 4);
     }
     return v;
-}
-
-bool save(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    if (!out) {
-        std::fprintf(stderr, "class_file_seeds: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
 }
 
 // The body of every "KCLA" chunk at the start of a line of a game type's data
@@ -61,8 +52,9 @@ bool class_chunks_of(const std::string& path, const std::string& folder, const c
                     break;
                 }
                 const std::string name =
-                    folder + "/" + stem + "_" + std::to_string(written++) + ".class";
-                if (!save(name, &file[p + 8], size)) {
+                    std::string(stem) + "_" + std::to_string(written++) + ".class";
+                if (!fuzz_seed_write(folder, name,
+                                     std::vector<uint8_t>(&file[p + 8], &file[p + 8] + size))) {
                     return false;
                 }
                 p += 8 + size;
@@ -77,20 +69,12 @@ bool class_chunks_of(const std::string& path, const std::string& folder, const c
     return written > 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: class_file_seeds FOLDER\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+bool write_seeds(const std::string& folder) {
     bool ok = class_chunks_of(VARNOK_DATA_DIR "/system.rpk", folder, "system");
     ok = class_chunks_of(VARNOK_DATA_DIR "/frontend.rpk", folder, "frontend") && ok;
 
     std::vector<ScriptClassSpec> system = script_fixture_system_classes();
-    std::vector<uint8_t> stream = script_fixture_stream_of(system);
-    ok = save(folder + "/fixture_system.class", stream.data(), stream.size()) && ok;
+    ok = fuzz_seed_write(folder, "fixture_system.class", script_fixture_stream_of(system)) && ok;
     ScriptClassSpec shaped{"Shaped",
                            "Object",
                            {{0x08, "count", "I", SCRIPT_FIXTURE_TREE}, {0, "name", "LString;"}},
@@ -100,7 +84,12 @@ int main(int argc, char** argv) {
                            43,
                            "system.rpk",
                            60};
-    stream = script_fixture_stream_of({shaped});
-    ok = save(folder + "/fixture_shaped.class", stream.data(), stream.size()) && ok;
-    return ok ? 0 : 1;
+    ok = fuzz_seed_write(folder, "fixture_shaped.class", script_fixture_stream_of({shaped})) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return fuzz_seeds_main(argc, argv, write_seeds);
 }

@@ -2,10 +2,10 @@
 // written by the test suite's mesh writer in every version and layout the
 // collision mesh reader knows.
 
+#include "fuzz/support/fuzz_seeds.h"
 #include "tests/fixtures/convex_meshes.h"
 #include "tests/fixtures/mesh_file_writer.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -26,21 +26,10 @@ MeshSection section_of(const TriangleMesh& mesh, bool uv) {
 
 bool write(const std::string& folder, const char* name, MeshFileWriter& writer) {
     writer.end();
-    if (!writer.save(folder + "/" + name)) {
-        std::fprintf(stderr, "collision_mesh_seeds: cannot write %s/%s\n", folder.c_str(), name);
-        return false;
-    }
-    return true;
+    return fuzz_seed_write(folder, name, writer.bytes);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: collision_mesh_seeds FOLDER\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+bool write_seeds(const std::string& folder) {
     bool ok = true;
 
     MeshFileWriter box(3);
@@ -74,5 +63,11 @@ int main(int argc, char** argv) {
     MeshFileWriter lone(3);
     lone.section(section_of(lone_triangle_mesh(), true));
     ok = write(folder, "lone_triangle_v3.msh", lone) && ok;
-    return ok ? 0 : 1;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return fuzz_seeds_main(argc, argv, write_seeds);
 }

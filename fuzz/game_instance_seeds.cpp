@@ -2,23 +2,16 @@
 // suite's instance data writer: resource lists, child entries and each kind
 // of chunk the reader knows.
 
+#include "fuzz/support/fuzz_seeds.h"
 #include "resources/res_types.h"
 #include "tests/fixtures/instance_data_writer.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
 bool save(const std::string& folder, const char* name, const InstanceDataWriter& w) {
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "game_instance_seeds: cannot write %s/%s\n", folder.c_str(), name);
-        return false;
-    }
-    return true;
+    return fuzz_seed_write(folder, name, w.bytes);
 }
 
 std::vector<uint8_t> u32s(std::initializer_list<uint32_t> values) {
@@ -29,14 +22,7 @@ std::vector<uint8_t> u32s(std::initializer_list<uint32_t> values) {
     return w.bytes;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: game_instance_seeds FOLDER\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+bool write_seeds(const std::string& folder) {
     bool ok = true;
 
     InstanceDataWriter empty;
@@ -83,5 +69,11 @@ int main(int argc, char** argv) {
     text.u32(0);
     text.text("gametype 1\r\nparams rest_of_the_data\r\n");
     ok = save(folder, "tag0_text.bin", text) && ok;
-    return ok ? 0 : 1;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return fuzz_seeds_main(argc, argv, write_seeds);
 }

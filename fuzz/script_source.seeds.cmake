@@ -7,11 +7,4 @@ file(GLOB sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/tests/script/corpus/refused/*.java
      ${PROJECT_SOURCE_DIR}/tests/script/corpus/twin/script/*.java
      ${PROJECT_SOURCE_DIR}/tests/fixtures/findings/script_source/*.java)
-set(copies)
-foreach(source IN LISTS sources)
-    get_filename_component(name ${source} NAME)
-    list(APPEND copies ${FUZZ_SEEDS}/${name})
-endforeach()
-varnok_fuzz_seeds(script_source OUTPUTS ${copies}
-    COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${FUZZ_SEEDS}
-    DEPENDS ${sources})
+varnok_fuzz_seed_copies(script_source ${sources})
