@@ -100,7 +100,10 @@ void Class::initStatics(Class* owner, Thread* thread, bool checkRecursion) {
         }
         const char* type = machine->internName(nullptr, owner->pool->getUtf8(field->descriptor));
         auto* variable = new Variable(type, owner->pool->getUtf8(field->name));
-        statics->add(variable);
+        if (!statics->add(variable)) {
+            delete variable;
+            continue;
+        }
         ATree* initializer = owner->codeTree(field->initializer);
         if (initializer == nullptr) {
             continue;

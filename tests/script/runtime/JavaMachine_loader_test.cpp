@@ -4,6 +4,7 @@
 #include "script/runtime/ConstantPool.h"
 #include "tests/script/script_machine.h"
 #include "tests/script/script_packages.h"
+#include "tests/support/HexFixture.h"
 
 #include <string>
 #include <vector>
@@ -227,5 +228,32 @@ TEST_F(SystemPackageTest, LookupLoadsTheOtherSystemClasses) {
         ASSERT_NE(found->getSuperclass(), nullptr);
         EXPECT_STREQ(found->getSuperclass()->getName(), row.superName);
         EXPECT_EQ(machine->findClass(row.name), found);
+    }
+}
+
+namespace {
+
+class ClassFileFindingTest : public MachineTest {};
+
+} // namespace
+
+// Class streams of tests/fixtures/findings/class_file/ that the fuzzer found
+// wanting: each ends with its message.
+TEST_F(ClassFileFindingTest, FuzzFindingsEndWithTheirMessages) {
+    struct Row {
+        const char* file;
+        const char* message;
+    };
+    static const Row rows[] = {
+        // Once left the second field's variable to leak when the report returned.
+        {"static_field_twice.hex", "!redefinition of block variable \"g\""},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::uint8_t> bytes =
+            read_hex_fixture(std::string(VARNOK_FINDINGS_DIR "/class_file/") + row.file);
+        ASSERT_FALSE(bytes.empty()) << row.file;
+        EXPECT_VM_FATAL(machine->addClass(bytes.data(), static_cast<int>(bytes.size())),
+                        row.message)
+            << row.file;
     }
 }
