@@ -5,7 +5,8 @@ class JavaMachine;
 // The registrations of one script class each, in the order the class's
 // natives are listed in its source.
 
-// System: exit, log, gc, runFinalization, timeWarp, enableTurbo, disableTurbo.
+// System: exit, log, gc, runFinalization, timeWarp, enableTurbo, disableTurbo,
+// netHost, netJoin, netLeave.
 void bind_system_natives(JavaMachine* machine);
 // Thread: start, stop, sleep.
 void bind_thread_natives(JavaMachine* machine);

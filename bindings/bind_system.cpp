@@ -1,6 +1,7 @@
 // The natives of the script class System: all static.
 #include "bindings/bind_natives.h"
 
+#include "net/Net_World.h"
 #include "platform/sys_token.h"
 #include "script/runtime/CallInfo.h"
 #include "script/runtime/JavaMachine.h"
@@ -55,6 +56,23 @@ std::intptr_t system_disable_turbo(CallInfo* info) {
     return 0;
 }
 
+// The session state the next network tick works towards: host and join
+// start the session at once when none exists.
+std::intptr_t system_net_host(CallInfo*) {
+    net_world.host();
+    return 1;
+}
+
+std::intptr_t system_net_join(CallInfo*) {
+    net_world.join();
+    return 1;
+}
+
+std::intptr_t system_net_leave(CallInfo*) {
+    net_world.leave();
+    return 1;
+}
+
 } // namespace
 
 void bind_system_natives(JavaMachine* machine) {
@@ -65,4 +83,7 @@ void bind_system_natives(JavaMachine* machine) {
     machine->addNative("LSystem;", "timeWarp", "(F)F", system_time_warp);
     machine->addNative("LSystem;", "enableTurbo", "()V", system_enable_turbo);
     machine->addNative("LSystem;", "disableTurbo", "()V", system_disable_turbo);
+    machine->addNative("LSystem;", "netHost", "()I", system_net_host);
+    machine->addNative("LSystem;", "netJoin", "()I", system_net_join);
+    machine->addNative("LSystem;", "netLeave", "()I", system_net_leave);
 }

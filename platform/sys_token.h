@@ -18,7 +18,8 @@ enum SysTokenKind {
     TOKEN_INSTANCE = 7,
     TOKEN_BODY = 8,
     TOKEN_NATIVE = 9,
-    TOKEN_VECTOR = 10, // a Vector3 a query writes its answer to, during the call
+    TOKEN_VECTOR = 10,      // a Vector3 a query writes its answer to, during the call
+    TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
     TOKEN_OTHER = 15,
 };
 
