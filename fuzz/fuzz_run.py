@@ -59,8 +59,11 @@ def main():
     parser.add_argument("--runs", type=int, default=0)
     parser.add_argument("--cpu-seconds", type=int, default=0)
     parser.add_argument("--smoke", action="store_true")
-    parser.add_argument("extra", nargs="*")
-    args = parser.parse_args()
+    # What follows "--" goes to the fuzzer as it is.
+    argv = sys.argv[1:]
+    split = argv.index("--") if "--" in argv else len(argv)
+    args = parser.parse_args(argv[:split])
+    extra = argv[split + 1:]
 
     reader = re.sub(r"_fuzz$", "", os.path.basename(args.target))
     corpus = os.path.join(args.work, "corpus", reader)
@@ -82,7 +85,7 @@ def main():
         command.append("-runs=%d" % args.runs)
     if args.dict:
         command.append("-dict=" + args.dict)
-    command += args.extra
+    command += extra
     command += [corpus, args.seeds]
 
     env = dict(os.environ)
