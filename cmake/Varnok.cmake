@@ -178,3 +178,28 @@ function(varnok_road_grid output)
         VERBATIM)
     varnok_road_network(${output} DESCRIPTION ${description})
 endfunction()
+
+# varnok_skeleton(<output> SOURCE <file>)
+# A skeleton text file written by tools/skeletonwrite.py from a skeleton source.
+function(varnok_skeleton output)
+    cmake_parse_arguments(ARG "" "SOURCE" "" ${ARGN})
+    set(writer ${PROJECT_SOURCE_DIR}/tools/skeletonwrite.py)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${Python3_EXECUTABLE} ${writer} ${ARG_SOURCE} ${output}
+        DEPENDS ${writer} ${ARG_SOURCE}
+        COMMENT "Skeleton ${output}"
+        VERBATIM)
+endfunction()
+
+# varnok_clip(<output> SOURCE <file> SKELETON <file>)
+# An animation clip written by tools/clipwrite.py from a clip source, its
+# positions scaled by the bone lengths of the skeleton file.
+function(varnok_clip output)
+    cmake_parse_arguments(ARG "" "SOURCE;SKELETON" "" ${ARGN})
+    set(writer ${PROJECT_SOURCE_DIR}/tools/clipwrite.py)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${Python3_EXECUTABLE} ${writer} ${ARG_SOURCE} ${ARG_SKELETON} ${output}
+        DEPENDS ${writer} ${ARG_SOURCE} ${ARG_SKELETON}
+        COMMENT "Animation clip ${output}"
+        VERBATIM)
+endfunction()

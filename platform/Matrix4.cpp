@@ -11,6 +11,14 @@ void Matrix4::clear() {
     }
 }
 
+void Matrix4::setIdentity() {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            m[i][j] = i == j ? 1.0f : 0.0f;
+        }
+    }
+}
+
 void Matrix4::getRow(int r, Vector3& out) const {
     const float* values = row(r);
     if (values != nullptr) {
@@ -56,6 +64,28 @@ void Matrix4::scale(float s) {
             value *= s;
         }
     }
+}
+
+void Matrix4::setProduct(const Matrix4& a, const Matrix4& b) {
+    float r[4][4];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            r[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                      a.m[i][3] * b.m[3][j];
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            m[i][j] = r[i][j];
+        }
+    }
+}
+
+void Matrix4::transformPoint(const Vector3& p, Vector3& out) const {
+    float x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+    float y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+    float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+    out.set(x, y, z);
 }
 
 void Matrix4::setInverse(const Matrix4& a) {

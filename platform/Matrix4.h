@@ -11,6 +11,7 @@ struct Matrix4 {
 
     // All sixteen elements 0.
     void clear();
+    void setIdentity();
     // The row accessor Matrix3 shares: the four floats of row r (0 to 3), or
     // null for any other r.
     const float* row(int r) const { return r >= 0 && r < 4 ? m[r] : nullptr; }
@@ -23,6 +24,10 @@ struct Matrix4 {
     void transpose();
     // All sixteen elements.
     void scale(float s);
+    // this = a b: in the row-vector convention, a applied first, then b.
+    void setProduct(const Matrix4& a, const Matrix4& b);
+    // The point (p, 1) times this matrix, the fourth component dropped.
+    void transformPoint(const Vector3& p, Vector3& out) const;
     // Every cofactor of a divided by a's determinant, transposed. A singular a
     // is not detected: the result is then infinite or NaN.
     void setInverse(const Matrix4& a);

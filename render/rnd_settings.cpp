@@ -5,5 +5,5 @@ int rnd_shadow_size = 512;
 float rnd_shadow_detail = 1.0f;
 float rnd_texture_detail = 1.0f;
 float rnd_object_detail = 1.0f;
-int rnd_texture_size = 0;
+int rnd_texture_size = 4;
 int rnd_texture_format = 0;

@@ -13,7 +13,9 @@ extern int rnd_shadow_size;
 extern float rnd_shadow_detail;
 extern float rnd_texture_detail;
 extern float rnd_object_detail;
-// "texture_size": the largest texture edge in pixels, 0 for no limit.
+// "texture_size": the most levels of a multi-level texture that are loaded
+// (its smallest ones; the largest level shrinks with the levels dropped);
+// below 1 no limit. Default 4.
 extern int rnd_texture_size;
 // "texture_format": the texture format choice, 0 by default.
 extern int rnd_texture_format;

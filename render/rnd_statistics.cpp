@@ -1,3 +1,11 @@
 #include "render/rnd_statistics.h"
 
 RenderStatistics rnd_statistics;
+
+void RenderStatistics::reset() {
+    for (std::atomic<std::uint32_t>* counter :
+         {&meshVertices, &vertexBuffers, &vertexBufferBytes, &indexBuffers, &indexBufferBytes,
+          &textures, &textureBytes, &renderTargets, &renderTargetBytes}) {
+        counter->store(0, std::memory_order_relaxed);
+    }
+}

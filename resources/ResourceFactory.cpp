@@ -4,12 +4,14 @@
 #include "resources/GameInstanceResource.h"
 #include "resources/GameTypeResource.h"
 #include "resources/LightTypeResource.h"
+#include "resources/MeshResource.h"
 #include "resources/MicrophoneTypeResource.h"
 #include "resources/PhysicsBodyTypeResource.h"
 #include "resources/PhysicsConstraintTypeResource.h"
 #include "resources/PhysicsInstanceResource.h"
 #include "resources/SoundMixerResource.h"
 #include "resources/SoundResource.h"
+#include "resources/TextureResource.h"
 #include "resources/ViewportResource.h"
 #include "resources/res_types.h"
 
@@ -22,9 +24,9 @@ ResourceFactory factories[RES_TYPE_COUNT] = {
     res_make_physics_instance,        // IPHYSICS
     nullptr,                          // IRENDER
     nullptr,                          // FORCEFX
-    nullptr,                          // MESH
+    res_make_mesh,                    // MESH
     res_make_sound,                   // SOUND
-    nullptr,                          // TEXTURE
+    res_make_texture,                 // TEXTURE
     res_make_game_type,               // TGAME
     res_make_physics_body_type,       // TPHYSICSBODY
     res_make_physics_constraint_type, // TPHYSICSCONSTRAINT

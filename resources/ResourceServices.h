@@ -14,6 +14,28 @@ class Instance;
 class Resource;
 class ViewportData;
 
+// Renderer records.
+class Mesh;
+class MeshSection;
+class RenderTexture;
+
+// One vertex of a mesh file as the mesh reader hands it to the renderer:
+// position in render units, the colour ARGB.
+struct ResourceMeshVertex {
+    float position[3] = {};
+    float normal[3] = {};
+    float uv[3][2] = {};
+    std::uint32_t colour = 0xFFFFFFFFu;
+    float weights[2] = {};
+};
+
+// What the renderer read of a section header: its size (the reader advances
+// by it) and the vertex record size V.
+struct ResourceMeshHeader {
+    int headerSize = 0;
+    int vertexSize = 0;
+};
+
 // The renderer's fog setting as camera types copy it: start and end distance
 // and the colour (ARGB).
 struct ResourceFog {
@@ -141,6 +163,54 @@ struct ResourceServices {
     // Renderer: the system fog as it is set now; read when a camera type is
     // created. Empty: start 0, end 0, colour 0.
     void (*systemFog)(ResourceFog* fog);
+
+    // Renderer, meshes. A new empty mesh for a mesh file. Empty: null.
+    Mesh* (*createMesh)();
+    // A new section of mesh whose material comes from the header at bytes
+    // (version 3: its own size word and flags decide how much is read, never
+    // more than available bytes; versions 1 and 2: the default material);
+    // skinned sections take batches of 1024 vertices and two blend weights.
+    // *read gets the header size and V. Null when version 3's header does
+    // not fit in available. Empty: null.
+    MeshSection* (*addMeshSection)(Mesh* mesh, int version, const std::uint8_t* bytes,
+                                   int available, int skinned, ResourceMeshHeader* read);
+    // A subset of the vertices and indices (three a triangle, each below
+    // vertexCount) added to the section and marked for building; 0 when it
+    // cannot be made. Empty: 0.
+    int (*addMeshSubset)(MeshSection* section, const ResourceMeshVertex* vertices, int vertexCount,
+                         const std::uint32_t* indices, int indexCount);
+    // CM_Build. Empty: nothing.
+    void (*buildMesh)(Mesh* mesh);
+    // CM_Countdirty: whether any section needs a build. Empty: 0.
+    int (*meshNeedsBuild)(Mesh* mesh);
+    // CM_Duplicate; null when it cannot be made. Empty: null.
+    Mesh* (*duplicateMesh)(Mesh* mesh);
+    // CM_Release, then the mesh is freed; never null. Empty: nothing.
+    void (*releaseMesh)(Mesh* mesh);
+    // CM_Write: 1 when written. Empty: 0.
+    int (*writeMesh)(Mesh* mesh, const char* fileName);
+
+    // Renderer, textures. A texture object of kind (16 whole image, 17
+    // "itx", 18 multi-level) and the description's flags. Empty: null.
+    RenderTexture* (*createTexture)(int kind, int flags);
+    // RenderTexture::requestDetail: loads or drops levels of the file towards
+    // detail, in the background or at once; the detail now reached. Empty: 0.
+    float (*requestTextureDetail)(RenderTexture* texture, const char* fileName, float detail,
+                                  int background);
+    // The detail of the level below the top one when more than one level of
+    // a multi-level texture is loaded, else 0. Empty: 0.
+    float (*textureNextLevelDetail)(RenderTexture* texture);
+    // RenderTexture::clone; null when it cannot be cloned. Empty: null.
+    RenderTexture* (*cloneTexture)(RenderTexture* texture);
+    // RenderTexture::copyFrom: the source's levels into texture. Empty: nothing.
+    void (*copyTexture)(RenderTexture* texture, RenderTexture* source);
+    // RenderTexture::makeRenderTarget (on 1, answering its result) or
+    // releaseRenderTarget (on 0, answering 1). Empty: 0.
+    int (*switchTextureTarget)(RenderTexture* texture, int renderTarget);
+    // Deletes the texture object; never null. Empty: nothing.
+    void (*deleteTexture)(RenderTexture* texture);
+    // RenderTexture::saveJpeg. Empty: 0.
+    int (*saveTexture)(RenderTexture* texture, const char* fileName);
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

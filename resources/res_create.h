@@ -29,6 +29,14 @@ Resource* res_create_game_instance(ResourceRef& parent, ResourceRef& type, const
 Resource* res_create_game_instance_for_script(ResourceRef& parent, ResourceRef& type,
                                               Instance* object, const char* params,
                                               const char* alias);
+// A mesh ("_mesh") under parent, not loaded, whose description is
+// "sourcefile NAME" (NUL included); a null name gives no description, so
+// the mesh loads empty at detail 1.0 without reading anything.
+Resource* res_create_mesh(ResourceRef& parent, const char* sourceFile);
+// A texture ("_texture") under parent, not loaded, described by the length
+// bytes at description, which the record takes over (sys_alloc'd; freed here
+// when no record is made).
+Resource* res_create_texture(ResourceRef& parent, void* description, uint32_t length);
 // A viewport ("_viewport") placed under the record of parentId (the root
 // when none has it), loaded with the five values and registered with the
 // render system.

@@ -1,6 +1,7 @@
 #include "world/world_services.h"
 
 #include "physics/PhysicsServices.h"
+#include "render/rnd_resource_services.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
@@ -90,6 +91,7 @@ void world_install_services() {
     res_services.destroyInstance = destroy_instance;
     res_services.updateInstance = update_instance;
     res_services.registerObject = register_object;
+    rnd_install_binding_cache_services();
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;
     phys_services.getInfo = get_info;
@@ -107,6 +109,7 @@ void world_remove_services() {
     res_services.destroyInstance = nullptr;
     res_services.updateInstance = nullptr;
     res_services.registerObject = nullptr;
+    rnd_remove_binding_cache_services();
     phys_services.runDrive = nullptr;
     phys_services.sendEvent = nullptr;
     phys_services.getInfo = nullptr;

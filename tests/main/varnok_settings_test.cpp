@@ -5,6 +5,7 @@
 
 #include "bindings/bind_services.h"
 #include "render/RenderSystem.h"
+#include "render/rnd_bind_clip.h"
 #include "render/rnd_settings.h"
 #include "resources/ResourceBudgets.h"
 #include "tests/support/WorkFolder.h"
@@ -34,6 +35,7 @@ TEST(VarnokSettings, StartUpSettingsReachTheirStoresAndTheFogIsInRenderUnits) {
     copy_fixture(folder);
     bind_install_services();
     car_install_services();
+    int caches = rnd_binding_caches_made();
     world_main();
     car_remove_services();
     bind_remove_services();
@@ -63,4 +65,8 @@ TEST(VarnokSettings, StartUpSettingsReachTheirStoresAndTheFogIsInRenderUnits) {
     EXPECT_EQ(res_budgets.instanceMax, 1005u);
     EXPECT_EQ(res_budgets.instanceMin, 1006u);
     EXPECT_FALSE(fs::exists(folder.file("error.log")));
+    // The engine's start-up, ahead of the render system's, made the
+    // animation binding cache, and the shutdown freed it.
+    EXPECT_EQ(rnd_binding_caches_made(), caches + 1);
+    EXPECT_EQ(rnd_binding_caches_alive(), 0);
 }

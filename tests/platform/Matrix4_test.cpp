@@ -100,3 +100,34 @@ TEST(Matrix4, ClearTransposeScaleAndRows) {
     const Matrix4 zero{};
     EXPECT_EQ(std::memcmp(&m, &zero, sizeof m), 0);
 }
+
+// glm_bridge copies elements as they are, so glm's product is ours in the
+// same order.
+TEST(Matrix4, ProductIdentityAndPointsAgreeWithGlm) {
+    MathRandom random(23);
+    for (int i = 0; i < 200; ++i) {
+        Matrix4 a = random.invertible4();
+        Matrix4 b = random.invertible4();
+        Matrix4 ours;
+        ours.setProduct(a, b);
+        Matrix4 theirs = from_glm4(to_glm(a) * to_glm(b));
+        ASSERT_LT(max_difference(ours, theirs), 1e-4f) << "round " << i;
+        Matrix4 square = from_glm4(to_glm(b) * to_glm(b));
+        b.setProduct(b, b);
+        ASSERT_LT(max_difference(b, square), 1e-4f) << "in place";
+
+        Vector3 p = random.vector(-5.0f, 5.0f);
+        Vector3 moved;
+        ours.transformPoint(p, moved);
+        glm::vec4 expected = glm::vec4(p.x, p.y, p.z, 1.0f) * to_glm(ours);
+        ASSERT_LT(max_difference(moved, Vector3{expected.x, expected.y, expected.z}), 1e-4f);
+    }
+    Matrix4 identity;
+    identity.setIdentity();
+    Matrix4 c = random.invertible4();
+    Matrix4 same;
+    same.setProduct(c, identity);
+    EXPECT_EQ(max_difference(same, c), 0.0f);
+    same.setProduct(identity, c);
+    EXPECT_EQ(max_difference(same, c), 0.0f);
+}

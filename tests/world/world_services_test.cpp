@@ -1,4 +1,6 @@
 #include "physics/PhysicsServices.h"
+#include "render/HashTable.h"
+#include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
 #include "tests/world/WorldTest.h"
 
@@ -44,6 +46,22 @@ TEST_F(WorldServices, PhysicsEventsAndQueriesReachTheObjectsNativeType) {
     EXPECT_EQ(phys_services.sendEvent, nullptr);
     EXPECT_EQ(phys_services.getInfo, nullptr);
     world_install_services();
+}
+
+// The binding cache's entries come with the early ones, so the engine's
+// start-up (ahead of the render system's in the game main) makes the cache.
+TEST(WorldServicesEarly, TheEngineStartUpMakesTheRenderersBindingCache) {
+    world_install_services();
+    ASSERT_NE(res_services.createAnimationBindingCache, nullptr);
+    ASSERT_NE(res_services.freeAnimationBindingCache, nullptr);
+    res_engine.init();
+    HashTable* cache = res_engine.animationBindingCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->freeCount(), 100);
+    res_engine.deinit();
+    world_remove_services();
+    EXPECT_EQ(res_services.createAnimationBindingCache, nullptr);
+    EXPECT_EQ(res_services.freeAnimationBindingCache, nullptr);
 }
 
 } // namespace
