@@ -1,14 +1,12 @@
 # The image files of the texture loader's tests (every format and kind the
-# readers take), written by the fixture generator, which this tree builds
-# from the test fixtures' sources.
+# readers take), written by the fixture generator with texwrite's encoders,
+# which this tree builds from the test fixtures' sources.
 if(NOT TARGET image_fixture_files)
-    find_package(PNG REQUIRED)
-    find_package(JPEG REQUIRED)
     add_executable(image_fixture_files
         ${PROJECT_SOURCE_DIR}/tests/fixtures/image_fixture_files.cpp
         ${PROJECT_SOURCE_DIR}/tests/fixtures/image_writers.cpp)
     target_include_directories(image_fixture_files PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(image_fixture_files PRIVATE texwrite_images PNG::PNG JPEG::JPEG)
+    target_link_libraries(image_fixture_files PRIVATE texwrite_images)
 endif()
 set(d3dx_texture_seeds)
 foreach(seed png_grey png_rgb png_rgba png_palette jpeg_grey jpeg_rgb tga_2_24 tga_2_24_top

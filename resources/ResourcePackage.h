@@ -95,8 +95,10 @@ public:
     // thread to free should the read be cancelled before it runs;
     // res_load_complete hands it to request on the reader thread. A run-time
     // record's bytes are copied into the request at once, which then counts
-    // as arrived. 0 on success (length 0: nothing queued), negative on failure
-    // (the reader's refusal, -3 for a failed allocation).
+    // as arrived; so does, without data and before anything is allocated, a
+    // block that does not lie wholly inside the file. 0 on success (length 0:
+    // nothing queued), negative on failure (the reader's refusal, -3 for a
+    // failed allocation).
     int readDataAsync(Resource* record, ResourceLoadRequest* request);
     // Frees a buffer of the reads; null is ignored.
     static void freeData(uint8_t* data);

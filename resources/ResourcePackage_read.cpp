@@ -76,6 +76,21 @@ int ResourcePackage::readDataAsync(Resource* record, ResourceLoadRequest* reques
     if (record->dataOffset > INT_MAX || record->dataLength > INT_MAX) {
         return -1;
     }
+    // A block that the file does not hold wholly arrives at once without data,
+    // as its read would fail, but before a buffer of whatever length the
+    // directory gives it is made. A file that cannot be opened now is left to
+    // the reader, whose read then fails.
+    int handle = sys_file_open_read(fileName);
+    if (handle != 0) {
+        int size = sys_file_size(handle);
+        sys_file_close(handle);
+        if (!block_inside(record->dataOffset, record->dataLength, size)) {
+            request->data = nullptr;
+            request->flags.fetch_or(RES_REQUEST_ARRIVED, std::memory_order_release);
+            request->inFlight.store(0, std::memory_order_release);
+            return 0;
+        }
+    }
     // The request owns the buffer until the completion takes it: a read
     // cancelled before it ran gets no completion, and the game thread frees
     // what the request still holds.

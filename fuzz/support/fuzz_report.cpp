@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -11,12 +13,23 @@ constexpr int kFirstNonFatalCode = 9999;
 int fatalCount = 0;
 char fatalText[512];
 
+// With VARNOK_FUZZ_FATALS set, each fatal text not seen before in the process
+// goes to standard error, to review which errors the inputs reach.
+void show_if_new(const char* text) {
+    static const bool show = std::getenv("VARNOK_FUZZ_FATALS") != nullptr;
+    static std::set<std::string> seen;
+    if (show && seen.insert(text).second) {
+        std::fprintf(stderr, "fuzz: fatal \"%s\"\n", text);
+    }
+}
+
 void record(int code, const char* text) {
     if (code >= kFirstNonFatalCode) {
         return;
     }
     if (fatalCount++ == 0) {
         std::snprintf(fatalText, sizeof(fatalText), "%s", text != nullptr ? text : "");
+        show_if_new(fatalText);
     }
 }
 

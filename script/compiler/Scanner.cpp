@@ -26,6 +26,9 @@ struct ScannerState {
     int start = 0; // first byte of the current token
     int end = 0;   // bytes held
     bool inputDone = false;
+    // Set by a fatal error: the scan gives the end of input from then on,
+    // as the code after a fatal report does not rely on it not returning.
+    bool failed = false;
     int input = 0;
     int line = 1;
     ConstantPool* pool = nullptr;
@@ -33,25 +36,31 @@ struct ScannerState {
 
 ScannerState scanner;
 
-[[noreturn]] void scan_internal_failure(const char* what) {
-    char text[160];
-    sys_snprintf(text, static_cast<int>(sizeof(text)), "Fatal flex error: %s", what);
-    vm_compiler_log_machine(text);
-    ErrorLog::report(2, nullptr);
-    __builtin_trap();
-}
-
-[[noreturn]] void scan_fatal(const char* message) {
-    char text[256];
-    sys_snprintf(text, static_cast<int>(sizeof(text)), "!%s", message);
-    ErrorLog::report(-1, text);
-    __builtin_trap();
-}
-
 void reset_buffer() {
     scanner.start = 0;
     scanner.end = 0;
     scanner.inputDone = false;
+}
+
+// Both report and then leave the scanner failed; their callers return at
+// once with 0 (no token, no escape) and the scan ends.
+void scan_internal_failure(const char* what) {
+    char text[160];
+    sys_snprintf(text, static_cast<int>(sizeof(text)), "Fatal flex error: %s", what);
+    vm_compiler_log_machine(text);
+    ErrorLog::report(2, nullptr);
+    reset_buffer();
+    scanner.failed = true;
+    scanner.inputDone = true;
+}
+
+void scan_fatal(const char* message) {
+    char text[256];
+    sys_snprintf(text, static_cast<int>(sizeof(text)), "!%s", message);
+    ErrorLog::report(-1, text);
+    reset_buffer();
+    scanner.failed = true;
+    scanner.inputDone = true;
 }
 
 // Makes room for more input: the partial token moves to the front, and a
@@ -61,6 +70,7 @@ void make_room() {
         scanner.buffer = static_cast<char*>(sys_alloc(FIRST_BUFFER_SIZE + 2));
         if (scanner.buffer == nullptr) {
             scan_internal_failure("out of dynamic memory in yy_create_buffer()");
+            return;
         }
         scanner.size = FIRST_BUFFER_SIZE;
     }
@@ -74,10 +84,12 @@ void make_room() {
         int grown = scanner.size > 0 ? scanner.size * 2 : scanner.size + scanner.size / 8;
         if (grown <= scanner.size) {
             scan_internal_failure("fatal error - scanner input buffer overflow");
+            return;
         }
         auto* larger = static_cast<char*>(sys_realloc(scanner.buffer, grown + 2));
         if (larger == nullptr) {
             scan_internal_failure("out of dynamic memory in yy_create_buffer()");
+            return;
         }
         scanner.buffer = larger;
         scanner.size = grown;
@@ -92,6 +104,9 @@ int at(int offset) {
             return -1;
         }
         make_room();
+        if (scanner.failed) {
+            return -1;
+        }
         int room = scanner.size - scanner.end;
         int wanted = room < READ_LIMIT ? room : READ_LIMIT;
         int got = sys_file_read(scanner.input, scanner.buffer + scanner.end, wanted);
@@ -254,6 +269,7 @@ int scan_float(int digits, int length, int* value) {
         copy = static_cast<char*>(sys_alloc(digits + 1));
         if (copy == nullptr) {
             scan_internal_failure("out of dynamic memory in yy_create_buffer()");
+            return 0;
         }
     }
     std::memcpy(copy, token_text(), static_cast<size_t>(digits));
@@ -305,6 +321,7 @@ int scan_number(int* value) {
         }
         if (length == 2) {
             scan_fatal("NUMERIC CONSTANT BODY INVALID");
+            return 0;
         }
         return finish_integer(length, number, value);
     }
@@ -328,6 +345,7 @@ int scan_number(int* value) {
         // number 0 and then the number 8.
         if (is_octal(at(1))) {
             scan_fatal("lexer: octal values not supported");
+            return 0;
         }
         return finish_integer(1, 0, value);
     }
@@ -340,8 +358,8 @@ int scan_number(int* value) {
 }
 
 // Checks the escape that starts at offset (on its backslash) and returns its
-// length, 0 when the input ends inside it; a bad escape is fatal. The decoded
-// byte goes to *code.
+// length, 0 when the input ends inside it or the escape is bad (fatal). The
+// decoded byte goes to *code.
 int check_escape(int offset, int* code) {
     int kind = at(offset + 1);
     if (kind < 0) {
@@ -357,11 +375,13 @@ int check_escape(int offset, int* code) {
         int low = high >= 0 && is_hex(high) ? at(offset + 3) : -1;
         if (!is_hex(high) || low < 0 || !is_hex(low)) {
             scan_fatal("ESCAPE VALUE OUT OF RANGE");
+            return 0;
         }
         *code = hex_value(high) * 16 + hex_value(low);
         return 4;
     }
     scan_fatal("INVALID ESCAPE");
+    return 0;
 }
 
 int scan_string(int* value) {
@@ -378,6 +398,7 @@ int scan_string(int* value) {
         }
         if (c == '\n') {
             scan_fatal("UNTERMINATED STRING");
+            return 0;
         }
         if (c == '\\') {
             int code = 0;
@@ -413,9 +434,11 @@ int scan_char(int* value) {
     }
     if (c == '\'') {
         scan_fatal("EMPTY CHARATER");
+        return 0;
     }
     if (c == '\n') {
         scan_fatal("UNTERMINATED CHARACTER");
+        return 0;
     }
     int code = c;
     int length = 1;
@@ -431,6 +454,7 @@ int scan_char(int* value) {
     }
     if (close != '\'') {
         scan_fatal("UNTERMINATED CHARACTER");
+        return 0;
     }
     // The code is a signed byte whatever the signedness of char.
     *value = scanner.pool->addInteger(static_cast<int8_t>(static_cast<uint8_t>(code)));
@@ -529,6 +553,7 @@ void end_of_input() {
 
 void vm_scanner_set_input(int handle) {
     scanner.input = handle;
+    scanner.failed = false;
     reset_buffer();
 }
 
@@ -562,6 +587,10 @@ void vm_scanner_release() {
 int vm_scan_token(int* value) {
     *value = 0;
     for (;;) {
+        if (scanner.failed) {
+            end_of_input();
+            return 0;
+        }
         int c = at(0);
         if (c < 0) {
             end_of_input();

@@ -8,7 +8,9 @@ class ConstantPool;
 // start and grows (doubling) when a single token does not fit. Identifiers,
 // string texts and character codes are put into the compile-time pool, so the
 // tokens carry pool indices. A fault in the source (an invalid character, a
-// bad literal) is a fatal error "!" + message; the program ends.
+// bad literal) is a fatal error "!" + message; the program ends. Like the
+// other callers of the fatal report, the scanner does not rely on that: after
+// the report it gives the end of input until the next input is set.
 //
 // There is one scanner per program and one compilation at a time, on the game
 // thread. A compilation sets the input, the line and the pool, then runs the

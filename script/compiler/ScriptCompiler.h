@@ -83,6 +83,12 @@ private:
     // The compilation's first pass over one class declaration.
     bool declareClass(Compilation* compilation, ATree* declaration, ATree* imports,
                       ConstantPool* compilePool);
+    // Between the passes: a unit whose chain of superclasses among the running
+    // compilations comes back to a class of that chain is the fatal error
+    // "JavaMachine::compileHook: cyclic inheritance involving "D"" with the
+    // descriptor of a class on the cycle ("class Car extends Car", or two
+    // classes extending each other). False then.
+    bool checkAncestry(CompileUnit* unit);
     // The second pass over one unit: types, the root constructor, the walks.
     bool generateCode(CompileUnit* unit);
     // Writes every unit of compilation into one class file.

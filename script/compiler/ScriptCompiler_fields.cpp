@@ -3,6 +3,7 @@
 #include "script/compiler/CompilerHost.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/ConstantPool.h"
+#include "script/runtime/vm_fatal.h"
 
 namespace {
 
@@ -62,6 +63,34 @@ CompileUnit* ScriptCompiler::unitNamed(const char* descriptor) {
         }
     }
     return nullptr;
+}
+
+bool ScriptCompiler::checkAncestry(CompileUnit* unit) {
+    int units = 0;
+    for (T_ListNode* entry = running.first(); entry != nullptr; entry = entry->next()) {
+        auto* compilation = static_cast<Compilation*>(entry);
+        for (T_ListNode* node = compilation->units.first(); node != nullptr; node = node->next()) {
+            ++units;
+        }
+    }
+    // The unit is named when its chain comes back to it; a chain longer than
+    // there are units runs round a cycle above the unit, and a class on it is
+    // named.
+    CompileUnit* up = unit;
+    for (int steps = 0; up->superIndex >= 0; ++steps) {
+        CompileUnit* parent = unitNamed(class_name(up->finalPool, up->superIndex));
+        if (parent == nullptr) {
+            return true;
+        }
+        if (parent == unit || steps > units) {
+            const char* name = class_name(parent->finalPool, parent->thisIndex);
+            vm_fatal("JavaMachine::compileHook: cyclic inheritance involving \"%s\"",
+                     name != nullptr ? name : "");
+            return false;
+        }
+        up = parent;
+    }
+    return true;
 }
 
 int ScriptCompiler::findField(ConstantPool* pool, int classIndex, const char* name,

@@ -147,6 +147,10 @@ void ScriptCompiler::compileHook(ATree* root, ConstantPool* compilePool,
     delete compilePool;
     for (T_ListNode* node = compilation->units.first(); node != nullptr && ok;
          node = node->next()) {
+        ok = checkAncestry(unit_of(node));
+    }
+    for (T_ListNode* node = compilation->units.first(); node != nullptr && ok;
+         node = node->next()) {
         ok = generateCode(unit_of(node));
     }
     if (ok) {

@@ -46,11 +46,11 @@ void Block::countLookup() {
     lookups = 0;
 }
 
-void Block::add(Variable* variable) {
+bool Block::add(Variable* variable) {
     if (variable != nullptr) {
         if (getAt(indexOf(variable->getName())) != nullptr) {
             vm_fatal("redefinition of block variable \"%s\"", variable->getName());
-            return;
+            return false;
         }
         variables->append(variable);
         ++variableCount;
@@ -58,6 +58,7 @@ void Block::add(Variable* variable) {
     dropIndex();
     lookups = 0;
     threshold = 1;
+    return true;
 }
 
 int Block::indexOf(const char* name) {

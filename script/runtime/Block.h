@@ -23,8 +23,9 @@ public:
     // Appends variable at the end; a variable whose name is already in the
     // block is the fatal error "redefinition of block variable" followed by a
     // blank and the name in double quotation marks (the variable is then not
-    // added and stays the caller's). Null only resets the index.
-    void add(Variable* variable);
+    // added and stays the caller's: false). Null only resets the index. True
+    // otherwise.
+    bool add(Variable* variable);
     // The position of the variable named name, or -1 (also for null). One
     // lookup.
     int indexOf(const char* name);

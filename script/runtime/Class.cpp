@@ -32,7 +32,7 @@ Class::Class(JavaMachine* owner, ATree* tree, ConstantPool* classPool, TreeTable
     name = machine->internName(nullptr, pool->getUtf8(pool->getClass(thisIndex)));
     resourceId = pool->resolveResRef(pool->getClass_ResRef(thisIndex));
     if (superIndex >= 0) {
-        superclass = machine->getClass(pool, superIndex);
+        superclass = machine->getSuperclass(name, pool, superIndex);
     }
     initStaticChain("THRD-CLASSVAR-INI", true);
 }
@@ -100,7 +100,10 @@ void Class::initStatics(Class* owner, Thread* thread, bool checkRecursion) {
         }
         const char* type = machine->internName(nullptr, owner->pool->getUtf8(field->descriptor));
         auto* variable = new Variable(type, owner->pool->getUtf8(field->name));
-        statics->add(variable);
+        if (!statics->add(variable)) {
+            delete variable;
+            continue;
+        }
         ATree* initializer = owner->codeTree(field->initializer);
         if (initializer == nullptr) {
             continue;

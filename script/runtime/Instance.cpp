@@ -86,7 +86,10 @@ void Instance::initialize(Class* instanceClass, int length) {
             }
             const char* type = machine->internName(nullptr, pool->getUtf8(field->descriptor));
             auto* variable = new Variable(type, pool->getUtf8(field->name));
-            variables->add(variable);
+            if (!variables->add(variable)) {
+                delete variable;
+                continue;
+            }
             ATree* initializer = owner->codeTree(field->initializer);
             if (initializer == nullptr) {
                 continue;

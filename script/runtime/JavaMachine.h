@@ -61,6 +61,14 @@ public:
     // invalid input"; a class that cannot be loaded "JavaMachine::getClass:
     // class "D" not found in file "F" at line N" (both fatal; null then).
     Class* getClass(ConstantPool* pool, int index);
+    // The superclass of the class descriptor names, for that class's
+    // construction: getClass of pool's CPN_CLASS at index while the class is
+    // marked as being built. A superclass that is the class itself, or one
+    // being built further out (the class is loaded while its own ancestry is
+    // loaded: two classes extending each other), is the fatal error
+    // "JavaMachine::getClass: cyclic inheritance involving "D"" with the
+    // superclass's descriptor; null then.
+    Class* getSuperclass(const char* descriptor, ConstantPool* pool, int index);
     // The class a type name means to asking: loaded, an array class built now,
     // one asking's pool names, or one found through "system" "lang" and
     // asking's imports (recorded in asking's pool). Fatal as getClass.
@@ -186,6 +194,9 @@ private:
     T_VmList* compileUnits;
     StringPool* stringPool;
     ConstantPool* namePool;
+    // Descriptors of the classes whose superclass is being loaded, the
+    // innermost last.
+    T_Container building;
     LogChannel machineLog;
     LogChannel scriptChannel;
     // Answers the compiler's questions with this machine's class loader.

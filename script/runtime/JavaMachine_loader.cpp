@@ -185,6 +185,28 @@ Class* JavaMachine::getClass(ConstantPool* pool, int index) {
     return nullptr;
 }
 
+Class* JavaMachine::getSuperclass(const char* descriptor, ConstantPool* pool, int index) {
+    const char* parent =
+        pool != nullptr && index >= 0 ? pool->getUtf8(pool->getClass(index)) : nullptr;
+    if (parent != nullptr && findClass(parent) == nullptr) {
+        bool cycle = descriptor != nullptr && sys_strcmp_case(parent, descriptor, false) == 0;
+        for (int i = 0; !cycle && i < building.count(); ++i) {
+            cycle = sys_strcmp_case(parent, static_cast<const char*>(building.get(i)), false) == 0;
+        }
+        if (cycle) {
+            vm_fatal("JavaMachine::getClass: cyclic inheritance involving \"%s\"", parent);
+            return nullptr;
+        }
+    }
+    if (building.push(const_cast<char*>(descriptor)) != 0) {
+        vm_fatal("JavaMachine::getClass: out of memory");
+        return nullptr;
+    }
+    Class* found = getClass(pool, index);
+    building.pop();
+    return found;
+}
+
 Class* JavaMachine::lookupClass(Class* asking, const char* name) {
     if (name == nullptr) {
         return nullptr;

@@ -6,6 +6,7 @@
 #include "resources/ResourceLoadRequest.h"
 #include "resources/res_types.h"
 #include "tests/resources/PackageFixture.h"
+#include "tests/support/HexFixture.h"
 
 #include <cstring>
 
@@ -230,5 +231,27 @@ TEST_F(PackageReadTest, ABlockPastTheEndGivesNoData) {
     request.inFlight = 1;
     ASSERT_EQ(shared->readDataAsync(texture, &request), 0);
     ASSERT_TRUE(wait_arrived(request));
+    EXPECT_EQ(request.data, nullptr);
+}
+
+// Once allocated the whole 1.3 GiB block for a background read that could
+// only fail; it arrives at once without data (tests/fixtures/findings/package/huge_block.hex).
+TEST_F(PackageReadTest, ABlockLongerThanTheFileIsRefusedBeforeAnythingIsAllocated) {
+    std::vector<uint8_t> bytes = read_hex_fixture(VARNOK_FINDINGS_DIR "/package/huge_block.hex");
+    ASSERT_EQ(bytes.size(), 55u);
+    write_file("huge.rpk", bytes);
+    ResourcePackage* package = registered("huge.rpk");
+    ASSERT_NE(package, nullptr);
+    ASSERT_EQ(package->open(), 2u);
+    Resource* mixer = res_engine.find(package->globalId(1), 0);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_EQ(mixer->dataLength, 0x54056316u);
+    EXPECT_EQ(package->readData(mixer), nullptr);
+    ResourceLoadRequest request;
+    request.inFlight = 1;
+    ASSERT_EQ(package->readDataAsync(mixer, &request), 0);
+    EXPECT_EQ(request.buffer, nullptr);
+    EXPECT_EQ(request.inFlight.load(), 0);
+    EXPECT_TRUE(request.arrived());
     EXPECT_EQ(request.data, nullptr);
 }

@@ -226,4 +226,35 @@ TEST(ScriptCompilerHookFaults, ASourceWithoutClassesIsRefused) {
     }
 }
 
+// Sources of tests/fixtures/findings/script_source/ that the fuzzer found
+// wanting: each is refused with its message.
+TEST(ScriptCompilerHookFaults, FuzzFindingsAreRefused) {
+    struct Row {
+        const char* file;
+        const char* message;
+    };
+    static const Row rows[] = {
+        // Once spun for ever in the field lookup's walk up the superclasses.
+        {"extends_itself.java",
+         "!JavaMachine::compileHook: cyclic inheritance involving \"LCar;\""},
+        // The same walk, round two classes of one source.
+        {"extend_each_other.java",
+         "!JavaMachine::compileHook: cyclic inheritance involving \"LCar;\""},
+    };
+    for (const Row& row : rows) {
+        const std::string source =
+            read_text(std::string(VARNOK_FINDINGS_DIR "/script_source/") + row.file);
+        ASSERT_FALSE(source.empty()) << row.file;
+        EXPECT_VM_FATAL(
+            {
+                WorkFolder folder("hook_finding");
+                TestCompilerHost host;
+                ScriptCompiler compiler(&host);
+                compile_text(compiler, source);
+            },
+            row.message)
+            << row.file;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "script/runtime/ConstantPool.h"
 #include "tests/script/script_machine.h"
 #include "tests/script/script_packages.h"
+#include "tests/support/HexFixture.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace {
 
 // The writer-made "system.rpk" (index 0: a root at 1 with the folder "Lang"
 // at 2, holding Object 43, Native 35, String 37, Thread 5, Base 44, Sub 45
-// extending Base, and Plain 46 without a class) and "pkg.rpk" (index 1: its
+// extending Base, Plain 46 without a class, and Ping 47 and Pong 48 extending
+// each other) and "pkg.rpk" (index 1: its
 // dependency 1 is system.rpk, under whose root it hangs Foo at 1 and the
 // folder "path" at 2 with Bar at 3). Main, loaded from a stream, imports
 // pkg:Foo and pkg:path.*.
@@ -127,6 +129,17 @@ TEST_F(LoaderTest, ASuperclassLoadsBeforeItsSubclass) {
     EXPECT_EQ(sub->countFields(0), 2);
 }
 
+// Loading a class loads its superclass first, so a class file whose class
+// extends itself, or two that extend each other, once recursed until the
+// stack ran out.
+TEST_F(LoaderTest, ACycleOfSuperclassesIsRefused) {
+    EXPECT_VM_FATAL(machine->lookupClass(mainClass, "Ping"),
+                    "!JavaMachine::getClass: cyclic inheritance involving \"LPing;\"");
+    ScriptClassSpec selfish{"Selfish", "Selfish", {}, {}, {}, "system.rpk", 49};
+    EXPECT_VM_FATAL(load({selfish}),
+                    "!JavaMachine::getClass: cyclic inheritance involving \"LSelfish;\"");
+}
+
 TEST_F(LoaderTest, LoaderFailuresEndWithTheirMessages) {
     machine->file = "LMain;";
     machine->line = 4;
@@ -215,5 +228,32 @@ TEST_F(SystemPackageTest, LookupLoadsTheOtherSystemClasses) {
         ASSERT_NE(found->getSuperclass(), nullptr);
         EXPECT_STREQ(found->getSuperclass()->getName(), row.superName);
         EXPECT_EQ(machine->findClass(row.name), found);
+    }
+}
+
+namespace {
+
+class ClassFileFindingTest : public MachineTest {};
+
+} // namespace
+
+// Class streams of tests/fixtures/findings/class_file/ that the fuzzer found
+// wanting: each ends with its message.
+TEST_F(ClassFileFindingTest, FuzzFindingsEndWithTheirMessages) {
+    struct Row {
+        const char* file;
+        const char* message;
+    };
+    static const Row rows[] = {
+        // Once left the second field's variable to leak when the report returned.
+        {"static_field_twice.hex", "!redefinition of block variable \"g\""},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::uint8_t> bytes =
+            read_hex_fixture(std::string(VARNOK_FINDINGS_DIR "/class_file/") + row.file);
+        ASSERT_FALSE(bytes.empty()) << row.file;
+        EXPECT_VM_FATAL(machine->addClass(bytes.data(), static_cast<int>(bytes.size())),
+                        row.message)
+            << row.file;
     }
 }
