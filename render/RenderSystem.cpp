@@ -5,6 +5,7 @@
 #include "platform/Mutex.h"
 #include "render/DecalRequest.h"
 #include "render/TextureRenderRequest.h"
+#include "render/rnd_pose_cache.h"
 #include "render/rnd_resource_services.h"
 #include "render/rnd_settings.h"
 
@@ -58,6 +59,8 @@ bool RenderSystem::startup(int width, int height, int bitsPerPixel, int windowed
     }
     shadowSelector = 0;
     textureLock = new Mutex(0);
+    delete rnd_pose_cache;
+    rnd_pose_cache = new PoseCache();
     rnd_render_system = this;
     return device;
 }
@@ -78,6 +81,8 @@ void RenderSystem::shutdown() {
     shadowTextures[1] = nullptr;
     delete textureLock;
     textureLock = nullptr;
+    delete rnd_pose_cache;
+    rnd_pose_cache = nullptr;
     if (rnd_render_system == this) {
         rnd_render_system = nullptr;
     }
