@@ -6,6 +6,7 @@
 // with a read-back of the 64 x 64 pixels, so the GL work is inside it.
 // Printed after the run: the ratio of the mean frame times, and the programs
 // our cache built.
+#include "bench/bench_frames.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3d8/GlDevice8.h"
@@ -298,19 +299,7 @@ void run(benchmark::State& state, double* mean) {
         state.SkipWithError("no GL context");
         return;
     }
-    scene.frame(); // first use: programs, uploads
-    double total = 0.0;
-    int frames = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        scene.frame();
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++frames;
-    }
-    *mean = frames > 0 ? total / frames : 0.0;
+    bench_time_frames(state, scene, mean);
     if constexpr (std::is_same_v<Scene, OurScene>) {
         programs = static_cast<GlDevice8*>(scene.driver->device())->programCount();
         state.counters["programs"] = programs;
@@ -333,11 +322,7 @@ BENCHMARK(FixedFunctionPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench_run_headless(&argc, argv);
     if (oursFrame > 0.0 && peerFrame > 0.0) {
         std::printf("frame time, ours / fixed function: %.2f (%.3f ms / %.3f ms); programs built: "
                     "%d\n",

@@ -101,10 +101,8 @@ MeshSection* CMS_Init(Mesh* owner, std::uint32_t flags, const MeshMaterial& mate
         section->indexSize = index_size_of(indexKind);
     }
     section->material = material;
-    const std::uint32_t m = material.flags;
-    section->blended = (m & RND_MATERIAL_TEXTURE_ALPHA) != 0 ||
-                       ((m & (RND_MATERIAL_BLEND_CLASS_2 | RND_MATERIAL_VERTEX_COLOUR)) == 0 &&
-                        material.diffuse[3] < 0.99f);
+    section->state.compile(section->material);
+    section->drawLink.material = &section->state;
     section->needsBuild = 1;
     return section;
 }
@@ -192,7 +190,8 @@ MeshSubset* CMS_Nextsubset(MeshSection* section, int* batch, MeshSubset* previou
 }
 
 int CMS_Isblended(const MeshSection* section) {
-    return section->blended;
+    // Blend class bit 0: alpha from the base texture, or translucent.
+    return (section->state.blendClass & 1u) != 0 ? 1 : 0;
 }
 
 void CMS_Release(MeshSection* section) {

@@ -2,6 +2,8 @@
 
 #include "platform/T_List.h"
 #include "render/MeshMaterial.h"
+#include "render/d3d8/DrawBatch.h"
+#include "render/d3d8/MaterialState.h"
 
 #include <cstdint>
 
@@ -89,8 +91,12 @@ public:
     MeshBatch** batches = nullptr;
     std::int32_t batchCount = 0;
     MeshMaterial material = {};
-    // Drawn with alpha blending, as fixed from the material at creation.
-    std::int32_t blended = 0;
+    // What the driver draws: the drawing code fills it from each batch, with
+    // state as its material, before drawing the batch.
+    DrawBatch drawLink = {};
+    // Compiled from the material at creation; the scene code fills the
+    // texture slots per item.
+    MaterialState state = {};
     Mesh* owner = nullptr;
     std::int32_t limit = 0; // batch vertex limit; 0 none
     std::int32_t totalVertices = 0;

@@ -4,6 +4,7 @@
 #include "host/win32/win32_window.h"
 #include "platform/Mutex.h"
 #include "render/DecalRequest.h"
+#include "render/RenderTexture.h"
 #include "render/TextureRenderRequest.h"
 #include "render/rnd_pose_cache.h"
 #include "render/rnd_resource_services.h"
@@ -150,14 +151,18 @@ void RenderSystem::renderFrame() {
         }
         node = following;
     }
-    for (node = textureRenders.first(); node != nullptr; node = node->next()) {
+    node = textureRenders.first();
+    while (node != nullptr) {
+        T_ListNode* following = node->next();
         TextureRenderRequest* request = static_cast<TextureRenderRequest*>(node);
-        // A texture that is still loading waits; drawing into a loaded one
-        // needs its helper mesh, which the texture type makes.
-        request->texture.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
+        if (renderIntoTexture(request)) {
+            delete request;
+        }
+        node = following;
     }
 
     driverHost->endSceneAndPresent();
+    rnd_release_idle_render_targets();
     textureLock->unlock();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class DecalRequest;
+class TextureRenderRequest;
 class DeviceTexture;
 class Mutex;
 class Resource;
@@ -111,6 +112,10 @@ public:
     int sceneArrayCapacity(int n) const { return sceneCapacities[n]; }
 
 private:
+    // One texture-render request: with keep-copy the texture is restored
+    // from its backup, which is saved again; without it restored and the
+    // backup freed; then its paint mesh is drawn into it. Whether it is done.
+    bool renderIntoTexture(TextureRenderRequest* request);
     // Whether the request is done (drawn, or dropped for good).
     bool bakeDecal(DecalRequest* request);
     void freeSceneArrays();

@@ -1,6 +1,8 @@
 #include "render/DecalRequest.h"
 #include "render/RenderSystem.h"
+#include "render/RenderTexture.h"
 #include "render/TextureRenderRequest.h"
+#include "resources/TextureResource.h"
 
 void RenderSystem::queueDecal(const ResourceRef& instance, const ResourceRef& targetTexture,
                               const ResourceRef& decalTexture, const Matrix4& projection,
@@ -55,6 +57,22 @@ bool RenderSystem::bakeDecal(DecalRequest* request) {
     // it has one the request stays queued.
     request->decalTexture.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
     return false;
+}
+
+bool RenderSystem::renderIntoTexture(TextureRenderRequest* request) {
+    // A texture that is still loading waits.
+    TextureData* data = res_acquire_texture(request->texture);
+    if (data == nullptr) {
+        return false;
+    }
+    if (request->keepCopy != 0) {
+        data->restoreBackup(0);
+        data->saveBackup();
+    } else {
+        data->restoreBackup(1);
+    }
+    // Until the texture can be drawn into, the request is tried again.
+    return data->texture != nullptr && data->texture->renderPaintMesh() != 0;
 }
 
 void RenderSystem::queueTextureRender(const ResourceRef& texture, std::uint32_t keepCopy) {

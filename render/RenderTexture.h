@@ -72,6 +72,12 @@ public:
     int makeRenderTarget();
     // Back to its own format once 64 frames have passed since the last use.
     void releaseRenderTarget();
+    // Draws the paint mesh into the texture through the render-target format
+    // (under a 2 x 2 orthographic projection when the size was queried, else
+    // the stored perspective), its first pass textured with the texture of
+    // the first reference, then releases the paint mesh's sections. 0 when
+    // there is no device texture or the paint mesh has no section, else 1.
+    int renderPaintMesh();
     // The detail of the level below the top one when more than one level of
     // a multi-level texture is loaded, else 0.
     float nextLevelDetail();

@@ -5,6 +5,7 @@
 #include "resources/ChunkStream.h"
 #include "resources/ResourceDescription.h"
 #include "resources/ResourceEngine.h"
+#include "resources/ResourceRef.h"
 #include "resources/ResourceServices.h"
 #include "resources/res_types.h"
 
@@ -216,4 +217,10 @@ Resource* res_make_texture(const ResourceDescriptor& descriptor, const Bound* bo
     (void)bound;
     (void)extra;
     return new TextureResource(descriptor);
+}
+
+TextureData* res_acquire_texture(ResourceRef& handle) {
+    ResourceData* data = handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
+    auto* record = dynamic_cast<TextureResource*>(handle.target());
+    return data != nullptr && record != nullptr && data == &record->data ? &record->data : nullptr;
 }

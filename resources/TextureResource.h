@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ChunkStream;
+class ResourceRef;
 class RenderTexture;
 struct Bound;
 
@@ -72,6 +73,11 @@ private:
     void readDescription(const void* bytes);
     float mapped(float value) const;
 };
+
+// The data of the texture the handle names, acquired at full detail (flags
+// ACQ_SELF): null while it is not loaded, and for a handle to anything but a
+// texture record.
+TextureData* res_acquire_texture(ResourceRef& handle);
 
 // The factory of UC_TEXTURE.
 Resource* res_make_texture(const ResourceDescriptor& descriptor, const Bound* bound,

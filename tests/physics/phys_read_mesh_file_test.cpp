@@ -74,3 +74,28 @@ TEST(MeshFile, AFileWithoutTrianglesOrOfAnUnknownVersionIsFatal) {
                   std::string("Fatal! Invalid mesh file:\r\n ") + name + "\r\n");
     }
 }
+
+// A file of meshwrite (its positions given in metres, written in
+// centimetres) reads back in metres with its triangles.
+TEST(MeshFile, ReadsTheMeshesOfMeshwriteInMetres) {
+    WorkFolder folder(folder_name());
+    std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/meshes/roundtrip.msh",
+                               "roundtrip.msh");
+    CollisionShape shape;
+    phys_read_mesh_file("roundtrip.msh", shape);
+    // Section 1: 4 vertices and 2 triangles; section 2: a box of 24 and 12.
+    ASSERT_EQ(shape.vertexCount, 28);
+    ASSERT_EQ(shape.triangleCount, 14);
+    EXPECT_FLOAT_EQ(shape.vertices[3].x, 1.5f);
+    EXPECT_FLOAT_EQ(shape.vertices[3].y, 0.25f);
+    EXPECT_FLOAT_EQ(shape.vertices[3].z, -1.0f);
+    EXPECT_EQ(shape.triangles[1].corners[0], 1u);
+    EXPECT_EQ(shape.triangles[1].corners[1], 3u);
+    EXPECT_EQ(shape.triangles[1].corners[2], 2u);
+    // The box's corners lie 0.25 m from its centre; its triangles follow
+    // the first section's four vertices.
+    EXPECT_FLOAT_EQ(shape.vertices[4].x, 0.25f);
+    EXPECT_EQ(shape.triangles[2].corners[0], 4u);
+    // x runs from the box's -0.25 to the quad's 1.5.
+    EXPECT_FLOAT_EQ(shape.halfExtents.x, 0.875f);
+}

@@ -1,6 +1,13 @@
 #include "render/DecalRequest.h"
+#include "render/Mesh.h"
 #include "render/RenderSystem.h"
+#include "render/RenderTexture.h"
 #include "render/TextureRenderRequest.h"
+#include "render/d3d8/DeviceTexture.h"
+#include "resources/ResourceFactory.h"
+#include "resources/TextureResource.h"
+#include "resources/world_frame_counter.h"
+#include "tests/render/MeshTestSupport.h"
 
 #include "tests/render/RenderSystemTestEngine.h"
 
@@ -103,6 +110,43 @@ TEST_F(RenderQueueTest, ATextureThatDoesNotLoadKeepsItsRequestQueued) {
     EXPECT_EQ(request->texture.id(), 0x10003u);
     EXPECT_EQ(request->keepCopy, 1u);
     EXPECT_EQ(request->next(), nullptr);
+}
+
+// A loaded texture's request restores the backup (keeping a saved copy with
+// keep-copy), draws the paint mesh into the texture, releases its sections
+// and goes; the texture leaves the render-target format 64 frames later.
+TEST_F(RenderQueueTest, ATextureRenderRequestDrawsThePaintMeshAndGoes) {
+    res_set_type_factory(UC_TEXTURE, res_make_texture);
+    const std::string text =
+        "sourcefile " + std::string(VARNOK_FIXTURE_DIR) + "/textures/alpha.ptx\r\n";
+    for (std::uint32_t keepCopy : {1u, 0u}) {
+        Resource* record = described(UC_TEXTURE, text);
+        record->requestedDetail = 1000.0f;
+        record->load(text.data(), 1.0f);
+        TextureData& data = static_cast<TextureResource*>(record)->data;
+        ASSERT_NE(data.texture, nullptr);
+        ASSERT_NE(data.texture->device, nullptr);
+        data.texture->querySize();
+        MeshSection* section = CM_Addsection(data.texture->paintMesh, RND_SECTION_FLAGS,
+                                             rnd_test_material(), RND_VF_QUAD, 2, 0, 1);
+        rnd_test_subset(section, 4, 6);
+        ResourceRef handle;
+        handle.bind(record);
+        rnd_system.queueTextureRender(handle, keepCopy);
+        rnd_system.renderFrame();
+        EXPECT_EQ(rnd_system.textureRenderRequests().first(), nullptr) << keepCopy;
+        EXPECT_EQ(data.texture->paintMesh->sectionCount, 0u);
+        EXPECT_EQ(data.texture->device->format, RND_FORMAT_RENDER_TARGET);
+        EXPECT_EQ(data.backup != nullptr, keepCopy != 0);
+        world_frame_counter += RND_RENDER_TARGET_IDLE_FRAMES;
+        rnd_system.renderFrame();
+        EXPECT_EQ(data.texture->device->format, data.texture->format);
+        EXPECT_NE(data.texture->format, RND_FORMAT_RENDER_TARGET);
+        EXPECT_EQ(rnd_render_target_count(), 0);
+        handle.release();
+        delete record;
+    }
+    rnd_test_wait_for_jobs();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "render/RenderTexture.h"
 
+#include "host/d3d8/Direct3DTexture8.h"
+#include "host/d3d8/d3d8_record_log.h"
 #include "platform/sys_byteorder.h"
 #include "platform/sys_file.h"
 #include "platform/sys_jpeg.h"
@@ -9,6 +11,7 @@
 #include "resources/world_frame_counter.h"
 #include "tests/platform/JobFixtures.h"
 #include "tests/render/MeshTestSupport.h"
+#include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
 #include <cstring>
@@ -295,6 +298,99 @@ TEST_F(TextureTest, SaveJpegWritesTheFirstLevel) {
     EXPECT_EQ(texture.saveJpeg(""), 0);
     RenderTexture empty(RND_TEXTURE_LEVELS, 0);
     EXPECT_EQ(empty.saveJpeg("empty.jpg"), 0);
+}
+
+// A whole image file is read and decoded once; later requests answer 1.0
+// without reading it again, in the foreground or the background.
+TEST_F(TextureTest, WholeImagesAreReadOnce) {
+    for (int background : {0, 1}) {
+        std::filesystem::copy_file(fixture("gradient.png"), "gradient.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+        RenderTexture texture(RND_TEXTURE_WHOLE, 1);
+        float reached = texture.requestDetail("gradient.png", 0.25f, background);
+        rnd_test_wait_for_jobs();
+        if (background != 0) {
+            EXPECT_EQ(reached, 0.0f);
+            reached = texture.requestDetail("gradient.png", 0.25f, background);
+        }
+        EXPECT_EQ(reached, 1.0f) << background;
+        ASSERT_NE(texture.device, nullptr);
+        EXPECT_EQ(texture.device->format, RND_FORMAT_32_ALPHA);
+        EXPECT_EQ(texture.device->levelCount(), 1);
+        EXPECT_EQ(texture.sizeQueried, 1);
+        EXPECT_EQ(texture.rect[2], 8);
+        EXPECT_EQ(texture.rect[3], 4);
+        EXPECT_EQ(first_pixel(texture.device), 0x80FF0000u);
+        std::filesystem::remove("gradient.png");
+        EXPECT_EQ(texture.requestDetail("gradient.png", 1.0f, background), 1.0f);
+        rnd_test_wait_for_jobs();
+        EXPECT_EQ(texture.requestDetail("gradient.png", 1.0f, background), 1.0f);
+        EXPECT_EQ(rnd_statistics.textures.load(), 1u);
+    }
+}
+
+// An image the loader refuses is logged (code 10000, the game goes on) and
+// leaves the texture without device texture at detail 0, for good.
+TEST_F(TextureTest, ARefusedImageIsLoggedAndStaysAtDetail0) {
+    {
+        std::FILE* file = std::fopen("broken.png", "wb");
+        std::fputs("\x89PNG but nothing of an image", file);
+        std::fclose(file);
+    }
+    RenderTexture texture(RND_TEXTURE_WHOLE, 0);
+    EXPECT_EQ(texture.requestDetail("broken.png", 1.0f, 0), 0.0f);
+    EXPECT_EQ(texture.device, nullptr);
+    EXPECT_EQ(read_text("error.log"), "Illegal texture file: broken.png\r\n");
+    EXPECT_EQ(texture.requestDetail("broken.png", 1.0f, 0), 0.0f);
+    EXPECT_EQ(read_text("error.log"), "Illegal texture file: broken.png\r\n");
+    EXPECT_EQ(rnd_statistics.textures.load(), 0u);
+}
+
+// The paint mesh is drawn into the texture once, in the render-target format
+// under the 2 x 2 projection, and its sections go.
+TEST_F(TextureTest, ThePaintMeshIsDrawnIntoTheTextureOnce) {
+    RenderTexture texture(RND_TEXTURE_LEVELS, 1);
+    EXPECT_EQ(texture.renderPaintMesh(), 0);
+    ASSERT_EQ(texture.requestDetail(fixture("alpha.ptx").c_str(), 1.0f, 0), 1.0f);
+    EXPECT_EQ(texture.renderPaintMesh(), 0);
+    texture.querySize();
+    MeshMaterial material = rnd_test_material();
+    MeshSection* section =
+        CM_Addsection(texture.paintMesh, RND_SECTION_FLAGS, material, RND_VF_QUAD, 2, 0, 1);
+    ASSERT_NE(section, nullptr);
+    rnd_test_subset(section, 4, 6);
+    d3d_record_log_clear();
+    EXPECT_EQ(texture.renderPaintMesh(), 1);
+    EXPECT_EQ(texture.device->format, RND_FORMAT_RENDER_TARGET);
+    EXPECT_EQ(texture.paintMesh->sectionCount, 0u);
+    std::vector<std::string> marks;
+    for (const std::string& line : d3d_record_log_lines()) {
+        for (const char* call : {"SetRenderTarget(", "DrawIndexedPrimitive(", "SetTransform(PROJ",
+                                 "SetRenderState(ALPHABLENDENABLE"}) {
+            if (line.rfind(call, 0) == 0) {
+                marks.push_back(line.rfind("SetRenderTarget(", 0) == 0
+                                    ? line.substr(0, line.find('.') + 1)
+                                : line.rfind("SetTransform", 0) == 0 ? std::string(call)
+                                                                     : line);
+            }
+        }
+    }
+    const std::string target = "SetRenderTarget(" + texture.device->d3dTexture->name() + ".";
+    const std::vector<std::string> expected = {
+        target,
+        "SetTransform(PROJ",
+        "SetRenderState(ALPHABLENDENABLE, 1)",
+        "DrawIndexedPrimitive(TRIANGLELIST, 0, 4, 0, 2)",
+        "SetRenderState(ALPHABLENDENABLE, 0)",
+        marks.empty() ? std::string() : marks.back(),
+    };
+    EXPECT_EQ(marks, expected);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_NE(marks.back(), target);
+    // Nothing more is queued.
+    EXPECT_EQ(texture.renderPaintMesh(), 0);
+    rnd_test_wait_for_jobs();
+    EXPECT_EQ(rnd_statistics.vertexBuffers.load(), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 ARGS = None
 
@@ -115,6 +116,44 @@ class TexWrite(unittest.TestCase):
         self.assertFalse(lit(cx + 1, cy + 1 + 2))
         # A space stays empty.
         self.assertFalse(any(lit(0 * 8 + x, 2 * 8 + y) for x in range(8) for y in range(8)))
+
+    def test_whole_images(self):
+        spec = "size 3 2\ngradient 0x80FF0000 0xFF0000FF\n"
+        tga = self.write(spec, "g.tga")
+        self.assertEqual(tga[2], 2)
+        self.assertEqual(struct.unpack_from("<HHBB", tga, 12), (3, 2, 32, 8))
+        bmp = self.write(spec, "g.bmp")
+        self.assertEqual(bmp[:2], b"BM")
+        offset = struct.unpack_from("<I", bmp, 10)[0]
+        width, height, planes, bits = struct.unpack_from("<iiHH", bmp, 18)
+        self.assertEqual((width, height, planes, bits), (3, 2, 1, 24))
+        # TGA and BMP rows from the bottom hold the same colours: BGR(A).
+        for row in range(2):
+            for x in range(3):
+                t = tga[18 + 4 * (3 * row + x):18 + 4 * (3 * row + x) + 4]
+                b = bmp[offset + 12 * row + 3 * x:offset + 12 * row + 3 * x + 3]
+                self.assertEqual(t[:3], b)
+        # Left red, right (nearly) blue; the alpha runs from 0x80 to 0xFF.
+        self.assertEqual(tuple(tga[18:22]), (0, 0, 0xFF, 0x80))
+        right = tga[18 + 8:18 + 12]
+        self.assertEqual((right[0], right[1], right[3]), (0xFF, 0, 0xFF))
+        self.assertLess(right[2], 4)
+        png = self.write(spec, "g.png")
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(png[12:16], b"IHDR")
+        self.assertEqual(struct.unpack_from(">IIBB", png, 16), (3, 2, 8, 6))
+        at, idat = 8, b""
+        while at < len(png):
+            length = struct.unpack_from(">I", png, at)[0]
+            if png[at + 4:at + 8] == b"IDAT":
+                idat += png[at + 8:at + 8 + length]
+            at += 12 + length
+        # A filter byte and four bytes a pixel in every row.
+        self.assertEqual(len(zlib.decompress(idat)), 2 * (1 + 4 * 3))
+        result, output = self.run_writer(spec, "g.gif")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, output + ": texwrite writes \".ptx\", \".png\", "
+                         "\".tga\", \".bmp\" and \".jpg\" files\n")
 
     def test_refusals(self):
         rows = [

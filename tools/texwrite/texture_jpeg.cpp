@@ -6,7 +6,8 @@
 #include <jpeglib.h>
 
 std::vector<std::uint8_t> texture_jpeg(const std::vector<std::uint32_t>& pixels, int width,
-                                       int height, int quality, bool grey, int shift) {
+                                       int height, int quality, bool grey, int shift,
+                                       bool fullColour) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -20,6 +21,10 @@ std::vector<std::uint8_t> texture_jpeg(const std::vector<std::uint32_t>& pixels,
     info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    for (int c = 0; fullColour && c < info.num_components; ++c) {
+        info.comp_info[c].h_samp_factor = 1;
+        info.comp_info[c].v_samp_factor = 1;
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {

@@ -1,10 +1,13 @@
 // texwrite SPEC OUTPUT: writes a texture file from a text image spec
 // (tools/texwrite/TextureSpec.h); the output's extension picks the form:
-// ".ptx" a multi-level file of JPEG levels, ".jpg" a baseline JPEG file. A
+// ".ptx" a multi-level file of JPEG levels, ".jpg" a baseline JPEG file,
+// ".png" an RGBA PNG, ".tga" a 32-bit TGA (type 2, rows from the bottom),
+// ".bmp" a 24-bit BMP (rows from the bottom). A
 // fault is reported as "<spec>:<line>: <message>" (or "<spec>: <message>")
 // with exit status 1, and then no output file exists.
 
 #include "tools/texwrite/TextureSpec.h"
+#include "tools/texwrite/image_files.h"
 #include "tools/texwrite/texture_files.h"
 #include "tools/texwrite/texture_jpeg.h"
 #include "tools/tool_output.h"
@@ -53,8 +56,18 @@ int main(int argc, char** argv) {
     } else if (ext == "jpg") {
         bytes = texture_jpeg(spec.pixels(spec.width, spec.height), spec.width, spec.height,
                              spec.quality, false, 0);
+    } else if (ext == "png") {
+        bytes = texture_png(spec.pixels(spec.width, spec.height), spec.width, spec.height,
+                            TEXTURE_PNG_RGBA);
+    } else if (ext == "tga") {
+        bytes = texture_tga(spec.pixels(spec.width, spec.height), spec.width, spec.height, 32,
+                            false, false);
+    } else if (ext == "bmp") {
+        bytes =
+            texture_bmp(spec.pixels(spec.width, spec.height), spec.width, spec.height, 24, false);
     } else {
-        return tool_refuse(output, output + ": texwrite writes \".ptx\" and \".jpg\" files");
+        return tool_refuse(output, output + ": texwrite writes \".ptx\", \".png\", \".tga\", "
+                                            "\".bmp\" and \".jpg\" files");
     }
     if (bytes.empty() || tool_write_output(output, bytes) < 0) {
         return tool_refuse(output, output + ": cannot write the texture");
