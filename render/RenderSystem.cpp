@@ -6,6 +6,7 @@
 #include "render/DecalRequest.h"
 #include "render/RenderTexture.h"
 #include "render/TextureRenderRequest.h"
+#include "render/rnd_pose_cache.h"
 #include "render/rnd_resource_services.h"
 #include "render/rnd_settings.h"
 
@@ -59,6 +60,8 @@ bool RenderSystem::startup(int width, int height, int bitsPerPixel, int windowed
     }
     shadowSelector = 0;
     textureLock = new Mutex(0);
+    delete rnd_pose_cache;
+    rnd_pose_cache = new PoseCache();
     rnd_render_system = this;
     return device;
 }
@@ -79,6 +82,8 @@ void RenderSystem::shutdown() {
     shadowTextures[1] = nullptr;
     delete textureLock;
     textureLock = nullptr;
+    delete rnd_pose_cache;
+    rnd_pose_cache = nullptr;
     if (rnd_render_system == this) {
         rnd_render_system = nullptr;
     }
