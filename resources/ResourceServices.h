@@ -167,6 +167,12 @@ struct ResourceServices {
     // with null. Empty: the caller only unlinks the object.
     void (*deleteView)(DualListNode* object);
 
+    // World: the game object's answer to getInfo code (GameWorld::getInfo);
+    // 0 for none. A camera view asks code 23 of its world root's owner with
+    // the token (TOKEN_RESOURCE) of a handle to set to the world's render
+    // instance, valid during the call; non-zero when set. Empty: 0.
+    int (*gameInfo)(ResourceRef& object, int code, int argument);
+
     // Renderer: the system fog as it is set now; read when a camera type is
     // created. Empty: start 0, end 0, colour 0.
     void (*systemFog)(ResourceFog* fog);
