@@ -4,22 +4,24 @@
 
 namespace {
 
-RenderViewport* find_in(const T_List& list, std::uint32_t id) {
-    for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
-        RenderViewport* viewport = static_cast<RenderViewport*>(node);
-        if (viewport->viewport.id() == id) {
-            return viewport;
-        }
+// The viewport of a camera operation's handle: for a viewport resource its
+// renderer viewport (null when it has none) and the answer 0; a sound mixer
+// answers 1, anything else 0, with no viewport.
+RenderViewport* camera_viewport(RenderSystem& system, ResourceRef& handle, int* answer) {
+    Resource* resource = handle.getResource();
+    *answer = resource != nullptr && resource->type == UC_SOUNDMIXER ? 1 : 0;
+    if (resource == nullptr || resource->type != UC_VIEWPORT) {
+        return nullptr;
     }
-    return nullptr;
+    return system.findViewport(handle);
 }
 
 } // namespace
 
 void RenderSystem::addCamera(const ResourceRef& viewportHandle, ResourceRef& camera) {
-    RenderViewport* viewport = find_in(active, viewportHandle.id());
+    RenderViewport* viewport = rnd_viewport_in(active, viewportHandle.id());
     if (viewport == nullptr) {
-        viewport = find_in(inactive, viewportHandle.id());
+        viewport = rnd_viewport_in(inactive, viewportHandle.id());
     }
     if (viewport != nullptr) {
         viewport->findOrCreateView(camera);
@@ -35,37 +37,19 @@ void RenderSystem::removeCamera(const ResourceRef& viewportHandle, const Resourc
 
 int RenderSystem::activateCamera(ResourceRef& viewportHandle, const ResourceRef& camera,
                                  void* /*reserved*/, std::int32_t order) {
-    Resource* resource = viewportHandle.getResource();
-    if (resource == nullptr) {
-        return 0;
+    int answer = 0;
+    if (RenderViewport* viewport = camera_viewport(*this, viewportHandle, &answer)) {
+        viewport->activateView(camera, order);
     }
-    if (resource->type == UC_SOUNDMIXER) {
-        return 1;
-    }
-    if (resource->type == UC_VIEWPORT) {
-        RenderViewport* viewport = findViewport(viewportHandle);
-        if (viewport != nullptr) {
-            viewport->activateView(camera, order);
-        }
-    }
-    return 0;
+    return answer;
 }
 
 int RenderSystem::deactivateCamera(ResourceRef& viewportHandle, const ResourceRef& camera) {
-    Resource* resource = viewportHandle.getResource();
-    if (resource == nullptr) {
-        return 0;
+    int answer = 0;
+    if (RenderViewport* viewport = camera_viewport(*this, viewportHandle, &answer)) {
+        viewport->deactivateView(camera);
     }
-    if (resource->type == UC_SOUNDMIXER) {
-        return 1;
-    }
-    if (resource->type == UC_VIEWPORT) {
-        RenderViewport* viewport = findViewport(viewportHandle);
-        if (viewport != nullptr) {
-            viewport->deactivateView(camera);
-        }
-    }
-    return 0;
+    return answer;
 }
 
 CameraView* RenderSystem::lastCameraView(RenderViewport* viewport) {

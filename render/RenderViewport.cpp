@@ -24,7 +24,7 @@ std::int32_t to_pixel(float value) {
     return static_cast<std::int32_t>(value);
 }
 
-CameraView* find_in(const T_List& list, std::uint32_t id) {
+CameraView* find_view(const T_List& list, std::uint32_t id) {
     for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
         CameraView* view = static_cast<CameraView*>(node);
         if (view->camera.id() == id) {
@@ -46,6 +46,16 @@ void delete_dead_views(T_List& list) {
 }
 
 } // namespace
+
+RenderViewport* rnd_viewport_in(const T_List& list, std::uint32_t id) {
+    for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
+        RenderViewport* viewport = static_cast<RenderViewport*>(node);
+        if (viewport->viewport.id() == id) {
+            return viewport;
+        }
+    }
+    return nullptr;
+}
 
 RenderViewport::RenderViewport(const ResourceRef& handle, const RenderViewportParams& params)
     : left(params.left), top(params.top), width(params.width), height(params.height) {
@@ -79,9 +89,9 @@ void RenderViewport::releaseViews() {
 }
 
 CameraView* RenderViewport::findOrCreateView(ResourceRef& camera) {
-    CameraView* view = find_in(inactiveViews, camera.id());
+    CameraView* view = find_view(inactiveViews, camera.id());
     if (view == nullptr) {
-        view = find_in(activeViews, camera.id());
+        view = find_view(activeViews, camera.id());
     }
     if (view != nullptr) {
         return view;
@@ -98,14 +108,14 @@ CameraView* RenderViewport::findOrCreateView(ResourceRef& camera) {
 }
 
 CameraView* RenderViewport::findView(const ResourceRef& camera) {
-    CameraView* view = find_in(activeViews, camera.id());
-    return view != nullptr ? view : find_in(inactiveViews, camera.id());
+    CameraView* view = find_view(activeViews, camera.id());
+    return view != nullptr ? view : find_view(inactiveViews, camera.id());
 }
 
 CameraView* RenderViewport::activateView(const ResourceRef& camera, std::int32_t newOrder) {
-    CameraView* view = find_in(inactiveViews, camera.id());
+    CameraView* view = find_view(inactiveViews, camera.id());
     if (view == nullptr) {
-        return find_in(activeViews, camera.id());
+        return find_view(activeViews, camera.id());
     }
     view->setOrder(newOrder);
     view->enableClear();
@@ -123,7 +133,7 @@ CameraView* RenderViewport::activateView(const ResourceRef& camera, std::int32_t
 }
 
 void RenderViewport::deactivateView(const ResourceRef& camera) {
-    CameraView* view = find_in(activeViews, camera.id());
+    CameraView* view = find_view(activeViews, camera.id());
     if (view == nullptr) {
         return;
     }

@@ -88,3 +88,6 @@ public:
     float pixelWidth = 0.0f;
     float pixelHeight = 0.0f;
 };
+
+// The viewport of the list whose resource id is id; null when none.
+RenderViewport* rnd_viewport_in(const T_List& list, std::uint32_t id);

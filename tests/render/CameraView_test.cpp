@@ -1,8 +1,10 @@
 #include "render/CameraView.h"
 
+#include "platform/sys_token.h"
 #include "render/OcclusionBuffer.h"
 #include "render/RenderViewport.h"
 #include "render/rnd_statistics.h"
+#include "resources/GameInstanceResource.h"
 #include "tests/fixtures/glm_bridge.h"
 #include "tests/render/CameraViewTest.h"
 
@@ -481,6 +483,98 @@ TEST_F(CameraViewRender, OcclusionStartsFromTheCamera) {
     // at (3, -10) to the right.
     EXPECT_NEAR(rnd_occlusion_buffer->angleOf(0.0f, -4.0f), 0.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(rnd_occlusion_buffer->angleOf(3.0f, -10.0f)), 1.5707964f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+using CameraViewWorld = CameraViewTest;
+
+// The getInfo answers of the world root's owner: code 23 binds the handle
+// the token names to the world's render instance when the owner answers.
+struct InfoRecord {
+    int calls = 0;
+    int code = 0;
+    int answer = 0;
+    Resource* world = nullptr;
+};
+InfoRecord info_record;
+
+int recorded_info(ResourceRef& /*object*/, int code, int argument) {
+    ++info_record.calls;
+    info_record.code = code;
+    auto* handle = static_cast<ResourceRef*>(sys_token_get(argument, TOKEN_RESOURCE));
+    if (info_record.answer != 0 && handle != nullptr) {
+        handle->bind(info_record.world);
+    }
+    return info_record.answer;
+}
+
+TEST_F(CameraViewWorld, TheWorldRootsOwnerNamesTheWorldsRenderInstance) {
+    static const struct {
+        const char* name;
+        bool native;
+        int answer;
+        bool bound;
+    } rows[] = {
+        {"no native instance", false, 23, false},
+        {"getInfo fails", true, 0, false},
+        {"getInfo answers", true, 1, true},
+    };
+    res_services.gameInfo = recorded_info;
+    Resource* type = cameraType(90.0f, 0.0f);
+    Resource* world = instanceOf(cameraType(60.0f, 0.0f), placement(0, 0, 0, 0, 0));
+    Resource* before = instanceOf(type, placement(0, 0, 0, 0, 0));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResourceDescriptor descriptor;
+        descriptor.type = UC_IGAME;
+        descriptor.flags = RIF_INSTANCE | RIF_WORLDTREEROOT;
+        descriptor.id = res_engine.allocRuntimeId();
+        auto* owner = static_cast<GameInstanceResource*>(
+            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr));
+        descriptor.id = res_engine.allocRuntimeId();
+        auto* rootRecord = static_cast<GameInstanceResource*>(
+            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr));
+        owner->markLoaded();
+        rootRecord->markLoaded();
+        rootRecord->data.owner.bind(owner);
+        NativeInstance* stand = reinterpret_cast<NativeInstance*>(&info_record);
+        owner->data.nativeInstance = row.native ? stand : nullptr;
+        ResourceRef rootHandle;
+        rootHandle.bind(rootRecord);
+        ResourceRef typeHandle;
+        typeHandle.bind(type);
+        std::uint32_t ids[1] = {0};
+        Resource* camera = res_create_render_instance(rootHandle, typeHandle, nullptr, 1, ids);
+        ASSERT_EQ(camera->parentRecord(), rootRecord);
+        RenderViewport* target = viewport(0.0f, 0.0f, 1.0f, 1.0f);
+        CameraView* view = activeView(target, camera);
+        ASSERT_NE(view, nullptr);
+        ResourceRef earlier;
+        earlier.bind(before);
+        view->worldInstance.assign(earlier);
+
+        info_record = InfoRecord();
+        info_record.answer = row.answer;
+        info_record.world = world;
+        view->setupCamera(1.0f);
+        EXPECT_EQ(view->worldRoot.id(), rootRecord->id);
+        EXPECT_EQ(info_record.calls, row.native ? 1 : 0);
+        if (row.native) {
+            EXPECT_EQ(info_record.code, 23);
+        }
+        if (row.bound) {
+            EXPECT_EQ(view->worldInstance.id(), world->id);
+            EXPECT_EQ(view->worldType.id(), instanceData(world).renderType.id());
+            EXPECT_TRUE(view->worldType.target()->isLoaded());
+        } else {
+            EXPECT_EQ(view->worldInstance.id(), before->id);
+            EXPECT_EQ(view->worldType.id(), 0u);
+        }
+        owner->data.nativeInstance = nullptr;
+    }
 }
 
 } // namespace
