@@ -12,8 +12,8 @@ struct PoseCacheEntry {
     std::uint32_t id;
     const Skeleton* skeleton;
     float t;
-    int count;          // matrices held, one a bone of the skeleton
-    Matrix4* matrices;  // owned
+    int count;         // matrices held, one a bone of the skeleton
+    Matrix4* matrices; // owned
     PoseCacheEntry* next;
 };
 
