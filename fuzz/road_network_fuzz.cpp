@@ -1,7 +1,8 @@
 // Road network files through the traffic manager's loader, as the ground loads
 // the file its creation text names, then its setup, the nearest-crossing
-// query and route requests between the points the bytes left over name, so a
-// network that loads is also walked.
+// query and route requests between the points the bytes left over name, and
+// a few seconds of frames with every road refreshed as its road object would,
+// so a network that loads is also walked and its elements run.
 
 #include "traffic/CarContainer.h"
 
@@ -57,5 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     container.startDirection(s, g);
+    // 20 s of frames: tracks switch on, crossings claim and cool down, light
+    // crossings change their lamps; after 15 s the roads are no longer
+    // refreshed, so everything switches off again.
+    for (int frame = 1; frame <= 200; ++frame) {
+        if (frame <= 150) {
+            for (int r = 0; r < container.roads.size(); ++r) {
+                container.roads.at(r)->refresh();
+            }
+        }
+        container.update(float(frame) * 0.1f);
+    }
     return 0;
 }

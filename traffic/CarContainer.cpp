@@ -1,5 +1,7 @@
 #include "traffic/CarContainer.h"
 
+#include "traffic/traffic_statistics.h"
+
 #include "platform/sys_memory.h"
 
 namespace {
@@ -14,6 +16,9 @@ CarContainer::CarContainer() {
 
 CarContainer::~CarContainer() {
     resetNetwork();
+    sys_free(events);
+    events = nullptr;
+    eventCapacity = 0;
     if (current_container == this) {
         current_container = nullptr;
     }
@@ -28,6 +33,16 @@ void CarContainer::makeCurrent() {
 }
 
 void CarContainer::resetNetwork() {
+    // The tracks that go while switched on no longer count as active.
+    for (TrafficTrack* t = activeTracks; t != listEnd<TrafficTrack>(); t = t->nextActive) {
+        if (t->active && traffic_statistics.activeTracks > 0) {
+            --traffic_statistics.activeTracks;
+        }
+    }
+    activeTracks = listEnd<TrafficTrack>();
+    activeCrossings = listEnd<TrafficCrossing>();
+    activeLights = listEnd<TrafficLightCrossing>();
+    eventCount = 0;
     crossings.reset(1);
     lightCrossings.reset(1);
     roads.reset(1);

@@ -11,11 +11,19 @@
 
 #include <cstdint>
 
+// A pending event of the manager's heap: due is a clock time.
+struct TrafficEvent {
+    float due;
+    TrafficTrack* track;
+};
+
 // The traffic manager of a city ground: it owns the road network (its element
-// pools, flag bytes and road weight limit) and plans routes over it. One
-// container is current at a time; its constructor, loadNetwork and setup make
-// it the current one, through which the network's elements reach it. Created
-// and destroyed by the ground; game thread only.
+// pools, flag bytes and road weight limit), plans routes over it and steps
+// its elements once per frame: due track events, then the active crossings,
+// light crossings and tracks. One container is current at a time; its
+// constructor, loadNetwork, setup and update make it the current one, through
+// which the network's elements reach it (its clock, active lists and event
+// heap). Created and destroyed by the ground; game thread only.
 class CarContainer {
 public:
     CarContainer();
@@ -39,11 +47,22 @@ public:
     // record are not read.
     int loadNetwork(const void* data, int length);
 
-    // Sets the clock, gives every road's segments twice its track count as
-    // spare value, takes the largest as the road weight limit and makes the
-    // flag bytes: one per index from 0 to the largest positive road flag
-    // index, byte 0 is 0 and the others 1.
+    // Sets the clock and sets every element up: crossings (radius, path
+    // states, priority threshold), light crossings (also their phases),
+    // roads (twice their track count as spare value; the largest is the road
+    // weight limit) and tracks (capacity, occupied length, first events).
+    // Then makes the flag bytes: one per index from 0 to the largest
+    // positive road flag index, byte 0 is 0 and the others 1.
     void setup(float time);
+
+    // The per-frame step at the given clock time: due events (those strictly
+    // before it, earliest first), then every active crossing, light crossing
+    // and track, each leaving its list when its step says so.
+    void update(float time);
+
+    // Puts {clock + delay, track} into the event heap and counts it on the
+    // track. 0, or -1 when the heap cannot grow (nothing is scheduled).
+    int scheduleEvent(float delay, TrafficTrack* track);
 
     // 1 when an element with flag index k is closed: k > 0 reads byte k, k < 0
     // the inverse of byte -k, 0 byte 0. An index beyond the flag bytes reads
@@ -77,12 +96,47 @@ public:
     // The largest road spare value (twice the road's track count).
     float roadWeightLimit = 0.0f;
 
+    // The active lists: records linked through their own link field, the
+    // last one linking to listEnd() and an unlisted one's link null.
+    TrafficTrack* activeTracks = listEnd<TrafficTrack>();
+    TrafficCrossing* activeCrossings = listEnd<TrafficCrossing>();
+    TrafficLightCrossing* activeLights = listEnd<TrafficLightCrossing>();
+    // The event heap: the earliest due time at 0, each entry due no earlier
+    // than its parent.
+    TrafficEvent* events = nullptr;
+    int eventCount = 0;
+    int eventCapacity = 0;
+
+    // The end mark of the active lists: the container's own address, never
+    // a record.
+    template <typename T>
+    T* listEnd() const {
+        return reinterpret_cast<T*>(const_cast<CarContainer*>(this));
+    }
+    // Puts record at the front of the active list at head (linked through
+    // link) unless it is listed.
+    template <typename T>
+    static void enlist(T** head, T* T::*link, T* record) {
+        if (record->*link == nullptr) {
+            record->*link = *head;
+            *head = record;
+        }
+    }
+
     // At most this many flag bytes are kept: every index beyond reads as its
     // byte would, so a larger index in a file costs no memory.
     static constexpr int kMaxFlagBytes = 65536;
 
+    // The heap grows by this many entries at a time.
+    static constexpr int kEventGrowth = 1024;
+
 private:
     void makeCurrent();
-    // Destroys every element and frees the pools and the flag bytes.
+    // Destroys every element and frees the pools and the flag bytes; the
+    // active lists and the event heap, which name elements, are emptied.
     void resetNetwork();
+    // Runs the events due strictly before the clock.
+    void runDueEvents();
+    // Removes the earliest event.
+    void popEvent();
 };

@@ -208,9 +208,11 @@ bool NetworkReader::crossing(TrafficCrossing* c) {
     }
     if (pathCount > 0) {
         c->paths = alloc_array<CrossingPath>(pathCount);
-        if (c->paths == nullptr) {
+        c->pathStates = alloc_array<CrossingPathState>(pathCount);
+        if (c->paths == nullptr || c->pathStates == nullptr) {
             return false;
         }
+        sys_zero(c->pathStates, unsigned(pathCount * sizeof(CrossingPathState)));
         c->pathCount = int(pathCount);
         for (std::uint32_t i = 0; i < pathCount; ++i) {
             CrossingPath& p = c->paths[i];
@@ -291,8 +293,16 @@ bool NetworkReader::read() {
         }
     }
     for (int i = 0; i < net.lightCrossings.size(); ++i) {
-        if (!crossing(net.lightCrossings.at(i))) {
+        TrafficLightCrossing* light = net.lightCrossings.at(i);
+        if (!crossing(light)) {
             return false;
+        }
+        if (light->armCount > 0) {
+            light->armPhases = alloc_array<int>(std::uint64_t(light->armCount));
+            if (light->armPhases == nullptr) {
+                return false;
+            }
+            sys_zero(light->armPhases, unsigned(light->armCount * sizeof(int)));
         }
     }
     for (int i = 0; i < net.roads.size(); ++i) {

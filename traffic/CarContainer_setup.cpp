@@ -5,6 +5,14 @@
 void CarContainer::setup(float time) {
     makeCurrent();
     clock = time;
+    for (int i = 0; i < crossings.size(); ++i) {
+        crossings.at(i)->setup();
+    }
+    for (int i = 0; i < lightCrossings.size(); ++i) {
+        TrafficLightCrossing* light = lightCrossings.at(i);
+        light->setup();
+        light->setupLamps(time);
+    }
     roadWeightLimit = 0.0f;
     int largestFlag = 0;
     for (int i = 0; i < roads.size(); ++i) {
@@ -17,6 +25,9 @@ void CarContainer::setup(float time) {
         if (road->flagIndex > largestFlag) {
             largestFlag = road->flagIndex;
         }
+    }
+    for (int i = 0; i < tracks.size(); ++i) {
+        tracks.at(i)->setup(time);
     }
 
     sys_free(flagBytes);

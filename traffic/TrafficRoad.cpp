@@ -6,6 +6,12 @@ void TrafficRoad::detachObject() {
     object.release();
 }
 
+void TrafficRoad::refresh() {
+    for (TrafficTrack* t = firstTrack; t != nullptr; t = t->nextTrack) {
+        t->activate();
+    }
+}
+
 int TrafficRoad::kind() const {
     return TRAFFIC_KIND_ROAD;
 }
