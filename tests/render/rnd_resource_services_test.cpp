@@ -1,18 +1,29 @@
 #include "render/rnd_resource_services.h"
 
+#include "host/d3d8/Direct3DDevice8.h"
 #include "platform/sys_byteorder.h"
 #include "platform/sys_file.h"
 #include "platform/sys_memory.h"
 #include "render/Mesh.h"
+#include "render/MeshBatch.h"
 #include "render/MeshSection.h"
 #include "render/RenderSystem.h"
+#include "render/RenderTexture.h"
+#include "render/d3d8/DeviceTexture.h"
+#include "render/d3d8/RenderDriver.h"
+#include "render/rnd_draw_record.h"
 #include "render/rnd_material_bytes.h"
+#include "render/rnd_settings.h"
 #include "render/rnd_statistics.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/MeshResource.h"
+#include "resources/ResourceEngine.h"
 #include "resources/ResourceFactory.h"
 #include "resources/ResourceServices.h"
+#include "resources/TextureResource.h"
 #include "resources/ViewportResource.h"
+#include "tests/render/MeshTestSupport.h"
+#include "tests/render/RenderDrawFixtures.h"
 #include "tests/render/RenderSystemTestEngine.h"
 
 namespace {
@@ -247,6 +258,132 @@ TEST(MeshMaterialHeader, ReadHeaderCopiesItsSizeAndKeepsTheDefaults) {
     EXPECT_EQ(m.bones[2], -1);
     EXPECT_EQ(m.vertexSize, 0);
     EXPECT_EQ(rnd_material_read_header(&m, header, 3), -1);
+}
+
+// A package of rpkwrite naming a box mesh of meshwrite and a six-level
+// texture of texwrite loads over frames on headless GL: the box drawn with
+// the texture shows texel x vertex colour in the screenshot at every level
+// the texture climbs to, up to the "texture_size" clamp of 4.
+class TogetherTest : public RenderSystemTest {
+protected:
+    void SetUp() override {
+        RenderSystemTest::SetUp();
+        setenv("VARNOK_D3D", "gl", 1);
+        res_set_type_factory(UC_MESH, res_make_mesh);
+        res_set_type_factory(UC_TEXTURE, res_make_texture);
+        rnd_texture_size = 4;
+        rnd_statistics.reset();
+        ASSERT_TRUE(rnd_system.startup(64, 64, 32, 1));
+    }
+
+    // The box's centre pixel of a drawn and presented frame, 0xAARRGGBB,
+    // from the TGA screenshot (rows from the top, blue, green, red).
+    std::uint32_t drawBox(MeshSection* section, DeviceTexture* texture) {
+        RenderDriver* driver = rnd_driver;
+        driver->beginScene();
+        driver->clear(true, true, 0xFF000000u);
+        Direct3DDevice8* device = driver->device();
+        device->setRenderState(D3DRS_LIGHTING, 0);
+        device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        driver->setViewMatrix(rnd_test_identity(), nullptr);
+        // The box (20 x 10 x 10 render units) fills the middle of the view.
+        Matrix4 projection = rnd_test_identity();
+        projection.m[0][0] = 1.0f / 20.0f;
+        projection.m[1][1] = 1.0f / 20.0f;
+        projection.m[2][2] = -0.01f;
+        driver->setProjectionMatrix(projection);
+        driver->setWorldMatrix(rnd_test_identity());
+        section->state.textures[RND_SLOT_BASE] = texture;
+        DrawBatch& record = section->drawLink;
+        for (int n = 0; n < section->batchCount; ++n) {
+            MeshBatch* batch = section->batches[n];
+            record.vertices = batch->vertexBuffer;
+            record.indices = batch->indexBuffer;
+            record.vertexCount = static_cast<std::uint16_t>(batch->builtVertices);
+            record.triangleCount = static_cast<std::uint16_t>(batch->builtIndices / 3);
+            rnd_draw_record(&record);
+        }
+        driver->endScene();
+        driver->present();
+        EXPECT_EQ(rnd_system.saveScreenshot("shot.tga"), 1);
+        // The screenshot holds the screen, the window's client area at its
+        // top left.
+        std::vector<std::uint8_t> shot = file_bytes("shot.tga");
+        const std::size_t width = shot.size() >= 18 ? sys_read_u16le(&shot[12]) : 0;
+        const std::size_t height = shot.size() >= 18 ? sys_read_u16le(&shot[14]) : 0;
+        if (width < 64 || height < 64 || shot.size() != 18 + width * height * 3) {
+            ADD_FAILURE() << "screenshot of " << shot.size() << " bytes";
+            return 0;
+        }
+        const std::uint8_t* p = &shot[18 + 3 * (32 * width + 32)];
+        return 0xFF000000u | static_cast<std::uint32_t>(p[2]) << 16 |
+               static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+    }
+};
+
+TEST_F(TogetherTest, APackagedBoxShowsItsTextureAsItsLevelsClimb) {
+    sys_file_copy((std::string(VARNOK_FIXTURE_DIR) + "/packages/box.rpk").c_str(), "box.rpk");
+    sys_file_copy(mesh_fixture("box.msh").c_str(), "box.msh");
+    sys_file_copy((std::string(VARNOK_FIXTURE_DIR) + "/textures/box.ptx").c_str(), "box.ptx");
+    ResourceRef mesh;
+    ResourceRef texture;
+    mesh.set(res_engine.idInPackage("box.rpk", 1));
+    texture.set(res_engine.idInPackage("box.rpk", 2));
+    ASSERT_NE(mesh.target(), nullptr);
+    ASSERT_NE(texture.target(), nullptr);
+    // Vertex colour (255, 128, 64) of the box times the texel (128, 255, 255).
+    const std::uint32_t expected = 0xFF808040u;
+    // Queued loads (a nonzero distance factor) over frames: first the mesh,
+    // read and built by the engine's loads and updates.
+    auto frame = [] {
+        res_engine.processLoads();
+        res_engine.processUpdates();
+        rnd_system.renderFrame();
+        rnd_test_wait_for_jobs();
+    };
+    MeshData* meshData = nullptr;
+    for (int n = 0; n < 50 && (meshData == nullptr || meshData->mesh == nullptr ||
+                               CM_Countdirty(meshData->mesh) != 0);
+         ++n) {
+        meshData = static_cast<MeshData*>(mesh.acquire(ACQ_SELF, 1.0f, 1.0f, 0.0f));
+        frame();
+    }
+    ASSERT_NE(meshData, nullptr);
+    ASSERT_NE(meshData->mesh, nullptr);
+    ASSERT_EQ(CM_Countdirty(meshData->mesh), 0);
+    ASSERT_EQ(meshData->mesh->sectionCount, 1u);
+    // Then the texture, its detail asked for as a drawn object asks each
+    // frame; the box is drawn at each new level.
+    std::vector<int> shown;
+    for (int n = 0; n < 400 && shown.size() < 4; ++n) {
+        texture.target()->requestDetail(1.0f);
+        auto* textureData = static_cast<TextureData*>(texture.acquire(ACQ_SELF, 1.0f, 1.0f, 0.0f));
+        frame();
+        if (textureData == nullptr || textureData->texture == nullptr ||
+            textureData->texture->device == nullptr) {
+            continue;
+        }
+        // The levels that are there (a level on its way has detail 0).
+        RenderTexture* object = textureData->texture;
+        int levels = 0;
+        while (levels < object->loadedLevelCount() && object->levels[levels].detail > 0.0f) {
+            ++levels;
+        }
+        if (levels == 0 || (!shown.empty() && shown.back() == levels)) {
+            continue;
+        }
+        std::uint32_t pixel = drawBox(meshData->mesh->sections[0], object->device);
+        EXPECT_TRUE(rnd_test_near(pixel, expected, 6))
+            << std::hex << pixel << " at " << std::dec << levels << " levels";
+        shown.push_back(levels);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4}));
+    auto* record = static_cast<TextureResource*>(texture.target());
+    EXPECT_EQ(record->data.texture->device->levelCount(), 4);
+    EXPECT_GT(rnd_statistics.textureBytes.load(), 0u);
+    EXPECT_GT(rnd_statistics.meshVertices.load(), 0u);
+    mesh.release();
+    texture.release();
 }
 
 } // namespace
