@@ -56,19 +56,8 @@ protected:
         rnd_remove_binding_cache_services();
     }
 
-    // A run-time record of type described by text, acquired at once.
     static Resource* described(uint32_t type, const std::string& text) {
-        ResourceDescriptor descriptor;
-        descriptor.type = type;
-        descriptor.id = res_engine.allocRuntimeId();
-        void* bytes = sys_alloc(static_cast<int>(text.size()));
-        std::memcpy(bytes, text.data(), text.size());
-        descriptor.dataOffset = reinterpret_cast<uintptr_t>(bytes);
-        descriptor.dataLength = static_cast<uint32_t>(text.size());
-        Resource* record =
-            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
-        record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-        return record;
+        return rnd_test_loaded_record(type, text);
     }
     static std::string fixture(const char* name) {
         return std::string(VARNOK_FIXTURE_DIR) + "/animation/" + name;
