@@ -7,6 +7,7 @@
 // Printed after the run: the ratio of the mean frame times, and the programs
 // our cache built.
 #include "bench/bench_frames.h"
+#include "bench/bench_gl_peer.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3d8/GlDevice8.h"
@@ -193,33 +194,18 @@ struct FixedFunction {
     X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                \
     X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                 \
     X(void, glFrontFace, (GLenum))
-#define PEER_MEMBER(result, name, arguments) result(*name) arguments = nullptr;
-    PEER_FUNCTIONS(PEER_MEMBER)
-#undef PEER_MEMBER
+    PEER_FUNCTIONS(BENCH_GL_MEMBER)
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    BenchGlWindow gl;
     glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -5));
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kSize * kSize);
 
     bool start(const Cube& cube) {
-        window =
-            SDL_CreateWindow("fixed", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-        if (context == nullptr) {
+        if (!gl.open("fixed", kSize, 2, 1, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY, 24)) {
             return false;
         }
-        SDL_GL_MakeCurrent(window, context);
         bool complete = true;
-#define PEER_LOAD(result, name, arguments)                                                         \
-    name = reinterpret_cast<result(*) arguments>(SDL_GL_GetProcAddress(#name));                    \
-    complete = complete && name != nullptr;
-        PEER_FUNCTIONS(PEER_LOAD)
-#undef PEER_LOAD
+        PEER_FUNCTIONS(BENCH_GL_LOAD)
         if (!complete) {
             return false;
         }
@@ -267,7 +253,7 @@ struct FixedFunction {
     }
 
     void frame() {
-        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_MakeCurrent(gl.window, gl.context);
         glClearColor(0.125f, 0.19f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // The light along (0, -0.6, -0.8) in world space, placed under the view.
@@ -279,15 +265,13 @@ struct FixedFunction {
             glLoadMatrixf(glm::value_ptr(modelView));
             glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
         }
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(gl.window);
         glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
 
     void stop() {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
+        gl.close();
     }
 };
 

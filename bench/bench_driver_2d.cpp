@@ -10,6 +10,7 @@
 // Printed after the run: the ratio of the mean frame times (ours on GL over
 // the bare program) and the record backend's mean frame time.
 #include "bench/bench_frames.h"
+#include "bench/bench_gl_peer.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/d3d8_gl_functions.h"
 #include "host/d3d8/d3d8_record_log.h"
@@ -222,9 +223,7 @@ struct BareGl {
     X(void, glUniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                              \
     X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                \
     X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))
-#define PEER_MEMBER(result, name, arguments) result(*name) arguments = nullptr;
-    PEER_FUNCTIONS(PEER_MEMBER)
-#undef PEER_MEMBER
+    PEER_FUNCTIONS(BENCH_GL_MEMBER)
 
     struct Vertex {
         float x, y, z;
@@ -232,8 +231,7 @@ struct BareGl {
         float u, v;
     };
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    BenchGlWindow gl;
     GLuint vertices = 0;
     GLint scale = -1;
     std::vector<Particle> source = particles();
@@ -242,22 +240,11 @@ struct BareGl {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kSize * kSize);
 
     bool start() {
-        window =
-            SDL_CreateWindow("bare", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-        if (context == nullptr) {
+        if (!gl.open("bare", kSize, 3, 3, SDL_GL_CONTEXT_PROFILE_CORE)) {
             return false;
         }
-        SDL_GL_MakeCurrent(window, context);
         bool complete = true;
-#define PEER_LOAD(result, name, arguments)                                                         \
-    name = reinterpret_cast<result(*) arguments>(SDL_GL_GetProcAddress(#name));                    \
-    complete = complete && name != nullptr;
-        PEER_FUNCTIONS(PEER_LOAD)
-#undef PEER_LOAD
+        PEER_FUNCTIONS(BENCH_GL_LOAD)
         if (!complete) {
             return false;
         }
@@ -328,7 +315,7 @@ struct BareGl {
     }
 
     void frame() {
-        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_MakeCurrent(gl.window, gl.context);
         glClearColor(0.125f, 0.19f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glUniform4f(scale, 1.0f, 1.0f, 1.0f, 0.0f);
@@ -362,15 +349,13 @@ struct BareGl {
                 }
             }
         });
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(gl.window);
         glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
 
     void stop() {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
+        gl.close();
     }
 };
 

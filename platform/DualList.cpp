@@ -53,18 +53,6 @@ void DualList::append(int slot, DualListNode* node) {
     tail.links[slot].previous = node;
 }
 
-void DualList::insertBefore(int slot, DualListNode* node, DualListNode* following) {
-    if (following == nullptr) {
-        append(slot, node);
-        return;
-    }
-    DualListNode* before = following->links[slot].previous;
-    node->links[slot].previous = before;
-    node->links[slot].next = following;
-    before->links[slot].next = node;
-    following->links[slot].previous = node;
-}
-
 DualListNode* DualList::first(int slot) const {
     return isEmpty(slot) ? nullptr : head.links[slot].next;
 }

@@ -59,9 +59,6 @@ public:
     // Links node before the tail in that slot; the node must not be linked in it.
     void append(int slot, DualListNode* node);
     void appendSlot0(DualListNode* node) { append(0, node); }
-    // Links node before following, an element of this list in that slot (null:
-    // append); the node must not be linked in it.
-    void insertBefore(int slot, DualListNode* node, DualListNode* following);
     bool isEmpty(int slot) const { return head.links[slot].next == &tail; }
     // The first element in that slot, or null when the slot's chain is empty.
     DualListNode* first(int slot) const;

@@ -22,7 +22,6 @@ enum SysTokenKind {
     TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
     // a traffic light crossing, named in the creation texts of its lamp objects
     TOKEN_LIGHT_CROSSING = 12,
-    TOKEN_ANIMATION = 13, // an animation entry of a render instance
     TOKEN_OTHER = 15,
 };
 

@@ -43,20 +43,6 @@ MeshBatch* batch_at(MeshSection* s, int i) {
     return batch;
 }
 
-std::uint32_t subset_index(const MeshSection* s, const MeshSubset* subset, int n) {
-    const std::uint8_t* at = subset->indices + static_cast<std::size_t>(n) * s->indexSize;
-    switch (s->indexSize) {
-    case 1:
-        return *at;
-    case 2:
-        return sys_read_u16le(at);
-    case 4:
-        return sys_read_u32le(at);
-    default:
-        return 0;
-    }
-}
-
 void position_of(const MeshSection* s, const MeshSubset* subset, std::uint32_t vertex, float* out) {
     if ((s->format & RND_VF_POSITION) == 0 ||
         vertex >= static_cast<std::uint32_t>(subset->vertexCount)) {
@@ -158,7 +144,7 @@ void fill(MeshSection* s, MeshBatch* b, int vertices, int indices, int vertexCap
         auto* subset = static_cast<MeshSubset*>(node);
         subset->firstIndex = at;
         for (int n = 0; n < subset->indexCount && at < b->indexCapacity; ++n, ++at) {
-            std::uint32_t local = subset_index(s, subset, n);
+            std::uint32_t local = rnd_subset_index(subset, n);
             std::uint32_t value = static_cast<std::uint32_t>(subset->firstVertex) + local;
             if (out != nullptr) {
                 sys_write_u16le(out + 2 * at, static_cast<std::uint16_t>(value));

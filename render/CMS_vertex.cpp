@@ -75,19 +75,6 @@ int seek_target(int mode, int n, int cursor, int count) {
     return target >= 0 && target < count ? static_cast<int>(target) : -1;
 }
 
-std::uint32_t read_index(const MeshSection* s, const std::uint8_t* at) {
-    switch (s->indexSize) {
-    case 1:
-        return *at;
-    case 2:
-        return sys_read_u16le(at);
-    case 4:
-        return sys_read_u32le(at);
-    default:
-        return 0;
-    }
-}
-
 void write_index(const MeshSection* s, std::uint8_t* at, std::uint32_t value) {
     switch (s->indexSize) {
     case 1:
@@ -145,8 +132,7 @@ int CMS_Seekindex(MeshSubset* subset, int mode, int n) {
         return 0;
     }
     s->indexCursor = target;
-    s->currentIndex =
-        read_index(s, subset->indices + static_cast<std::size_t>(target) * s->indexSize);
+    s->currentIndex = rnd_subset_index(subset, target);
     return 1;
 }
 
@@ -179,5 +165,20 @@ void CMS_Setcomponent(MeshSection* section, int component, float x, float y, flo
         slot[0] = x;
         slot[1] = y;
         slot[2] = z;
+    }
+}
+
+std::uint32_t rnd_subset_index(const MeshSubset* subset, int n) {
+    const MeshSection* s = subset->owner;
+    const std::uint8_t* at = subset->indices + static_cast<std::size_t>(n) * s->indexSize;
+    switch (s->indexSize) {
+    case 1:
+        return *at;
+    case 2:
+        return sys_read_u16le(at);
+    case 4:
+        return sys_read_u32le(at);
+    default:
+        return 0;
     }
 }

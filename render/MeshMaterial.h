@@ -32,6 +32,20 @@ struct MeshMaterial {
     std::int16_t glossCoordinates;  // 88: coordinate set of the gloss map
     float emissive[3];              // 92
     std::uint8_t reserved[32];      // 104
+
+    // The defaults of the defaulted fields (the others stay): specular
+    // strength 1.0, flags 0, third and light-map textures -1, vertex size
+    // 44, bones -1, -1, -1, coordinate sets 0, the index at 78 -1, the words
+    // and the emissive colour 0.
+    void setDefaults();
+    // Reads a section header of at most available bytes: the defaults, then
+    // the size word S and the flags (when they lie inside S), then a copy of
+    // S bytes, or of the i16 at 66 when flag bit 3 is set and it is below
+    // 136; never more than 136 bytes nor more than S or available. A base
+    // coordinate set above 2 becomes 0, bones all 0 become all -1. The size
+    // word (readers advance by it), or -1 when fewer than 4 bytes are
+    // available.
+    int readHeader(const std::uint8_t* data, int available);
 };
 
 // The size of the record in the mesh file.

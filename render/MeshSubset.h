@@ -29,6 +29,9 @@ public:
 MeshSubset* rnd_take_subset();
 // Unlinks the subset, frees its data and gives it back to the pool.
 void rnd_give_subset(MeshSubset* subset);
+// Index n of the subset (below its index count), widened from the owner
+// section's index size; 0 for a section without indices.
+std::uint32_t rnd_subset_index(const MeshSubset* subset, int n);
 // The pool's figures: slots handed out so far and subsets on the free list.
 int rnd_subset_pool_used();
 int rnd_subset_pool_free();

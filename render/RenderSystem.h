@@ -142,6 +142,9 @@ private:
     bool renderIntoTexture(TextureRenderRequest* request);
     // Whether the request is done (drawn, or dropped for good).
     bool bakeDecal(DecalRequest* request);
+    // Draws a one-frame request projected onto the sections whose base
+    // texture is its target.
+    void projectDecal(DecalRequest* request);
     void freeSceneArrays();
 
     T_List decals;

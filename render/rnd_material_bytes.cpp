@@ -66,7 +66,8 @@ void rnd_material_from_bytes(const std::uint8_t* bytes, MeshMaterial* material) 
     std::memcpy(material->reserved, bytes + 104, sizeof(material->reserved));
 }
 
-void rnd_material_set_defaults(MeshMaterial* m) {
+void MeshMaterial::setDefaults() {
+    MeshMaterial* m = this;
     m->specularStrength = 1.0f;
     m->flags = 0;
     m->thirdTexture = -1;
@@ -83,8 +84,9 @@ void rnd_material_set_defaults(MeshMaterial* m) {
     m->emissive[0] = m->emissive[1] = m->emissive[2] = 0.0f;
 }
 
-int rnd_material_read_header(MeshMaterial* m, const std::uint8_t* bytes, int available) {
-    rnd_material_set_defaults(m);
+int MeshMaterial::readHeader(const std::uint8_t* bytes, int available) {
+    MeshMaterial* m = this;
+    setDefaults();
     if (bytes == nullptr || available < 4) {
         return -1;
     }

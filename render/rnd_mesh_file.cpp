@@ -23,20 +23,6 @@ void write_u32(int file, std::uint32_t value) {
     sys_file_write(file, bytes, 4);
 }
 
-std::uint32_t index_at(const MeshSection* s, const MeshSubset* subset, int n) {
-    const std::uint8_t* at = subset->indices + static_cast<std::size_t>(n) * s->indexSize;
-    switch (s->indexSize) {
-    case 1:
-        return *at;
-    case 2:
-        return sys_read_u16le(at);
-    case 4:
-        return sys_read_u32le(at);
-    default:
-        return 0;
-    }
-}
-
 // The vertex record of the file at the cursor: every field, of which the
 // first size bytes are written.
 void vertex_record(MeshSection* s, std::uint8_t* record) {
@@ -101,7 +87,7 @@ void CMS_Write(MeshSection* s, int file) {
     for (MeshSubset* subset = CMS_Nextsubset(s, &batch, nullptr); subset != nullptr;
          subset = CMS_Nextsubset(s, &batch, subset)) {
         for (int n = 0; n < subset->indexCount && written < 3 * triangles; ++n, ++written) {
-            write_u32(file, base + index_at(s, subset, n));
+            write_u32(file, base + rnd_subset_index(subset, n));
         }
         base += static_cast<std::uint32_t>(subset->vertexCount);
     }

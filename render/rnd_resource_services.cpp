@@ -41,9 +41,9 @@ Mesh* create_mesh() {
 MeshSection* add_mesh_section(Mesh* mesh, int version, const std::uint8_t* bytes, int available,
                               int skinned, ResourceMeshHeader* read) {
     MeshMaterial material = {};
-    rnd_material_set_defaults(&material);
+    material.setDefaults();
     if (version == 3) {
-        int size = rnd_material_read_header(&material, bytes, available);
+        int size = material.readHeader(bytes, available);
         if (size < 4 || size > available) {
             return nullptr;
         }

@@ -4,6 +4,7 @@
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
 #include "resources/ResourceDescription.h"
+#include "resources/ResourceRef.h"
 #include "resources/ResourceServices.h"
 
 void AnimationData::dropClip() {
@@ -73,6 +74,12 @@ int AnimationResource::unload(int mode) {
         setLoaded(0);
     }
     return 0;
+}
+
+AnimationData* res_acquire_animation(ResourceRef& handle, std::uint32_t flags, float c) {
+    ResourceData* data = handle.acquire(flags, 1.0f, 0.0f, c);
+    auto* record = dynamic_cast<AnimationResource*>(handle.target());
+    return data != nullptr && record != nullptr && data == &record->data ? &record->data : nullptr;
 }
 
 Resource* res_make_animation(const ResourceDescriptor& descriptor, const Bound* bound,

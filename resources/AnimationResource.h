@@ -40,6 +40,10 @@ public:
     AnimationData data;
 };
 
+// The data of the animation the handle names, acquired with flags (ACQ_SELF
+// added), detail 1.0 and c; null while not loaded and for other records.
+AnimationData* res_acquire_animation(ResourceRef& handle, std::uint32_t flags, float c);
+
 // The factory of UC_ANIMATION.
 Resource* res_make_animation(const ResourceDescriptor& descriptor, const Bound* bound,
                              std::uint32_t extra);

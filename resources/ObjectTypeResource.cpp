@@ -7,6 +7,7 @@
 #include "resources/ResourceEngine.h"
 #include "resources/ResourcePackage.h"
 #include "resources/ResourceServices.h"
+#include "resources/res_copy_handle.h"
 
 void SharedSkeleton::release() {
     if (--holders > 0) {
@@ -25,14 +26,14 @@ ObjectTypeData::~ObjectTypeData() {
 int ObjectTypeData::copyTo(ResourceData* target) {
     auto* copy = static_cast<ObjectTypeData*>(target);
     copy->drop();
-    copy->mesh.assign(mesh);
+    res_copy_handle(copy->mesh, mesh);
     copy->boneCount = boneCount;
     copy->flags = flags;
     if (textureCount > 0) {
         copy->textures = new ResourceRef[textureCount];
         copy->textureCount = textureCount;
         for (int i = 0; i < textureCount; ++i) {
-            copy->textures[i].assign(textures[i]);
+            res_copy_handle(copy->textures[i], textures[i]);
         }
     }
     copy->setSkeleton(skeleton);
@@ -55,12 +56,12 @@ int ObjectTypeData::replaceId(std::uint32_t oldId, std::uint32_t newId) {
 
 int ObjectTypeData::replace(const ResourceRef& old, const ResourceRef& replacement) {
     if (mesh.id() == old.id()) {
-        mesh.assign(replacement);
+        res_copy_handle(mesh, replacement);
         return 1;
     }
     for (int i = 0; i < textureCount; ++i) {
         if (textures[i].id() == old.id()) {
-            textures[i].assign(replacement);
+            res_copy_handle(textures[i], replacement);
             return 1;
         }
     }
@@ -190,7 +191,8 @@ float ObjectTypeResource::load(const void* bytes, float value) {
                     }
                 }
             } else if (ResourceDescription::isKey(key, "texture")) {
-                if (count < RES_OBJECT_MAX_TEXTURES && sys_sscanf(line, "%s %d", key, &number) == 2) {
+                if (count < RES_OBJECT_MAX_TEXTURES &&
+                    sys_sscanf(line, "%s %d", key, &number) == 2) {
                     ids[count++] = static_cast<std::uint32_t>(number);
                 }
             }
@@ -212,6 +214,12 @@ int ObjectTypeResource::unload(int mode) {
         setLoaded(0);
     }
     return 0;
+}
+
+ObjectTypeData* res_acquire_object_type(ResourceRef& handle, std::uint32_t flags, float c) {
+    ResourceData* data = handle.acquire(flags, 1.0f, 0.0f, c);
+    auto* record = dynamic_cast<ObjectTypeResource*>(handle.target());
+    return data != nullptr && record != nullptr && data == &record->data ? &record->data : nullptr;
 }
 
 Resource* res_make_object_type(const ResourceDescriptor& descriptor, const Bound* bound,

@@ -118,6 +118,11 @@ public:
     ObjectTypeData data;
 };
 
+// The data of the object render type the handle names, acquired with flags
+// (ACQ_SELF added), detail 1.0 and c: null while it is not loaded, and for a
+// handle to anything but an object render type.
+ObjectTypeData* res_acquire_object_type(ResourceRef& handle, std::uint32_t flags, float c);
+
 // The factory of UC_TROBJECT.
 Resource* res_make_object_type(const ResourceDescriptor& descriptor, const Bound* bound,
                                std::uint32_t extra);

@@ -7,6 +7,7 @@
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
 #include "resources/ResourceServices.h"
+#include "resources/res_copy_handle.h"
 #include "resources/res_types.h"
 
 #include <initializer_list>
@@ -56,11 +57,11 @@ RenderAnimation::~RenderAnimation() {
 }
 
 float RenderAnimation::duration() {
-    Resource* record = animation.getResource();
-    if (record == nullptr || !record->isLoaded() || record->type != UC_ANIMATION) {
+    auto* record = dynamic_cast<AnimationResource*>(animation.getResource());
+    if (record == nullptr || !record->isLoaded()) {
         return 0.0f;
     }
-    return static_cast<AnimationData*>(record->getData(1.0f))->duration();
+    return record->data.duration();
 }
 
 RenderInstanceData::RenderInstanceData() = default;
@@ -95,7 +96,20 @@ std::uint32_t RenderInstanceData::getBoneId(const char* name) {
     RenderBone* bone = new RenderBone();
     sys_strncpy(bone->name, wanted, RES_BONE_NAME_SIZE);
     bone->id = id;
-    bones.insertBefore(0, bone, after);
+    // The list only appends: the bones from after on are taken out and
+    // appended again behind the new one.
+    DualList moved;
+    for (DualListNode* node = after; node != nullptr;) {
+        DualListNode* following = node->next(0);
+        node->unlinkSlot(0);
+        moved.append(0, node);
+        node = following;
+    }
+    bones.append(0, bone);
+    while (DualListNode* node = moved.first(0)) {
+        node->unlinkSlot(0);
+        bones.append(0, node);
+    }
     flags |= RES_RINST_BONES_ADDED;
     return id;
 }
@@ -135,7 +149,7 @@ ObjectTypeData* RenderInstanceData::objectType(float c) {
     if (record == nullptr || record->type != UC_TROBJECT) {
         return nullptr;
     }
-    return static_cast<ObjectTypeData*>(renderType.acquire(ACQ_SELF, 1.0f, 0.0f, c));
+    return res_acquire_object_type(renderType, ACQ_SELF, c);
 }
 
 std::uint32_t RenderInstanceData::kindOfType() {
@@ -164,18 +178,18 @@ Mesh* RenderInstanceData::typeMesh(bool acquire) {
     if (type == nullptr || type->type != UC_TROBJECT) {
         return nullptr;
     }
-    auto* typeData = static_cast<ObjectTypeData*>(
-        acquire ? renderType.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) : type->getData(1.0f));
-    if (typeData == nullptr) {
+    auto* object = dynamic_cast<ObjectTypeResource*>(type);
+    if (object == nullptr ||
+        (acquire && res_acquire_object_type(renderType, ACQ_SELF, 10.0f) == nullptr)) {
         return nullptr;
     }
-    MeshData* mesh = nullptr;
-    if (acquire) {
-        mesh = static_cast<MeshData*>(typeData->mesh.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f));
-    } else if (Resource* record = typeData->mesh.getResource()) {
-        mesh = record->type == UC_MESH ? static_cast<MeshData*>(record->getData(1.0f)) : nullptr;
+    Resource* record = object->data.mesh.getResource();
+    auto* mesh = dynamic_cast<MeshResource*>(record);
+    if (mesh == nullptr ||
+        (acquire && object->data.mesh.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &mesh->data)) {
+        return nullptr;
     }
-    return mesh != nullptr ? mesh->mesh : nullptr;
+    return mesh->data.mesh;
 }
 
 int RenderInstanceData::bindSkeleton(ObjectTypeData* type) {
@@ -256,7 +270,7 @@ void RenderInstanceData::deleteEmitter() {
 
 RenderAnimation* RenderInstanceData::addAnimation(const ResourceRef& animation) {
     RenderAnimation* entry = new RenderAnimation();
-    entry->animation.assign(animation);
+    res_copy_handle(entry->animation, animation);
     entry->created = res_physics_time();
     animations.append(entry);
     return entry;
@@ -304,7 +318,7 @@ int RenderInstanceData::setAnimationEvent(RenderAnimation* entry, const Resource
     if (entry == nullptr) {
         return 0;
     }
-    entry->eventTarget.assign(target);
+    res_copy_handle(entry->eventTarget, target);
     entry->eventCode = code;
     entry->eventText = eventText;
     entry->eventTime = at;
@@ -317,7 +331,8 @@ int RenderInstanceData::addIkChain(const char* name, const char* boneName, int l
         return 0;
     }
     ObjectTypeData* type = objectType(0.0f);
-    if (type == nullptr || type->skeletonObject() == nullptr || res_services.addIkChain == nullptr) {
+    if (type == nullptr || type->skeletonObject() == nullptr ||
+        res_services.addIkChain == nullptr) {
         return 0;
     }
     return res_services.addIkChain(type->skeletonObject(), name, boneName, length, offset);
@@ -330,7 +345,7 @@ IkTarget* RenderInstanceData::addIkTarget(int chain, const ResourceRef& target,
     }
     IkTarget* entry = new IkTarget();
     entry->chain = chain;
-    entry->target.assign(target);
+    res_copy_handle(entry->target, target);
     entry->bone = bone;
     ikTargets.append(entry);
     return entry;

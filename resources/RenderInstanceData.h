@@ -74,7 +74,7 @@ public:
 
 // One clip an instance plays: its handle, playback time, speed and weight
 // (with fade rates and targets that are stored, not applied) and an event
-// (stored, not delivered). Handed out to scripts as a token (TOKEN_ANIMATION),
+// (stored, not delivered). Handed out to scripts as a token (TOKEN_OTHER),
 // dropped with the entry.
 class RenderAnimation : public T_ListNode {
 public:

@@ -2,8 +2,9 @@
 #include "resources/AnimationResource.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
-#include "resources/PhysicsInstanceData.h"
+#include "resources/PhysicsInstanceResource.h"
 #include "resources/RenderInstanceData.h"
+#include "resources/RenderInstanceResource.h"
 #include "resources/ResourceServices.h"
 #include "resources/res_data_line.h"
 #include "resources/res_types.h"
@@ -12,8 +13,9 @@
 
 namespace {
 
-// Within this much normalised clip time instances share an evaluation.
-constexpr float kNoUpdateC = 10.0f;
+// The c of the acquires here: what is missing is read in the background
+// rather than stalling the frame.
+constexpr float kBackgroundC = 10.0f;
 
 // The playback time of an entry advanced by dt and brought into the clip:
 // the remainder of time / duration, never below 0. A clip without a usable
@@ -43,9 +45,13 @@ void RenderInstanceData::followAttachments() {
         DualListNode* following = node->next(1);
         RenderBone* bone = static_cast<RenderBone*>(node);
         Resource* attached = bone->attached.id() != 0 ? bone->attached.getResource() : nullptr;
-        if (attached != nullptr && attached->type == UC_IPHYSICS) {
-            auto* physics = static_cast<PhysicsInstanceData*>(
-                bone->attached.acquire(ACQ_NOUPDATE, 1.0f, 0.0f, kNoUpdateC));
+        auto* physicsRecord = dynamic_cast<PhysicsInstanceResource*>(attached);
+        if (physicsRecord != nullptr) {
+            PhysicsInstanceData* physics =
+                bone->attached.acquire(ACQ_NOUPDATE, 1.0f, 0.0f, kBackgroundC) ==
+                        &physicsRecord->data
+                    ? &physicsRecord->data
+                    : nullptr;
             if (physics != nullptr) {
                 if ((bone->flags & RES_BONE_PLAIN) != 0) {
                     bone->world = physics->pose;
@@ -70,8 +76,8 @@ void RenderInstanceData::followAttachments() {
 
 void RenderInstanceData::buildMaps(ObjectTypeData* type, Skeleton* skeleton) {
     freeMaps();
-    int count = res_services.skeletonBoneCount != nullptr ? res_services.skeletonBoneCount(skeleton)
-                                                          : 0;
+    int count =
+        res_services.skeletonBoneCount != nullptr ? res_services.skeletonBoneCount(skeleton) : 0;
     skeletonMap = new SkeletonMapEntry[count > 0 ? count : 1];
     skeletonMapCount = static_cast<std::uint32_t>(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i) {
@@ -92,10 +98,8 @@ void RenderInstanceData::buildMaps(ObjectTypeData* type, Skeleton* skeleton) {
         }
         entry.boneId = entry.bone != nullptr ? entry.bone->id : 0;
     }
-    Resource* meshRecord = type->mesh.getResource();
-    MeshData* mesh = meshRecord != nullptr && meshRecord->type == UC_MESH && meshRecord->isLoaded()
-                         ? static_cast<MeshData*>(meshRecord->getData(1.0f))
-                         : nullptr;
+    auto* meshRecord = dynamic_cast<MeshResource*>(type->mesh.getResource());
+    MeshData* mesh = meshRecord != nullptr && meshRecord->isLoaded() ? &meshRecord->data : nullptr;
     meshId = type->mesh.id();
     meshBoneCount = mesh != nullptr ? mesh->boneCount : 0;
     meshBoneMap = new std::uint32_t[meshBoneCount > 0 ? meshBoneCount : 1];
@@ -136,8 +140,7 @@ void RenderInstanceData::poseSkeleton(Skeleton* skeleton) {
         if (record == nullptr || record->type != UC_ANIMATION) {
             continue;
         }
-        auto* animation =
-            static_cast<AnimationData*>(entry->animation.acquire(ACQ_SELF, 1.0f, 0.0f, kNoUpdateC));
+        AnimationData* animation = res_acquire_animation(entry->animation, ACQ_SELF, kBackgroundC);
         if (animation == nullptr || animation->clip == nullptr) {
             continue;
         }
@@ -167,8 +170,8 @@ void RenderInstanceData::poseSkeleton(Skeleton* skeleton) {
             if (record == nullptr || record->type != UC_IRENDER) {
                 continue;
             }
-            auto* other = static_cast<RenderInstanceData*>(
-                target->target.acquire(ACQ_NOUPDATE, 1.0f, 0.0f, kNoUpdateC));
+            RenderInstanceData* other =
+                res_acquire_render_instance(target->target, ACQ_NOUPDATE, kBackgroundC);
             RenderBone* bone = other != nullptr ? other->findBone(target->bone) : nullptr;
             if (bone == nullptr) {
                 continue;
@@ -192,10 +195,10 @@ void RenderInstanceData::poseSkeleton(Skeleton* skeleton) {
         if (bone == nullptr) {
             continue;
         }
-        const Matrix4* matrix = cached != nullptr
-                                    ? &cached[i]
-                                    : res_services.instanceBoneMatrix(skeletonInstance,
-                                                                      static_cast<int>(i));
+        const Matrix4* matrix =
+            cached != nullptr
+                ? &cached[i]
+                : res_services.instanceBoneMatrix(skeletonInstance, static_cast<int>(i));
         if (matrix != nullptr) {
             bone->world = *matrix;
         }
@@ -209,18 +212,16 @@ void RenderInstanceData::animate() {
     if (kind != RES_KIND_OBJECT) {
         return;
     }
-    ObjectTypeData* type = objectType(kNoUpdateC);
+    ObjectTypeData* type = objectType(kBackgroundC);
     if (type == nullptr) {
         return;
     }
     Skeleton* skeleton = type->skeletonObject();
     Mesh* mesh = type->mesh.id() != 0 || emitter != nullptr ? typeMesh(true) : nullptr;
     if (skeleton != nullptr) {
-        Resource* meshRecord = type->mesh.getResource();
-        std::uint32_t bonesNow = 0;
-        if (meshRecord != nullptr && meshRecord->type == UC_MESH && meshRecord->isLoaded()) {
-            bonesNow = static_cast<MeshData*>(meshRecord->getData(1.0f))->boneCount;
-        }
+        auto* meshRecord = dynamic_cast<MeshResource*>(type->mesh.getResource());
+        std::uint32_t bonesNow =
+            meshRecord != nullptr && meshRecord->isLoaded() ? meshRecord->data.boneCount : 0;
         int count = res_services.skeletonBoneCount != nullptr
                         ? res_services.skeletonBoneCount(skeleton)
                         : 0;

@@ -154,6 +154,12 @@ void RenderInstanceResource::updateWorldTreeNode() {
     bound.extent = {radius, 0.0f, 0.0f};
 }
 
+RenderInstanceData* res_acquire_render_instance(ResourceRef& handle, std::uint32_t flags, float c) {
+    ResourceData* data = handle.acquire(flags, 1.0f, 0.0f, c);
+    auto* record = dynamic_cast<RenderInstanceResource*>(handle.target());
+    return data != nullptr && record != nullptr && data == &record->data ? &record->data : nullptr;
+}
+
 Resource* res_make_render_instance(const ResourceDescriptor& descriptor, const Bound* bound,
                                    std::uint32_t extra) {
     (void)extra;

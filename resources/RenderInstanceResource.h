@@ -42,6 +42,11 @@ private:
     void readDescription(const void* bytes);
 };
 
+// The data of the render instance the handle names, acquired with flags
+// (ACQ_SELF added), detail 1.0 and c; null while not loaded and for other
+// records.
+RenderInstanceData* res_acquire_render_instance(ResourceRef& handle, std::uint32_t flags, float c);
+
 // The factory of UC_IRENDER.
 Resource* res_make_render_instance(const ResourceDescriptor& descriptor, const Bound* bound,
                                    std::uint32_t extra);

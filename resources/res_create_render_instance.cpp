@@ -1,8 +1,9 @@
 #include "platform/Bound.h"
 #include "platform/sys_text.h"
 #include "resources/ObjectTypeResource.h"
-#include "resources/PhysicsInstanceData.h"
+#include "resources/PhysicsInstanceResource.h"
 #include "resources/RenderInstanceResource.h"
+#include "resources/res_copy_handle.h"
 #include "resources/res_create.h"
 #include "resources/res_create_common.h"
 #include "resources/res_types.h"
@@ -37,11 +38,10 @@ Resource* res_create_render_instance(ResourceRef& parent, ResourceRef& type, con
     RenderInstanceData& data = record->data;
     record->flags |= RIF_UNREPRODUCABLE;
     record->setLoadedNow();
-    data.renderType.assign(type);
+    res_copy_handle(data.renderType, type);
     Resource* typeRecord = data.renderType.getResource();
     if (typeRecord != nullptr && typeRecord->type == UC_TROBJECT) {
-        if (auto* object = static_cast<ObjectTypeData*>(
-                data.renderType.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f))) {
+        if (ObjectTypeData* object = res_acquire_object_type(data.renderType, ACQ_SELF, 0.0f)) {
             data.lodBias = object->lodBias;
             data.lodAmp = object->lodAmp;
         }
@@ -70,8 +70,9 @@ Resource* res_create_render_instance(ResourceRef& parent, ResourceRef& type, con
         }
         if (attached != nullptr) {
             ResourceData* attachedData = first->attached.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-            if (attachedData != nullptr && attached->type == UC_IPHYSICS) {
-                static_cast<PhysicsInstanceData*>(attachedData)->addDependent(data.self.ref);
+            auto* physics = dynamic_cast<PhysicsInstanceResource*>(attached);
+            if (attachedData != nullptr && physics != nullptr && attachedData == &physics->data) {
+                physics->data.addDependent(data.self.ref);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "net/Net_Thread.h"
 #include "net/Net_World.h"
+#include "physics/PhysicsWorld.h"
 #include "platform/sys_clock.h"
 #include "tests/support/FreePorts.h"
 
@@ -35,6 +36,31 @@ TEST_F(SystemNativesTest, ExitSetsTheQuitFlag) {
     ASSERT_EQ(world_quit_flag, 0);
     call("quit");
     EXPECT_EQ(world_quit_flag, 1);
+}
+
+TEST_F(SystemNativesTest, BuildNumberClockAndPhysicsTime) {
+    EXPECT_EQ(callOn("Systems", "buildNumber").integer, 197);
+
+    const double before = sys_time_ms() * 0.001;
+    const float now = callOn("Systems", "currentTime").real;
+    const double after = sys_time_ms() * 0.001;
+    EXPECT_GE(now, static_cast<float>(before) - 0.001f);
+    EXPECT_LE(now, static_cast<float>(after) + 0.001f);
+
+    // The physics time: the sum of the steps that ran.
+    phys_world->init();
+    for (int i = 0; i < 3; ++i) {
+        phys_world->step(0.02f);
+    }
+    EXPECT_NEAR(phys_world->time, 0.06f, 1e-6f);
+    EXPECT_EQ(callOn("Systems", "simTime").real, phys_world->time);
+    phys_world->clear();
+}
+
+// analyze takes an object, an int and a float and does nothing with them.
+TEST_F(SystemNativesTest, AnalyzeTakesEachKindOfArgument) {
+    callOn("Systems", "analyze");
+    EXPECT_EQ(logged, "");
 }
 
 TEST_F(SystemNativesTest, NetNativesAnswerOneAndAskForTheSessionStates) {

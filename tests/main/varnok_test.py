@@ -192,6 +192,22 @@ class Varnok(unittest.TestCase):
         self.assertEqual(run.script_lines(), ["control 1", "control 2"])
         self.assertIsNone(run.file("error.log"))
 
+    def test_a_script_renders_on_demand_and_saves_the_screen(self):
+        # The variant runs full screen at 640 x 480; its GameInit renders,
+        # saves "shot.tga" and quits in its first animate pass. No viewport
+        # draws into the frame, so it holds the cleared frame: black.
+        run = Run(self, fixture("screenshot"), frames=20, device="gl")
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNone(run.file("error.log"))
+        shot = run.file("shot.tga")
+        self.assertIsNotNone(shot)
+        width, height = 640, 480
+        header = bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + bytes(
+            [width & 0xFF, width >> 8, height & 0xFF, height >> 8, 24, 0x20])
+        self.assertEqual(shot[:18], header)
+        self.assertEqual(len(shot), 18 + width * height * 3)
+        self.assertEqual(shot[18:], bytes(width * height * 3))
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -98,4 +98,5 @@ TEST(MeshFile, ReadsTheMeshesOfMeshwriteInMetres) {
     EXPECT_EQ(shape.triangles[2].corners[0], 4u);
     // x runs from the box's -0.25 to the quad's 1.5.
     EXPECT_FLOAT_EQ(shape.halfExtents.x, 0.875f);
+    shape.freeMesh();
 }

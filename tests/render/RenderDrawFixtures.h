@@ -13,6 +13,7 @@
 #include "render/d3d8/RenderDriver.h"
 #include "render/d3d8/VertexBuffer.h"
 #include "tests/fixtures/font_8x8.h"
+#include "tests/host/d3d8/D3dTestDraw.h"
 #include "tests/render/RenderTestSupport.h"
 
 #include <cstring>
@@ -190,13 +191,7 @@ protected:
     }
 
     // The pixel at (x, y) of the back buffer, 0xAARRGGBB.
-    std::uint32_t pixel(int x, int y) {
-        D3dFrame frame;
-        EXPECT_EQ(device->readBackBuffer(&frame), D3D_OK);
-        return frame.pixels.empty()
-                   ? 0
-                   : frame.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    }
+    std::uint32_t pixel(int x, int y) { return d3d_test_pixel(device, x, y); }
 
     void TearDown() override {
         if (device != nullptr) {

@@ -67,6 +67,15 @@ inline Direct3DTexture8* d3d_test_texture(Direct3DDevice8* device, std::uint32_t
     return texture;
 }
 
+// The pixel at (x, y) of the back buffer, 0xAARRGGBB (0 when there is none).
+inline std::uint32_t d3d_test_pixel(Direct3DDevice8* device, int x, int y) {
+    D3dFrame frame;
+    EXPECT_EQ(device->readBackBuffer(&frame), D3D_OK);
+    return frame.pixels.empty()
+               ? 0
+               : frame.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+}
+
 // Whether each channel of two 0xAARRGGBB colours differs by at most tolerance.
 inline bool d3d_test_near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {

@@ -91,13 +91,7 @@ protected:
         return pixel(x, y);
     }
 
-    std::uint32_t pixel(int x, int y) {
-        D3dFrame frame;
-        EXPECT_EQ(device->readBackBuffer(&frame), D3D_OK);
-        return frame.pixels.empty()
-                   ? 0
-                   : frame.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-    }
+    std::uint32_t pixel(int x, int y) { return d3d_test_pixel(device, x, y); }
 
     Direct3DTexture8* textures[2] = {};
 };
