@@ -8,6 +8,7 @@
 #include "fuzz/support/fuzz_report.h"
 #include "render/rnd_resource_services.h"
 #include "resources/MeshResource.h"
+#include "resources/res_types.h"
 
 #include <cstddef>
 #include <cstdint>

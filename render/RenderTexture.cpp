@@ -242,9 +242,8 @@ float RenderTexture::requestDetail(const char* fileName, float detail, int backg
 void RenderTexture::finishLoad(TextureLoadJob* job) {
     if (job->level < 0) {
         format = (flags & 1) != 0 ? RND_FORMAT_32_ALPHA : rnd_texture_format;
-        if (!job->whole.empty()) {
-            device = rnd_create_texture_from_file(job->whole.data(),
-                                                  static_cast<int>(job->whole.size()), format);
+        if (job->whole != nullptr) {
+            device = rnd_create_texture_from_file(job->whole, job->wholeSize, format);
             if (device != nullptr) {
                 countDevice(1);
             } else {
@@ -310,9 +309,9 @@ void RenderTexture::finishLoad(TextureLoadJob* job) {
     if (job->decoded && device != nullptr) {
         const int mip = levelCount - 1 - b;
         if (job->hasAlpha) {
-            device->loadLevelA8R8G8B8(mip, job->pixels.data());
+            device->loadLevelA8R8G8B8(mip, job->pixels.get());
         } else {
-            device->loadLevelX8R8G8B8(mip, job->pixels.data());
+            device->loadLevelX8R8G8B8(mip, job->pixels.get());
         }
         device->setLod(mip);
         entry.detail = static_cast<float>(b + 1) / static_cast<float>(levelCount);

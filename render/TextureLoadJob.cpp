@@ -10,6 +10,7 @@
 #include "render/RenderTexture.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -19,30 +20,41 @@ int side_of(std::uint32_t side, std::uint32_t levels, int level) {
     return value > 0 ? static_cast<int>(value) : 1;
 }
 
-// Decodes a JPEG stream; its components and size must be as asked. The
-// colour stream fills bytes 0 to 2 of each pixel (blue, green, red; grey
-// three times), the alpha stream byte 3. libjpeg's errors are fatal.
+// Decodes a JPEG stream; its size and components must be as asked, which
+// its header says before anything is decoded or allocated. The colour
+// stream makes the pixels and fills bytes 0 to 2 of each (blue, green, red;
+// grey three times), the alpha stream byte 3. A buffer that cannot be had
+// leaves the level unloaded; libjpeg's errors are fatal.
 bool decode(const std::uint8_t* data, int size, int width, int height, bool alpha,
-            std::vector<std::uint8_t>& pixels) {
+            std::unique_ptr<std::uint8_t[]>& pixels) {
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
     info.err = sys_jpeg_std_error(&error);
     jpeg_create_decompress(&info);
     sys_jpeg_memory_source(&info, data, size);
     jpeg_read_header(&info, TRUE);
-    if (info.num_components == 3) {
-        info.out_color_space = JCS_RGB;
-    }
-    jpeg_start_decompress(&info);
-    const int components = info.output_components;
-    bool fits = static_cast<int>(info.output_width) == width &&
-                static_cast<int>(info.output_height) == height &&
+    const int components = info.num_components;
+    bool fits = static_cast<int>(info.image_width) == width &&
+                static_cast<int>(info.image_height) == height &&
                 (alpha ? components == 1 : (components == 1 || components == 3));
+    if (fits && !alpha) {
+        pixels.reset(new (std::nothrow)
+                         std::uint8_t[static_cast<std::size_t>(width) * height * 4]());
+        fits = pixels != nullptr;
+    }
+    std::unique_ptr<JSAMPLE[]> row;
     if (fits) {
-        std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components);
+        row.reset(new (std::nothrow) JSAMPLE[static_cast<std::size_t>(width) * components]);
+        fits = row != nullptr;
+    }
+    if (fits) {
+        if (components == 3) {
+            info.out_color_space = JCS_RGB;
+        }
+        jpeg_start_decompress(&info);
         while (info.output_scanline < info.output_height) {
             int y = static_cast<int>(info.output_scanline);
-            JSAMPROW rows[1] = {row.data()};
+            JSAMPROW rows[1] = {row.get()};
             jpeg_read_scanlines(&info, rows, 1);
             std::uint8_t* out = &pixels[static_cast<std::size_t>(y) * width * 4];
             for (int x = 0; x < width; ++x) {
@@ -59,10 +71,6 @@ bool decode(const std::uint8_t* data, int size, int width, int height, bool alph
                 }
             }
         }
-    } else {
-        jpeg_abort_decompress(&info);
-    }
-    if (fits) {
         jpeg_finish_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
@@ -78,6 +86,7 @@ TextureLoadJob::TextureLoadJob(RenderTexture* owner, int levelNumber, const char
 
 TextureLoadJob::~TextureLoadJob() {
     sys_free(record);
+    sys_free(whole);
 }
 
 void TextureLoadJob::run() {
@@ -90,10 +99,11 @@ void TextureLoadJob::read() {
         void* bytes = nullptr;
         int length = sys_file_read_all(fileName, &bytes);
         if (length > 0) {
-            whole.assign(static_cast<std::uint8_t*>(bytes),
-                         static_cast<std::uint8_t*>(bytes) + length);
+            whole = static_cast<std::uint8_t*>(bytes);
+            wholeSize = length;
+        } else {
+            sys_free(bytes);
         }
-        sys_free(bytes);
         return;
     }
     int file = sys_file_open_read(fileName);
@@ -137,7 +147,6 @@ void TextureLoadJob::read() {
             if (record != nullptr) {
                 pixelWidth = side_of(fileWidth, fileLevels, level);
                 pixelHeight = side_of(fileHeight, fileLevels, level);
-                pixels.assign(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4, 0);
                 const std::uint8_t* streams = record + RND_PTX_LEVEL_HEADER;
                 decoded = decode(streams, static_cast<int>(colour), pixelWidth, pixelHeight, false,
                                  pixels);

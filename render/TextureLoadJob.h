@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class RenderTexture;
 
@@ -47,13 +46,15 @@ public:
     // What the first half made.
     bool headerRead = false; // level 0: the file header
     std::int32_t recordSize = 0;
-    std::uint8_t* record = nullptr;   // owned until handed over
-    std::vector<std::uint8_t> pixels; // 32-bit blue, green, red, alpha
+    std::uint8_t* record = nullptr; // owned until handed over
+    // pixelWidth x pixelHeight 32-bit pixels: blue, green, red, alpha.
+    std::unique_ptr<std::uint8_t[]> pixels;
     int pixelWidth = 0;
     int pixelHeight = 0;
     bool decoded = false;
     bool hasAlpha = false;
-    std::vector<std::uint8_t> whole; // level -1: the file's bytes
+    std::uint8_t* whole = nullptr; // level -1: the file's bytes (owned)
+    int wholeSize = 0;
     // Set under the texture's table lock.
     bool abandoned = false;
     bool done = false;

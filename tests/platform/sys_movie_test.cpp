@@ -208,10 +208,12 @@ TEST_F(SysMovie, EscapeHeldAtTheStartEndsTheFilmAtOnce) {
 
 TEST_F(SysMovie, EscapePressedWhilePlayingEndsTheFilm) {
     ASSERT_NO_FATAL_FAILURE(make(true));
+    // Timed from before the press is set up: the film may start a little after it.
+    const Clock::time_point begun = Clock::now();
     Later press(100ms, push_escape);
     StallMeter stall;
-    double took = play(film("long.avi"));
-    EXPECT_GE(took, 0.1);
+    play(film("long.avi"));
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - begun).count(), 0.1);
     EXPECT_LT(press.secondsSince(), kPasses + stall.seconds());
 }
 

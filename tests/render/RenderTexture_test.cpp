@@ -6,6 +6,7 @@
 #include "platform/sys_file.h"
 #include "platform/sys_jpeg.h"
 #include "platform/sys_memory.h"
+#include "render/TextureLoadJob.h"
 #include "render/d3d8/DeviceTexture.h"
 #include "render/rnd_settings.h"
 #include "resources/world_frame_counter.h"
@@ -159,7 +160,7 @@ TEST_F(TextureTest, AlphaStreamsGiveTheFourthByte) {
 
 // Damaged files: a header of no levels or size is refused; a level whose
 // image is not the size its place asks for, or whose streams run past its
-// record or the file, stays unloaded; nothing hangs.
+// record or the file, stays unloaded; nothing hangs or overreads.
 TEST_F(TextureTest, DamagedFilesLeaveLevelsUnloaded) {
     std::vector<std::uint8_t> file = bytes_of(fixture("checker.ptx"));
     const std::uint32_t first = sys_read_u32le(&file[16]);
@@ -173,6 +174,8 @@ TEST_F(TextureTest, DamagedFilesLeaveLevelsUnloaded) {
         {"no levels", 4, 0, false, 0.0f},
         {"no width", 8, 0, false, 0.0f},
         {"a width of 1024", 8, 1024, true, 0.0f},
+        // No buffer is made for a size the level's image does not have.
+        {"a width past any device", 8, 0xFF000200u, false, 0.0f},
         {"colour past the record", 16 + 4, 0x100000, true, 0.0f},
         {"alpha past the record", 16 + 8, 0x100000, true, 0.0f},
         {"payload past the file", 16, 0x7FFFFFF0, true, 0.0f},
@@ -187,6 +190,17 @@ TEST_F(TextureTest, DamagedFilesLeaveLevelsUnloaded) {
         EXPECT_EQ(texture.requestDetail("damaged.ptx", 1.0f, 0), row.detail) << row.what;
         EXPECT_EQ(texture.device != nullptr, row.device) << row.what;
     }
+    // A header size no image of the file has: the level's read decodes
+    // nothing and makes no buffer.
+    std::vector<std::uint8_t> wide = file;
+    sys_write_u32le(&wide[8], 0xFF000200u);
+    sys_file_save("wide.ptx", wide.data(), static_cast<int>(wide.size()));
+    RenderTexture owner(RND_TEXTURE_LEVELS, 1);
+    TextureLoadJob job(&owner, 0, "wide.ptx");
+    job.read();
+    EXPECT_TRUE(job.headerRead);
+    EXPECT_FALSE(job.decoded);
+    EXPECT_EQ(job.pixels, nullptr);
     std::vector<std::uint8_t> cut(file.begin(), file.begin() + 16 + 20 + first - 10);
     sys_file_save("cut.ptx", cut.data(), static_cast<int>(cut.size()));
     RenderTexture texture(RND_TEXTURE_LEVELS, 1);

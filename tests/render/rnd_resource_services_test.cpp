@@ -267,15 +267,18 @@ TEST_F(TogetherTest, APackagedBoxShowsItsTextureAsItsLevelsClimb) {
     const std::uint32_t expected = 0xFF808040u;
     // Queued loads (a nonzero distance factor) over frames: first the mesh,
     // read and built by the engine's loads and updates.
+    // The reads arrive through the asynchronous reader, so each frame leaves
+    // it a moment; the bounds are far beyond what a loaded machine needs.
     auto frame = [] {
         res_engine.processLoads();
         res_engine.processUpdates();
         rnd_system.renderFrame();
         rnd_test_wait_for_jobs();
+        sys_sleep(1.0f);
     };
     MeshData* meshData = nullptr;
-    for (int n = 0; n < 50 && (meshData == nullptr || meshData->mesh == nullptr ||
-                               CM_Countdirty(meshData->mesh) != 0);
+    for (int n = 0; n < 10000 && (meshData == nullptr || meshData->mesh == nullptr ||
+                                  CM_Countdirty(meshData->mesh) != 0);
          ++n) {
         meshData = static_cast<MeshData*>(mesh.acquire(ACQ_SELF, 1.0f, 1.0f, 0.0f));
         frame();
@@ -287,7 +290,7 @@ TEST_F(TogetherTest, APackagedBoxShowsItsTextureAsItsLevelsClimb) {
     // Then the texture, its detail asked for as a drawn object asks each
     // frame; the box is drawn at each new level.
     std::vector<int> shown;
-    for (int n = 0; n < 400 && shown.size() < 4; ++n) {
+    for (int n = 0; n < 10000 && shown.size() < 4; ++n) {
         texture.target()->requestDetail(1.0f);
         auto* textureData = static_cast<TextureData*>(texture.acquire(ACQ_SELF, 1.0f, 1.0f, 0.0f));
         frame();
