@@ -100,6 +100,10 @@ void destroy_body(TrackedTarget* target) {
     phys_world->destroyBody(static_cast<RigidBody*>(target));
 }
 
+float physics_time() {
+    return phys_world != nullptr ? phys_world->time : 0.0f;
+}
+
 void release_triangle_cache(void* entry) {
     phys_world->releaseTriangleCache(static_cast<TriangleCacheEntry*>(entry));
 }
@@ -117,4 +121,5 @@ void phys_install_resource_services() {
     res_services.refitTreeBounds = phys_refit_tree_bounds;
     res_services.relocateInTree = phys_relocate_in_tree;
     res_services.releaseTriangleCache = release_triangle_cache;
+    res_services.physicsTime = physics_time;
 }

@@ -4,10 +4,13 @@
 #include "host/win32/win32_window.h"
 #include "platform/Mutex.h"
 #include "render/DecalRequest.h"
+#include "render/OcclusionBuffer.h"
 #include "render/RenderTexture.h"
 #include "render/TextureRenderRequest.h"
+#include "render/rnd_pose_cache.h"
 #include "render/rnd_resource_services.h"
 #include "render/rnd_settings.h"
+#include "render/rnd_statistics.h"
 
 #include <initializer_list>
 
@@ -15,6 +18,9 @@ RenderSystem rnd_system;
 RenderSystem* rnd_render_system = nullptr;
 
 namespace {
+
+// The one occlusion buffer, reached through rnd_occlusion_buffer.
+OcclusionBuffer occlusion_store;
 
 void delete_all(T_List& list) {
     while (!list.isEmpty()) {
@@ -58,7 +64,11 @@ bool RenderSystem::startup(int width, int height, int bitsPerPixel, int windowed
         shadowTextures[1] = driverHost->driver()->createShadowTexture(rnd_shadow_size);
     }
     shadowSelector = 0;
+    occlusion_store.release();
+    rnd_occlusion_buffer = &occlusion_store;
     textureLock = new Mutex(0);
+    delete rnd_pose_cache;
+    rnd_pose_cache = new PoseCache();
     rnd_render_system = this;
     return device;
 }
@@ -70,6 +80,8 @@ void RenderSystem::shutdown() {
     delete_all(decals);
     delete_all(textureRenders);
     freeSceneArrays();
+    occlusion_store.release();
+    rnd_occlusion_buffer = nullptr;
     if (driverHost != nullptr) {
         driverHost->release();
         delete driverHost;
@@ -79,6 +91,8 @@ void RenderSystem::shutdown() {
     shadowTextures[1] = nullptr;
     delete textureLock;
     textureLock = nullptr;
+    delete rnd_pose_cache;
+    rnd_pose_cache = nullptr;
     if (rnd_render_system == this) {
         rnd_render_system = nullptr;
     }
@@ -120,6 +134,8 @@ void RenderSystem::renderFrame() {
     }
     textureLock->lock();
     driverHost->beginScene();
+    rnd_statistics.visibleObjects.store(0, std::memory_order_relaxed);
+    rnd_statistics.visibleStatic.store(0, std::memory_order_relaxed);
 
     // A viewport whose resource died has lost its id.
     for (T_List* list : {&inactive, &active}) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CameraView;
 class DecalRequest;
 class TextureRenderRequest;
 class DeviceTexture;
@@ -15,6 +16,7 @@ class Mutex;
 class Resource;
 class ResourceRef;
 class ViewportData;
+struct Vector3;
 
 constexpr int RND_SCENE_ARRAY_COUNT = 9;
 
@@ -78,6 +80,28 @@ public:
     // The last active viewport for null, else the one before; null when done.
     RenderViewport* nextViewportTopDown(RenderViewport* viewport);
 
+    // Camera views of a viewport (found by the viewport's resource id); an
+    // unknown viewport changes nothing. addCamera makes the camera's view
+    // when missing; removeCamera deletes it.
+    void addCamera(const ResourceRef& viewport, ResourceRef& camera);
+    void removeCamera(const ResourceRef& viewport, const ResourceRef& camera);
+    // A viewport resource: its view of the camera is activated with the order
+    // (reserved is not used); 0. A sound mixer: 1. Anything else: 0.
+    int activateCamera(ResourceRef& viewport, const ResourceRef& camera, void* reserved,
+                       std::int32_t order);
+    // As activateCamera, deactivating the view.
+    int deactivateCamera(ResourceRef& viewport, const ResourceRef& camera);
+    // The viewport's active views from last to first; null for null.
+    static CameraView* lastCameraView(RenderViewport* viewport);
+    static CameraView* prevCameraView(CameraView* view);
+    // The active views of all active viewports in drawing order, at most
+    // capacity of them; the count written.
+    int collectCameraViews(CameraView** out, int capacity);
+    // The view's projection of a world point and back; a null view writes
+    // nothing. Each returns out.
+    static Vector3* worldToScreen(CameraView* view, Vector3* out, const Vector3& world);
+    static Vector3* screenToWorld(CameraView* view, Vector3* out, const Vector3& screen);
+
     // Forwarders to the driver host.
     void getScreenSize(int* width, int* height);
     void setViewport(const RenderRect& rect);
@@ -118,6 +142,9 @@ private:
     bool renderIntoTexture(TextureRenderRequest* request);
     // Whether the request is done (drawn, or dropped for good).
     bool bakeDecal(DecalRequest* request);
+    // Draws a one-frame request projected onto the sections whose base
+    // texture is its target.
+    void projectDecal(DecalRequest* request);
     void freeSceneArrays();
 
     T_List decals;
@@ -140,3 +167,8 @@ extern RenderSystem* rnd_render_system;
 
 // The first active viewport for null, else the next; null at the end.
 RenderViewport* rnd_next_active_viewport(RenderViewport* viewport);
+// A viewport's active views first to last.
+CameraView* rnd_first_camera_view(RenderViewport* viewport);
+CameraView* rnd_next_camera_view(CameraView* view);
+// The view's six frustum planes {a, b, c, d}; null for null.
+const float (*rnd_camera_view_frustum(const CameraView* view))[4];

@@ -4,20 +4,6 @@
 #include "resources/ViewportResource.h"
 #include "resources/res_types.h"
 
-namespace {
-
-RenderViewport* find_in(const T_List& list, std::uint32_t id) {
-    for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
-        RenderViewport* viewport = static_cast<RenderViewport*>(node);
-        if (viewport->viewport.id() == id) {
-            return viewport;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 RenderViewport* RenderSystem::addViewport(const ResourceRef& handle,
                                           const RenderViewportParams* params) {
     if (params == nullptr) {
@@ -62,8 +48,8 @@ RenderViewport* RenderSystem::addViewportFor(const ResourceRef& handle, Viewport
 }
 
 RenderViewport* RenderSystem::findViewport(const ResourceRef& handle) {
-    RenderViewport* viewport = find_in(inactive, handle.id());
-    return viewport != nullptr ? viewport : find_in(active, handle.id());
+    RenderViewport* viewport = rnd_viewport_in(inactive, handle.id());
+    return viewport != nullptr ? viewport : rnd_viewport_in(active, handle.id());
 }
 
 void RenderSystem::activateViewport(ResourceRef& handle, std::int32_t order) {
@@ -71,7 +57,7 @@ void RenderSystem::activateViewport(ResourceRef& handle, std::int32_t order) {
     if (resource == nullptr || resource->type != UC_VIEWPORT) {
         return;
     }
-    RenderViewport* viewport = find_in(inactive, handle.id());
+    RenderViewport* viewport = rnd_viewport_in(inactive, handle.id());
     if (viewport == nullptr) {
         return;
     }
@@ -94,7 +80,7 @@ int RenderSystem::deactivateViewport(ResourceRef& handle) {
     }
     switch (resource->type) {
     case UC_VIEWPORT: {
-        RenderViewport* viewport = find_in(active, handle.id());
+        RenderViewport* viewport = rnd_viewport_in(active, handle.id());
         if (viewport != nullptr) {
             viewport->releaseViews();
             viewport->unlink();

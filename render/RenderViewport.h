@@ -27,6 +27,8 @@ enum RenderViewportFlag : std::uint32_t {
 // viewports draw over earlier ones) or its inactive list, and is deleted by
 // the render system once its resource has died. Views are list elements
 // deleted through their virtual destructor. Game thread only.
+class CameraView;
+
 class RenderViewport : public T_ListNode {
 public:
     // Designates what viewport designates; flags 0; order from the parameters
@@ -39,11 +41,30 @@ public:
     // Ignores -1.
     void setOrder(std::int32_t newOrder);
     void markActive() { flags |= RND_VIEWPORT_ACTIVE; }
-    // Lets go of the views' entries and clears the active bit.
+    // Lets go of the active views' entries and clears the active bit.
     void releaseViews();
-    // Sets the pixel rectangle as the driver viewport, then draws the active
-    // views in order.
+    // Sets the pixel rectangle as the driver viewport, deletes the views
+    // whose camera died, then draws the active views in order.
     void render();
+
+    // The view of the camera (by resource id, inactive list first), made and
+    // appended to the inactive list when missing; null when the camera is
+    // not a loaded camera render instance of a loaded camera type.
+    CameraView* findOrCreateView(ResourceRef& camera);
+    // By resource id, active list first; null when absent.
+    CameraView* findView(const ResourceRef& camera);
+    // An inactive view takes the order (-1 keeps its own) and the clear bit
+    // and joins the active list before the first view whose order, compared
+    // unsigned, is not lower. An active view is returned as it is. Null when
+    // the camera has no view.
+    CameraView* activateView(const ResourceRef& camera, std::int32_t order);
+    // The camera's active view lets go of its entries and its clear bit and
+    // goes to the end of the inactive list.
+    void deactivateView(const ResourceRef& camera);
+    // The first active view for null, else the following one; null at the end.
+    CameraView* nextActiveView(CameraView* view);
+    // The last active view for null, else the preceding one; null when done.
+    CameraView* prevActiveView(CameraView* view);
     // Deletes one object a viewport or camera keeps (null is ignored).
     static void deleteView(T_ListNode* view);
 
@@ -67,3 +88,6 @@ public:
     float pixelWidth = 0.0f;
     float pixelHeight = 0.0f;
 };
+
+// The viewport of the list whose resource id is id; null when none.
+RenderViewport* rnd_viewport_in(const T_List& list, std::uint32_t id);

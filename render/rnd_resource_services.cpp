@@ -1,13 +1,20 @@
 #include "render/rnd_resource_services.h"
 
+#include "render/AnimClip.h"
+#include "render/IkChains.h"
 #include "render/Mesh.h"
 #include "render/MeshSection.h"
 #include "render/MeshSubset.h"
+#include "render/ParticleEmitter.h"
+#include "render/Pose.h"
 #include "render/RenderObjectLink.h"
 #include "render/RenderSystem.h"
 #include "render/RenderTexture.h"
+#include "render/Skeleton.h"
+#include "render/SkeletonInstance.h"
 #include "render/rnd_bind_clip.h"
 #include "render/rnd_material_bytes.h"
+#include "render/rnd_pose_cache.h"
 #include "render/rnd_statistics.h"
 #include "resources/ResourceServices.h"
 #include "resources/ViewportResource.h"
@@ -160,7 +167,224 @@ void system_fog(ResourceFog* fog) {
     fog->colour = own.colour;
 }
 
+Skeleton* parse_skeleton(const char* text, int length) {
+    Skeleton* skeleton = new Skeleton();
+    if (skeleton->parse(text, length) == 0) {
+        delete skeleton;
+        return nullptr;
+    }
+    return skeleton;
+}
+
+void delete_skeleton(Skeleton* skeleton) {
+    if (rnd_pose_cache != nullptr) {
+        rnd_pose_cache->forget(skeleton);
+    }
+    delete skeleton;
+}
+
+int skeleton_bone_count(Skeleton* skeleton) {
+    return skeleton->boneCount;
+}
+
+const char* skeleton_bone_name(Skeleton* skeleton, int bone) {
+    if (bone < 0 || bone >= skeleton->boneCount || skeleton->bones[bone].name == nullptr) {
+        return "";
+    }
+    return skeleton->bones[bone].name;
+}
+
+int add_ik_chain(Skeleton* skeleton, const char* name, const char* endBone, int length,
+                 const Vector3& offset) {
+    return skeleton->addIkChain(name, endBone, length, offset);
+}
+
+IkChains* build_ik_chains(Skeleton* skeleton) {
+    return skeleton->buildIkChains();
+}
+
+void set_ik_target(IkChains* chains, int chain, const Vector3& position) {
+    chains->setTarget(chain, position);
+}
+
+void clear_ik_targets(IkChains* chains) {
+    chains->clearTargets();
+}
+
+int solve_ik(IkChains* chains, Pose* pose, SkeletonInstance* instance) {
+    return chains->solve(*pose, *instance);
+}
+
+SkeletonInstance* create_skeleton_instance(Skeleton* skeleton) {
+    SkeletonInstance* instance = new SkeletonInstance();
+    if (instance->attachSkeleton(skeleton) == 0) {
+        delete instance;
+        return nullptr;
+    }
+    return instance;
+}
+
+Pose* create_rest_pose(Skeleton* skeleton) {
+    return skeleton->createRestPose();
+}
+
+void delete_skeleton_instance(SkeletonInstance* instance) {
+    delete instance;
+}
+
+void delete_pose(Pose* pose) {
+    delete pose;
+}
+
+void set_pose_weights(Pose* pose, float weight) {
+    pose->setWeights(weight);
+}
+
+void blend_pose(Pose* pose, const Pose* other) {
+    pose->blend(*other);
+}
+
+void set_bone_override(SkeletonInstance* instance, int bone, const Matrix4& matrix) {
+    instance->setOverride(bone, matrix);
+}
+
+void clear_bone_overrides(SkeletonInstance* instance) {
+    instance->clearOverrides();
+}
+
+void compute_bones(SkeletonInstance* instance, const Pose* pose) {
+    instance->computeBones(*pose);
+}
+
+const Matrix4* instance_bone_matrix(SkeletonInstance* instance, int bone) {
+    if (bone < 0 || bone >= instance->boneCount()) {
+        return nullptr;
+    }
+    return &instance->bones[bone].world;
+}
+
+AnimClip* parse_clip(const std::uint8_t* bytes, int size) {
+    AnimClip* clip = new AnimClip();
+    if (clip->parse(bytes, size) == 0) {
+        delete clip;
+        return nullptr;
+    }
+    return clip;
+}
+
+void delete_clip(AnimClip* clip) {
+    delete clip;
+}
+
+float clip_duration(AnimClip* clip) {
+    return clip->duration();
+}
+
+int sample_clip(Skeleton* skeleton, AnimClip* clip, Pose* pose, float weight, float time) {
+    const ChannelMap* map = rnd_bind_clip(skeleton, clip);
+    if (map == nullptr) {
+        return 0;
+    }
+    clip->sample(*pose, map, weight, time);
+    return 1;
+}
+
+const Matrix4* find_cached_pose(std::uint32_t animation, const Skeleton* skeleton, float t) {
+    return rnd_pose_cache != nullptr ? rnd_pose_cache->find(animation, skeleton, t) : nullptr;
+}
+
+void store_cached_pose(std::uint32_t animation, const Skeleton* skeleton, float t,
+                       SkeletonInstance* instance) {
+    int count = instance->boneCount();
+    if (rnd_pose_cache == nullptr || count <= 0 || count != skeleton->boneCount) {
+        return;
+    }
+    Matrix4* matrices = rnd_pose_cache->store(animation, skeleton, t, count);
+    for (int i = 0; matrices != nullptr && i < count; ++i) {
+        matrices[i] = instance->bones[i].world;
+    }
+}
+
+ParticleEmitter* create_emitter(int maxCount, float quadWidth, float quadHeight, int setting,
+                                int section, float now) {
+    return new ParticleEmitter(maxCount, quadWidth, quadHeight, setting, section, now);
+}
+
+int advance_emitter(ParticleEmitter* emitter, Mesh* mesh, float now) {
+    return emitter->advance(mesh, now);
+}
+
+void delete_emitter(ParticleEmitter* emitter, Mesh* mesh) {
+    if (mesh != nullptr) {
+        emitter->detach(mesh);
+    }
+    delete emitter;
+}
+
 } // namespace
+
+void rnd_install_animation_services() {
+    res_services.parseSkeleton = parse_skeleton;
+    res_services.deleteSkeleton = delete_skeleton;
+    res_services.skeletonBoneCount = skeleton_bone_count;
+    res_services.skeletonBoneName = skeleton_bone_name;
+    res_services.addIkChain = add_ik_chain;
+    res_services.buildIkChains = build_ik_chains;
+    res_services.setIkTarget = set_ik_target;
+    res_services.clearIkTargets = clear_ik_targets;
+    res_services.solveIk = solve_ik;
+    res_services.createSkeletonInstance = create_skeleton_instance;
+    res_services.createRestPose = create_rest_pose;
+    res_services.deleteSkeletonInstance = delete_skeleton_instance;
+    res_services.deletePose = delete_pose;
+    res_services.setPoseWeights = set_pose_weights;
+    res_services.blendPose = blend_pose;
+    res_services.setBoneOverride = set_bone_override;
+    res_services.clearBoneOverrides = clear_bone_overrides;
+    res_services.computeBones = compute_bones;
+    res_services.instanceBoneMatrix = instance_bone_matrix;
+    res_services.parseClip = parse_clip;
+    res_services.deleteClip = delete_clip;
+    res_services.clipDuration = clip_duration;
+    res_services.sampleClip = sample_clip;
+    res_services.findCachedPose = find_cached_pose;
+    res_services.storeCachedPose = store_cached_pose;
+    res_services.createEmitter = create_emitter;
+    res_services.advanceEmitter = advance_emitter;
+    res_services.deleteEmitter = delete_emitter;
+}
+
+void rnd_remove_animation_services() {
+    ResourceServices empty = {};
+    res_services.parseSkeleton = empty.parseSkeleton;
+    res_services.deleteSkeleton = empty.deleteSkeleton;
+    res_services.skeletonBoneCount = empty.skeletonBoneCount;
+    res_services.skeletonBoneName = empty.skeletonBoneName;
+    res_services.addIkChain = empty.addIkChain;
+    res_services.buildIkChains = empty.buildIkChains;
+    res_services.setIkTarget = empty.setIkTarget;
+    res_services.clearIkTargets = empty.clearIkTargets;
+    res_services.solveIk = empty.solveIk;
+    res_services.createSkeletonInstance = empty.createSkeletonInstance;
+    res_services.createRestPose = empty.createRestPose;
+    res_services.deleteSkeletonInstance = empty.deleteSkeletonInstance;
+    res_services.deletePose = empty.deletePose;
+    res_services.setPoseWeights = empty.setPoseWeights;
+    res_services.blendPose = empty.blendPose;
+    res_services.setBoneOverride = empty.setBoneOverride;
+    res_services.clearBoneOverrides = empty.clearBoneOverrides;
+    res_services.computeBones = empty.computeBones;
+    res_services.instanceBoneMatrix = empty.instanceBoneMatrix;
+    res_services.parseClip = empty.parseClip;
+    res_services.deleteClip = empty.deleteClip;
+    res_services.clipDuration = empty.clipDuration;
+    res_services.sampleClip = empty.sampleClip;
+    res_services.findCachedPose = empty.findCachedPose;
+    res_services.storeCachedPose = empty.storeCachedPose;
+    res_services.createEmitter = empty.createEmitter;
+    res_services.advanceEmitter = empty.advanceEmitter;
+    res_services.deleteEmitter = empty.deleteEmitter;
+}
 
 void rnd_install_resource_services() {
     res_services.meshVertexCount = mesh_vertex_count;
@@ -188,6 +412,7 @@ void rnd_install_object_services() {
     res_services.switchTextureTarget = switch_texture_target;
     res_services.deleteTexture = delete_texture;
     res_services.saveTexture = save_texture;
+    rnd_install_animation_services();
 }
 
 void rnd_remove_resource_services() {
@@ -212,6 +437,7 @@ void rnd_remove_resource_services() {
     res_services.switchTextureTarget = nullptr;
     res_services.deleteTexture = nullptr;
     res_services.saveTexture = nullptr;
+    rnd_remove_animation_services();
 }
 
 void rnd_install_binding_cache_services() {

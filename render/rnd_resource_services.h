@@ -11,6 +11,10 @@ void rnd_install_resource_services();
 // be made: the fuzz targets read files without one).
 void rnd_install_object_services();
 void rnd_remove_resource_services();
+// The skeleton, pose, skeleton-instance, clip, IK, emitter and pose-cache
+// entries alone (part of the object entries above).
+void rnd_install_animation_services();
+void rnd_remove_animation_services();
 
 // The animation binding cache's two entries (create and free), which must be
 // in place before ResourceEngine::init, so before the render system starts:

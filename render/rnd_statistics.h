@@ -19,6 +19,10 @@ struct RenderStatistics {
     std::atomic<std::uint32_t> textureBytes{0};
     std::atomic<std::uint32_t> renderTargets{0};
     std::atomic<std::uint32_t> renderTargetBytes{0};
+    // Of the frame: the object entries the camera views drew, and of those
+    // the static ones.
+    std::atomic<std::uint32_t> visibleObjects{0};
+    std::atomic<std::uint32_t> visibleStatic{0};
 
     // Every counter back to 0 (tests).
     void reset();

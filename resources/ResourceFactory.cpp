@@ -1,14 +1,17 @@
 #include "resources/ResourceFactory.h"
 
+#include "resources/AnimationResource.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/GameTypeResource.h"
 #include "resources/LightTypeResource.h"
 #include "resources/MeshResource.h"
 #include "resources/MicrophoneTypeResource.h"
+#include "resources/ObjectTypeResource.h"
 #include "resources/PhysicsBodyTypeResource.h"
 #include "resources/PhysicsConstraintTypeResource.h"
 #include "resources/PhysicsInstanceResource.h"
+#include "resources/RenderInstanceResource.h"
 #include "resources/SoundMixerResource.h"
 #include "resources/SoundResource.h"
 #include "resources/TextureResource.h"
@@ -22,7 +25,7 @@ ResourceFactory factories[RES_TYPE_COUNT] = {
     nullptr,                          // INVALID
     res_make_game_instance,           // IGAME
     res_make_physics_instance,        // IPHYSICS
-    nullptr,                          // IRENDER
+    res_make_render_instance,         // IRENDER
     nullptr,                          // FORCEFX
     res_make_mesh,                    // MESH
     res_make_sound,                   // SOUND
@@ -33,12 +36,12 @@ ResourceFactory factories[RES_TYPE_COUNT] = {
     nullptr,                          // TPHYSICSPARTICLE
     res_make_camera_type,             // TRCAMERA
     res_make_light_type,              // TRLIGHT
-    nullptr,                          // TROBJECT
+    res_make_object_type,             // TROBJECT
     nullptr,                          // IRSPRITE
     nullptr,                          // IRTEXT
     nullptr,                          // IRHORIZON
     res_make_viewport,                // VIEWPORT
-    nullptr,                          // ANIMATION
+    res_make_animation,               // ANIMATION
     res_make_microphone_type,         // TRMICROPHONE
     res_make_sound_mixer,             // SOUNDMIXER
 };

@@ -15,9 +15,16 @@ class Resource;
 class ViewportData;
 
 // Renderer records.
+class AnimClip;
+class IkChains;
 class Mesh;
 class MeshSection;
+class ParticleEmitter;
+class Pose;
 class RenderTexture;
+class Skeleton;
+class SkeletonInstance;
+struct Matrix4;
 
 // One vertex of a mesh file as the mesh reader hands it to the renderer:
 // position in render units, the colour ARGB.
@@ -160,6 +167,12 @@ struct ResourceServices {
     // with null. Empty: the caller only unlinks the object.
     void (*deleteView)(DualListNode* object);
 
+    // World: the game object's answer to getInfo code (GameWorld::getInfo);
+    // 0 for none. A camera view asks code 23 of its world root's owner with
+    // the token (TOKEN_RESOURCE) of a handle to set to the world's render
+    // instance, valid during the call; non-zero when set. Empty: 0.
+    int (*gameInfo)(ResourceRef& object, int code, int argument);
+
     // Renderer: the system fog as it is set now; read when a camera type is
     // created. Empty: start 0, end 0, colour 0.
     void (*systemFog)(ResourceFog* fog);
@@ -211,6 +224,85 @@ struct ResourceServices {
     void (*deleteTexture)(RenderTexture* texture);
     // RenderTexture::saveJpeg. Empty: 0.
     int (*saveTexture)(RenderTexture* texture, const char* fileName);
+
+    // Renderer, skeletons (none needs a device). A new skeleton parsed from
+    // a skeleton text file of length bytes; null when the file is refused.
+    // Empty: null.
+    Skeleton* (*parseSkeleton)(const char* text, int length);
+    // Skeleton::release and the skeleton's deletion, its pose-cache entries
+    // going with it; never null. Empty: nothing.
+    void (*deleteSkeleton)(Skeleton* skeleton);
+    // The number of bones, and the name of bone i (below that number).
+    // Empty: 0, and "".
+    int (*skeletonBoneCount)(Skeleton* skeleton);
+    const char* (*skeletonBoneName)(Skeleton* skeleton, int bone);
+    // Skeleton::addIkChain: the chain's index, -1 when it cannot be stored.
+    // Empty: 0.
+    int (*addIkChain)(Skeleton* skeleton, const char* name, const char* endBone, int length,
+                      const Vector3& offset);
+    // Skeleton::buildIkChains: the chain table, null without chains. Empty: null.
+    IkChains* (*buildIkChains)(Skeleton* skeleton);
+    // IkChains::setTarget, IkChains::clearTargets, and IkChains::solve (the
+    // iterations run). Empty: nothing, nothing, 0.
+    void (*setIkTarget)(IkChains* chains, int chain, const Vector3& position);
+    void (*clearIkTargets)(IkChains* chains);
+    int (*solveIk)(IkChains* chains, Pose* pose, SkeletonInstance* instance);
+
+    // Renderer, poses and skeleton instances. A skeleton instance attached
+    // to the skeleton, and a rest pose of it; null when they cannot be made.
+    // Empty: null.
+    SkeletonInstance* (*createSkeletonInstance)(Skeleton* skeleton);
+    Pose* (*createRestPose)(Skeleton* skeleton);
+    // Their deletion; never null. Empty: nothing.
+    void (*deleteSkeletonInstance)(SkeletonInstance* instance);
+    void (*deletePose)(Pose* pose);
+    // Pose::setWeights and Pose::blend (into pose, by other). Empty: nothing.
+    void (*setPoseWeights)(Pose* pose, float weight);
+    void (*blendPose)(Pose* pose, const Pose* other);
+    // SkeletonInstance::setOverride, clearOverrides and computeBones.
+    // Empty: nothing.
+    void (*setBoneOverride)(SkeletonInstance* instance, int bone, const Matrix4& matrix);
+    void (*clearBoneOverrides)(SkeletonInstance* instance);
+    void (*computeBones)(SkeletonInstance* instance, const Pose* pose);
+    // The world matrix of bone i of the instance (below its bone count); null
+    // for any other i. Empty: null.
+    const Matrix4* (*instanceBoneMatrix)(SkeletonInstance* instance, int bone);
+
+    // Renderer, clips. A new clip parsed from a clip file; null when the file
+    // is refused. Empty: null.
+    AnimClip* (*parseClip)(const std::uint8_t* bytes, int size);
+    // AnimClip::release and the clip's deletion; never null. Empty: nothing.
+    void (*deleteClip)(AnimClip* clip);
+    // AnimClip::duration. Empty: 0.
+    float (*clipDuration)(AnimClip* clip);
+    // AnimClip::sample at time into pose through the channel map of the pair
+    // (rnd_bind_clip); 0 when the pair has no map. Empty: 0.
+    int (*sampleClip)(Skeleton* skeleton, AnimClip* clip, Pose* pose, float weight, float time);
+
+    // Renderer, the skinned-pose cache: evaluated bone matrices of a clip on
+    // one skeleton at a normalised clip time. The matrices (one a bone of the
+    // skeleton) of an entry for (animation id, skeleton) within 0.05 of t;
+    // null when there is none or no cache. Empty: null.
+    const Matrix4* (*findCachedPose)(std::uint32_t animation, const Skeleton* skeleton, float t);
+    // Stores the instance's bone matrices under (animation id, skeleton, t).
+    // Empty: nothing.
+    void (*storeCachedPose)(std::uint32_t animation, const Skeleton* skeleton, float t,
+                            SkeletonInstance* instance);
+
+    // Renderer, particle emitters. A new emitter of maxCount particles with
+    // its quad size, its setting and the mesh section it copies; now is the
+    // physics world time. Empty: null.
+    ParticleEmitter* (*createEmitter)(int maxCount, float quadWidth, float quadHeight, int setting,
+                                      int section, float now);
+    // ParticleEmitter::advance to now, drawing into the owner's mesh when
+    // given; 1 when the emitter is finished. Empty: 0.
+    int (*advanceEmitter)(ParticleEmitter* emitter, Mesh* mesh, float now);
+    // ParticleEmitter::detach from the owner's mesh (null: none), then the
+    // emitter's deletion; never null. Empty: nothing.
+    void (*deleteEmitter)(ParticleEmitter* emitter, Mesh* mesh);
+
+    // Physics: the physics world's time in seconds. Empty: 0.
+    float (*physicsTime)();
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

@@ -57,3 +57,11 @@ Resource* res_create_game_type(ResourceRef& parent, Class* scriptClass, const ch
 // unused is not read.
 Resource* res_create_physics_instance(ResourceRef& parent, int unused, TrackedTarget* body,
                                       const char* alias);
+// A render instance ("_renderinst", RIF_INSTANCE) of the render type type
+// designates, loaded and counted, with boneCount bones "bone00", "bone01", ...
+// each attached to its id of boneIds at an identity matrix. Its bound is a
+// sphere at the first bone's attachment (its radius from that record's
+// bound), and a physics instance there lists it as dependent. An object type
+// gives it its level-of-detail factors.
+Resource* res_create_render_instance(ResourceRef& parent, ResourceRef& type, const char* alias,
+                                     int boneCount, const std::uint32_t* boneIds);

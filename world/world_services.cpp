@@ -91,6 +91,7 @@ void world_install_services() {
     res_services.destroyInstance = destroy_instance;
     res_services.updateInstance = update_instance;
     res_services.registerObject = register_object;
+    res_services.gameInfo = get_info;
     rnd_install_binding_cache_services();
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;
@@ -109,6 +110,7 @@ void world_remove_services() {
     res_services.destroyInstance = nullptr;
     res_services.updateInstance = nullptr;
     res_services.registerObject = nullptr;
+    res_services.gameInfo = nullptr;
     rnd_remove_binding_cache_services();
     phys_services.runDrive = nullptr;
     phys_services.sendEvent = nullptr;

@@ -19,6 +19,7 @@
 #include "render/SkeletonInstance.h"
 #include "resources/res_mesh_file.h"
 #include "tests/fixtures/glm_bridge.h"
+#include "tests/fixtures/pose_oracle.h"
 #include "tests/render/AnimationTest.h"
 #include "tests/render/MeshTestSupport.h"
 
@@ -29,149 +30,7 @@
 
 namespace {
 
-// The files as the reference reads them.
-struct RefBone {
-    std::string name;
-    int parent;
-    glm::mat3 rotation; // column-vector: its columns are the file's rows
-    glm::vec3 position; // render units
-};
-
-std::vector<RefBone> read_skeleton(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    std::vector<RefBone> bones;
-    for (std::size_t b = 0; b + 9 <= lines.size(); b += 9) {
-        RefBone bone;
-        bone.name = lines[b];
-        bone.parent = std::stoi(lines[b + 1]);
-        float v[4][3];
-        for (int r = 0; r < 4; ++r) {
-            std::sscanf(lines[b + 2 + r].c_str(), "%f,%f,%f", &v[r][0], &v[r][1], &v[r][2]);
-        }
-        for (int r = 0; r < 3; ++r) {
-            bone.rotation[r] = glm::vec3(v[r][0], v[r][1], v[r][2]);
-        }
-        bone.position = glm::vec3(v[3][0], v[3][1], v[3][2]) * 0.1f;
-        bones.push_back(bone);
-    }
-    return bones;
-}
-
-struct RefClip {
-    std::vector<std::string> names;
-    std::vector<float> times;
-    std::vector<std::vector<glm::quat>> rotations; // [channel][key]
-    std::vector<std::vector<glm::vec3>> positions;
-};
-
-float word_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-    std::uint32_t u = b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-RefClip read_clip(const std::vector<std::uint8_t>& b) {
-    RefClip clip;
-    auto count = [&](std::size_t at) {
-        float f = word_at(b, at);
-        std::int32_t n;
-        std::memcpy(&n, &f, 4);
-        return n;
-    };
-    int channels = count(0);
-    std::size_t at = 4;
-    for (int c = 0; c < channels; ++c) {
-        int keys = count(at);
-        at += 4;
-        clip.rotations.emplace_back();
-        clip.positions.emplace_back();
-        for (int k = 0; k < keys; ++k, at += 32) {
-            if (c == 0) {
-                clip.times.push_back(word_at(b, at));
-            }
-            clip.rotations[c].push_back(glm::quat(word_at(b, at + 16), word_at(b, at + 4),
-                                                  word_at(b, at + 8), word_at(b, at + 12)));
-            clip.positions[c].emplace_back(word_at(b, at + 20), word_at(b, at + 24),
-                                           word_at(b, at + 28));
-        }
-    }
-    std::string names(b.begin() + static_cast<long>(at), b.end());
-    std::istringstream in(names);
-    for (std::string line; std::getline(in, line);) {
-        clip.names.push_back(line);
-    }
-    return clip;
-}
-
-struct RefPose {
-    std::vector<glm::quat> rotations;
-    std::vector<glm::vec3> positions;
-    std::vector<bool> animated;
-};
-
-RefPose rest_of(const std::vector<RefBone>& bones) {
-    RefPose pose;
-    for (const RefBone& bone : bones) {
-        pose.rotations.push_back(glm::quat_cast(bone.rotation));
-        pose.positions.push_back(bone.position);
-        pose.animated.push_back(false);
-    }
-    return pose;
-}
-
-void sample(const RefClip& clip, const std::vector<RefBone>& bones, float time, RefPose& pose) {
-    std::size_t i = 0;
-    if (time > clip.times[0]) {
-        i = clip.times.size() - 1;
-        for (std::size_t k = 1; k < clip.times.size(); ++k) {
-            if (clip.times[k] >= time) {
-                i = k;
-                break;
-            }
-        }
-    }
-    std::size_t d = i > 0 ? i - 1 : 0;
-    float g = i > 0 ? (time - clip.times[d]) / (clip.times[i] - clip.times[d]) : 1.0f;
-    for (std::size_t c = 0; c < clip.names.size(); ++c) {
-        for (std::size_t b = 0; b < bones.size(); ++b) {
-            if (bones[b].name != clip.names[c]) {
-                continue;
-            }
-            pose.rotations[b] = glm::slerp(clip.rotations[c][d], clip.rotations[c][i], g);
-            pose.positions[b] = glm::mix(clip.positions[c][d], clip.positions[c][i], g) *
-                                glm::length(bones[b].position);
-            pose.animated[b] = true;
-            break;
-        }
-    }
-}
-
-// Column-vector world matrices: parent world * translate * rotate.
-std::vector<glm::mat4> worlds(const std::vector<RefBone>& bones, const RefPose& pose) {
-    std::vector<glm::mat4> world(bones.size());
-    std::vector<bool> done(bones.size());
-    for (std::size_t pass = 0; pass < bones.size(); ++pass) {
-        for (std::size_t b = 0; b < bones.size(); ++b) {
-            int parent = bones[b].parent;
-            if (done[b] || (parent >= 0 && !done[parent])) {
-                continue;
-            }
-            glm::mat4 local = glm::translate(glm::mat4(1.0f), pose.positions[b]) *
-                              glm::mat4_cast(pose.rotations[b]);
-            world[b] = parent < 0 ? local : world[parent] * local;
-            done[b] = true;
-        }
-    }
-    return world;
-}
+using namespace pose_oracle;
 
 TEST_F(AnimationTest, FramesOfSampleBlendIkAndBonesMatchAGlmEvaluation) {
     std::string skeletonText = animation_fixture("twenty.skeleton");

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/CullVolume.h"
+#include "platform/DualList.h"
+#include "platform/Matrix4.h"
+#include "platform/T_List.h"
+#include "platform/Vector3.h"
+#include "render/RenderObjectLink.h"
+#include "resources/ResourceRef.h"
+
+#include <cstdint>
+
+class CameraTypeData;
+class IndexBuffer;
+class RenderInstanceData;
+class RenderViewport;
+class Resource;
+
+// Bits of CameraView::clearFlags.
+enum CameraViewClearFlag : std::uint32_t {
+    RND_VIEW_CLEAR = 1u << 0, // the view may clear its viewport
+};
+
+// Draw lists of a view: material class x 2 + blended.
+constexpr int RND_VIEW_DRAW_LISTS = 12;
+// The shared index buffer: 333 triangles.
+constexpr int RND_VIEW_SORT_TRIANGLES = 333;
+
+// The fog of a view, from its camera type.
+struct CameraViewFog {
+    std::uint32_t enable = 0; // the low 8 bits count
+    float start = 0.0f;
+    float end = 0.0f;
+    std::uint32_t colour = 0; // ARGB
+};
+
+// One camera render instance seen inside one viewport. Each frame beginFrame
+// reads the camera's placement and type, sets the view, projection and fog on
+// the driver and derives the frustum planes and culling volumes; render turns
+// the view's entries into driver calls in a fixed order of passes. The view
+// sits in its viewport's active or inactive list and, through instanceLink,
+// in the camera instance's views, so that the instance's unload deletes it.
+// Distances are render units (decimetres) unless said otherwise; planes and
+// culling volumes are in metres. Game thread only.
+class CameraView : public T_ListNode {
+public:
+    // Binds the camera handle, copies the camera parameters as setupCamera
+    // does (viewport aspect 1) and joins the instance's views; the first
+    // live view makes the shared index buffer.
+    CameraView(const ResourceRef& camera, RenderInstanceData* instance, CameraTypeData* type);
+    // Releases the entries; the last live view releases the shared buffer.
+    ~CameraView() override;
+
+    // Ignores -1.
+    void setOrder(std::int32_t newOrder);
+    void enableClear() { clearFlags |= RND_VIEW_CLEAR; }
+    // Deletes every entry of every list and resets the pools.
+    void releaseEntries();
+    // releaseEntries and clears the clear bit.
+    void deactivate();
+
+    // The frame: camera set-up, driver camera state and fog.
+    void beginFrame(float viewportAspect);
+    // The passes of one frame into the viewport.
+    void render(RenderViewport* viewport);
+
+    // Reads the camera instance and its camera type into the view; when
+    // anything does not resolve, is not loaded, is not a camera render
+    // instance of a camera type or has an angle of view outside (0, 180),
+    // nothing changes.
+    void setupCamera(float viewportAspect);
+    // The parameters, matrices, planes and volumes from a camera placement
+    // and a camera type (whose angle of view lies in (0, 180)).
+    void applyCamera(const Matrix4& placement, const CameraTypeData& type, float viewportAspect);
+    // The six planes {a, b, c, d} in metres from the camera matrix; a point
+    // q lies inside a plane when a qx + b qy + c qz <= d.
+    void computeFrustumPlanes();
+
+    // Normalised device coordinates of a world point (render units).
+    void project(Vector3* out, const Vector3& world) const;
+    // The world point (render units) of device coordinates.
+    void unproject(Vector3* out, const Vector3& device) const;
+    // The detail one visible resource is asked for from this view; within a
+    // frame (world_frame_counter) the largest request of all views stands.
+    void requestInstanceDetail(Resource* resource, int forceZero);
+
+    // The camera position in render units.
+    Vector3 position() const;
+
+    std::int32_t order = 0;
+    RenderViewport* viewport = nullptr; // whose list the view is in
+    ResourceRef camera;
+    RenderObjectLink instanceLink{this};
+    T_List objectEntries;
+    T_List shadowEntries;
+    T_List lightEntries;
+    T_List polyEntries;
+    DualList drawLists[RND_VIEW_DRAW_LISTS];
+    DualList batchLists[2]; // opaque, blended
+    ResourceRef worldInstance;
+    ResourceRef worldType;
+    ResourceRef worldRoot;
+    std::uint32_t clearFlags = 0;
+    float aov = 90.0f;
+    float nearPlane = 1.0f;
+    float farPlane = 100.0f;
+    float typeAspect = 0.0f;
+    float aspect = 1.0f;
+    std::int32_t occlusion = 0;
+    CameraViewFog fog;
+    float planes[6][4] = {};
+    CullVolume frustumVolume;
+    CullVolume distanceVolume;
+    Matrix4 cameraMatrix = {};
+    Matrix4 viewMatrix = {};
+    Matrix4 projection = {};
+    Matrix4 inverseProjection = {};
+    float aovRadians = 0.0f;
+    float halfCotangent = 0.0f;
+    float loadedSum = 0.0f;
+    float weightSum = 0.0f;
+    float lodBias = 0.2f;
+    float lodAmp = 2.0f;
+    std::uint32_t lightEntryCount = 0;
+    std::uint32_t frameCounters[4] = {};
+    std::uint32_t visibleObjects = 0;
+    std::uint32_t visibleStatic = 0;
+
+    // The number of live views and their shared index buffer (null when it
+    // could not be made).
+    static int liveViews;
+    static IndexBuffer* sortIndices;
+
+private:
+    // The world root's world render instance and type, through the owning
+    // game object's getInfo 23.
+    void bindWorld();
+};
+
+// The camera render instance and its camera type behind a handle: both
+// loaded (acquired with flags 0x80000000, detail 1.0), the instance a
+// UC_IRENDER whose render type is a UC_TRCAMERA. False, and both null,
+// otherwise.
+bool rnd_camera_data(ResourceRef& camera, RenderInstanceData** instance, CameraTypeData** type,
+                     Resource** record);

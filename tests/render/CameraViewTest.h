@@ -1,0 +1,206 @@
+#pragma once
+
+// Camera-view tests: the resource engine with the types' own classes, the
+// render system started on the record backend (its resource services in
+// place), camera types and camera render instances made at run time, and a
+// driver that records the slots the views call.
+
+#include "host/win32/win32_window.h"
+#include "render/CameraView.h"
+#include "render/RenderSystem.h"
+#include "render/rnd_settings.h"
+#include "resources/CameraTypeResource.h"
+#include "resources/RenderInstanceResource.h"
+#include "resources/ResourceEngine.h"
+#include "resources/ResourceServices.h"
+#include "resources/res_create.h"
+#include "resources/world_frame_counter.h"
+#include "tests/render/RenderTestSupport.h"
+
+#include <string>
+#include <vector>
+
+// The driver slots a camera view and its viewport call, recorded by name
+// before the driver's own work.
+class SlotRecordingDriver : public RenderDriver {
+public:
+    void beginBackground() override {
+        slots.push_back("beginBackground");
+        RenderDriver::beginBackground();
+    }
+    void endBackground() override {
+        slots.push_back("endBackground");
+        RenderDriver::endBackground();
+    }
+    void enableAlphaBlend() override {
+        slots.push_back("enableAlphaBlend");
+        RenderDriver::enableAlphaBlend();
+    }
+    void disableAlphaBlend() override {
+        slots.push_back("disableAlphaBlend");
+        RenderDriver::disableAlphaBlend();
+    }
+    void clear(bool target, bool depth, std::uint32_t colour) override {
+        slots.push_back("clear");
+        RenderDriver::clear(target, depth, colour);
+    }
+    void setFog(const RenderDriverFog& fog) override {
+        slots.push_back("setFog");
+        lastFog = fog;
+        RenderDriver::setFog(fog);
+    }
+    void setViewport(const RenderRect& rect) override {
+        slots.push_back("setViewport");
+        RenderDriver::setViewport(rect);
+    }
+    void setFarPlane(float distance) override {
+        slots.push_back("setFarPlane");
+        RenderDriver::setFarPlane(distance);
+    }
+    void setNearPlane(float distance) override {
+        slots.push_back("setNearPlane");
+        RenderDriver::setNearPlane(distance);
+    }
+    void setPerspective(float fieldOfView, float aspect) override {
+        slots.push_back("setPerspective");
+        RenderDriver::setPerspective(fieldOfView, aspect);
+    }
+    void buildPerspective(Matrix4* out, float fieldOfView, float aspect, float nearPlane,
+                          float farPlane) override {
+        slots.push_back("buildPerspective");
+        RenderDriver::buildPerspective(out, fieldOfView, aspect, nearPlane, farPlane);
+    }
+    void setViewMatrix(const Matrix4& view, const Matrix4* inverse) override {
+        slots.push_back("setViewMatrix");
+        RenderDriver::setViewMatrix(view, inverse);
+    }
+    void setLight(int index, const D3dLight8* light) override {
+        slots.push_back("setLight");
+        RenderDriver::setLight(index, light);
+    }
+    void enableLight(int index, int on) override {
+        slots.push_back("enableLight");
+        RenderDriver::enableLight(index, on);
+    }
+
+    std::vector<std::string> slots;
+    RenderDriverFog lastFog = {};
+};
+
+class CameraViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        savedServices = res_services;
+        world_frame_counter = 1;
+        res_engine.init();
+        rnd_shadows = 0;
+        rnd_shadow_size = 512;
+        standardFactory = rnd_driver_factory;
+        rnd_driver_factory = [] { return static_cast<RenderDriver*>(new SlotRecordingDriver()); };
+        rnd_test_use_record();
+        ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
+        root.bind(res_engine.root());
+    }
+    void TearDown() override {
+        closeWindow();
+        rnd_system.shutdown();
+        // Every view went with its viewport, and the shared buffer with them.
+        EXPECT_EQ(CameraView::liveViews, 0);
+        EXPECT_EQ(CameraView::sortIndices, nullptr);
+        root.release();
+        res_engine.deinit();
+        rnd_driver_factory = standardFactory;
+        res_services = savedServices;
+    }
+
+    // The render system's window goes before its shutdown: one at a time.
+    static void closeWindow() {
+        if (rnd_system.driver() != nullptr) {
+            win32_destroy_window(rnd_system.driver()->window());
+        }
+    }
+
+    static SlotRecordingDriver* driver() {
+        return static_cast<SlotRecordingDriver*>(rnd_system.driver());
+    }
+
+    // A loaded camera type with these values; the others as made.
+    Resource* cameraType(float aov, float aspect, float nearPlane = 1.0f, float farPlane = 100.0f) {
+        Resource* record = res_create_camera_type(root, 1.0f, aov, 1.0f, 10.0f, 0.2f, 2.0f, 0);
+        CameraTypeData& data = static_cast<CameraTypeResource*>(record)->data;
+        data.aspect = aspect;
+        data.nearPlane = nearPlane;
+        data.farPlane = farPlane;
+        return record;
+    }
+    static CameraTypeData& typeData(Resource* type) {
+        return static_cast<CameraTypeResource*>(type)->data;
+    }
+
+    // A loaded render instance of type with one bone placed at placement.
+    Resource* instanceOf(Resource* type, const Matrix4& placement) {
+        ResourceRef handle;
+        handle.bind(type);
+        std::uint32_t ids[1] = {0};
+        Resource* record = res_create_render_instance(root, handle, nullptr, 1, ids);
+        static_cast<RenderInstanceResource*>(record)->data.firstBone()->world = placement;
+        return record;
+    }
+    static RenderInstanceData& instanceData(Resource* instance) {
+        return static_cast<RenderInstanceResource*>(instance)->data;
+    }
+
+    // An active viewport resource of the given rectangle and its renderer
+    // viewport.
+    RenderViewport* viewport(float left, float top, float width, float height,
+                             ResourceRef* handle = nullptr) {
+        Resource* record = res_create_viewport(0, 0, left, top, width, height);
+        ResourceRef made;
+        made.bind(record);
+        rnd_system.activateViewport(made, -1);
+        if (handle != nullptr) {
+            handle->assign(made);
+        }
+        return rnd_system.findViewport(made);
+    }
+    static CameraView* activeView(RenderViewport* target, Resource* camera, int order = 0) {
+        ResourceRef handle;
+        handle.bind(camera);
+        if (target->findOrCreateView(handle) == nullptr) {
+            return nullptr;
+        }
+        return target->activateView(handle, order);
+    }
+
+    // A placement: turned by yaw about y, then by pitch about x, at p
+    // (render units).
+    static Matrix4 placement(float yaw, float pitch, float px, float py, float pz);
+
+    ResourceRef root;
+
+private:
+    ResourceServices savedServices = {};
+    RenderDriver* (*standardFactory)() = nullptr;
+};
+
+inline Matrix4 CameraViewTest::placement(float yaw, float pitch, float px, float py, float pz) {
+    float cy = std::cos(yaw);
+    float sy = std::sin(yaw);
+    float cp = std::cos(pitch);
+    float sp = std::sin(pitch);
+    // Rows are the camera's axes in the world: pitch first, then yaw.
+    Matrix4 m = {};
+    m.m[0][0] = cy;
+    m.m[0][2] = -sy;
+    m.m[1][0] = sy * sp;
+    m.m[1][1] = cp;
+    m.m[1][2] = cy * sp;
+    m.m[2][0] = sy * cp;
+    m.m[2][1] = -sp;
+    m.m[2][2] = cy * cp;
+    m.m[3][0] = px;
+    m.m[3][1] = py;
+    m.m[3][2] = pz;
+    m.m[3][3] = 1.0f;
+    return m;
+}
