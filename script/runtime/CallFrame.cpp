@@ -7,23 +7,12 @@ CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* in
                      const char* name)
     : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),
       declaredLocals(locals > 0 ? locals : 0) {
-    // Room for the operands of a short expression at once, instead of growing
-    // the stack one, three and seven deep on the way there.
-    values.reserve(kOperandRoom);
     if (locals > 0) {
         localVariables.reserve(locals);
     }
 }
 
 CallFrame::~CallFrame() {
-    // Only plain values belong to the stack; a Variable there is a name or an
-    // assignment target its block, locals or array still owns.
-    while (values.count() > 0) {
-        auto* value = static_cast<Value*>(values.pop());
-        if (value->kind() == 1) {
-            delete value;
-        }
-    }
     while (localVariables.count() > 0) {
         delete static_cast<Variable*>(localVariables.pop());
     }

@@ -3,12 +3,12 @@
 #include "platform/T_Container.h"
 #include "platform/T_VmList.h"
 #include "platform/sys_blocks.h"
+#include "script/runtime/ValueStack.h"
 
 class ATree;
 class Class;
 class Instance;
 class Thread;
-class Value;
 class Variable;
 
 // One call on a thread's frame stack: the operands of its expressions, its
@@ -29,7 +29,7 @@ public:
     static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
 
     // The operands, top at the end.
-    T_Container* valueStack() { return &values; }
+    ValueStack* valueStack() { return &values; }
     T_Container* locals() { return &localVariables; }
     // Appends a local the frame then owns.
     void addLocal(Variable* local);
@@ -50,9 +50,7 @@ public:
     Thread* thread;
 
 private:
-    static constexpr int kOperandRoom = 4;
-
-    T_Container values;
+    ValueStack values;
     T_Container localVariables;
     int declaredLocals;
 };

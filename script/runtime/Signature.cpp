@@ -32,9 +32,8 @@ Signature::Signature(JavaMachine* owner, const char* descriptor)
     : machine(owner), text(owner->strings()->add(descriptor)) {}
 
 Signature::Signature(Thread* thread) : machine(thread->getMachine()), text(nullptr) {
-    Value* count = thread->popValue();
-    int wanted = count != nullptr ? count->getInt() : 0;
-    delete count;
+    Value count(nullptr);
+    int wanted = thread->currentFrame()->valueStack()->popInto(&count) ? count.getInt() : 0;
     int available = thread->stackCount();
     if (wanted > available) {
         wanted = available;

@@ -11,6 +11,7 @@
 #include "script/runtime/Signature.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
+#include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_types.h"
@@ -56,9 +57,12 @@ void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* targ
     runRoot = nullptr;
     flags = VM_THREAD_TEMPORARY;
     run(0.0f);
-    Value* result = popValue();
-    operators->assignOp(target, result, VM_ASSIGN);
-    delete result;
+    Value result(nullptr);
+    if (current->valueStack()->popInto(&result)) {
+        operators->assignOp(target, &result, VM_ASSIGN);
+    } else {
+        operators->assignOp(target, nullptr, VM_ASSIGN);
+    }
 }
 
 void Thread::frameGone(CallFrame* frame) {
@@ -133,41 +137,44 @@ void Thread::savePc() {
 }
 
 void Thread::pushValue(Value* value) {
-    current->valueStack()->push(value);
+    if (value->kind() == 2) {
+        current->valueStack()->pushVariable(static_cast<Variable*>(value));
+        return;
+    }
+    current->valueStack()->pushCopy(*value);
+    delete value;
 }
 
 Value* Thread::popValue() {
-    auto* top = static_cast<Value*>(current->valueStack()->pop());
-    if (top != nullptr && top->kind() == 2) {
-        return new Value(*top);
+    auto* copy = new Value(nullptr);
+    if (!current->valueStack()->popInto(copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+Variable* Thread::popVariable() {
+    bool wasVariable = false;
+    Variable* top = current->valueStack()->popEntry(&wasVariable);
+    if (!wasVariable) {
+        char location[256];
+        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
+        vm_fatal("stack access: value on top (instead of variable)%s", location);
+        return nullptr;
     }
     return top;
 }
 
-Variable* Thread::popVariable() {
-    auto* top = static_cast<Value*>(current->valueStack()->pop());
-    if (top == nullptr || top->kind() != 2) {
-        char location[256];
-        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
-        vm_fatal("stack access: value on top (instead of variable)%s", location);
-        if (top != nullptr) {
-            delete top;
-        }
-        return nullptr;
-    }
-    return static_cast<Variable*>(top);
-}
-
 int Thread::pushArguments(const T_List* arguments) {
     int count = 0;
+    ValueStack* stack = current->valueStack();
     for (T_ListNode* node = arguments != nullptr ? arguments->first() : nullptr; node != nullptr;
          node = node->next()) {
-        pushValue(new Value(*static_cast<Value*>(node)));
+        stack->pushCopy(*static_cast<Value*>(node));
         ++count;
     }
-    auto* total = new Value(vm_types.intType);
-    total->setInt(count);
-    pushValue(total);
+    stack->pushInt(vm_types.intType, count);
     return count;
 }
 
@@ -176,7 +183,7 @@ int Thread::stackCount() const {
 }
 
 Value* Thread::stackAt(int position) const {
-    return current != nullptr ? static_cast<Value*>(current->valueStack()->get(position)) : nullptr;
+    return current != nullptr ? current->valueStack()->at(position) : nullptr;
 }
 
 int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName) {
@@ -214,11 +221,12 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     int params = signature->paramCount();
     ATree* tree = owner->codeTree(entry->code);
     if (tree == nullptr || tree->firstChild() == nullptr) {
+        Value argument(nullptr);
         for (int p = 0; p < params; ++p) {
-            delete popValue();
+            current->valueStack()->popInto(&argument);
         }
         if (signature->returnType() != nullptr) {
-            pushValue(new Value(vm_types.intType));
+            current->valueStack()->pushInt(vm_types.intType, 0);
         }
         return 1;
     }
@@ -231,12 +239,13 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
         self->setInstance(instance);
         frame->addLocal(self);
     }
+    ValueStack* arguments = current->valueStack();
     for (int p = params - 1; p >= 0; --p) {
-        Value* argument = popValue();
+        Value argument(nullptr);
+        arguments->popInto(&argument);
         auto* parameter = new Variable(signature->paramType(p), nullptr);
         frame->addLocal(parameter);
-        operators->assign(parameter, argument);
-        delete argument;
+        operators->assign(parameter, &argument);
     }
     pushFrame(frame);
     currentNode = tree;

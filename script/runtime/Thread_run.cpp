@@ -13,6 +13,7 @@
 #include "script/runtime/Thread.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
+#include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_types.h"
@@ -79,12 +80,6 @@ ATree* nearest_loop(ATree* node) {
         at = at->parent();
     }
     return at;
-}
-
-Value* int_value(std::int32_t number) {
-    auto* value = new Value(vm_types.intType);
-    value->setInt(number);
-    return value;
 }
 
 } // namespace
@@ -176,10 +171,14 @@ ATree* Thread::finishNode(ATree* node, bool complete) {
             parent->getPayload() == JT_OP_CONDITIONAL) {
             // Only the chosen operand of ?: runs.
             if (node == parent->firstChild()) {
-                Value* test = popValue();
-                machine->booleanConversion(test);
+                ValueStack* stack = current->valueStack();
+                Value* test = machine->booleanConversion(stack->plainTop());
+                if (test == nullptr) {
+                    halted = true;
+                    return nullptr;
+                }
                 bool truth = test->getInt() != 0;
-                delete test;
+                stack->drop(1);
                 ATree* whenFalse = next != nullptr ? next->nextSibling() : nullptr;
                 next = truth ? next : whenFalse;
             } else {
@@ -231,27 +230,29 @@ int Thread::pushVariableNode(ATree* node, Variable* variable, const char* kindNa
         fatalAt("Thread::run: (%s) no variable", kindName);
         return STEP_HALT;
     }
+    ValueStack* stack = current->valueStack();
     ATree* parent = node->parent();
     if (parent != nullptr && parent->getType() == JT_INDEX) {
-        Value* index = popValue();
-        if (index->getType() == nullptr || index->getType()[0] != 'I') {
-            delete index;
+        Value index(nullptr);
+        if (!stack->popInto(&index)) {
+            halted = true;
+            return STEP_HALT;
+        }
+        if (index.getType() == nullptr || index.getType()[0] != 'I') {
             fatalAt("Thread::run: (%s) bad array index type", kindName);
             return STEP_HALT;
         }
-        if (index->getInt() < 0) {
-            delete index;
+        if (index.getInt() < 0) {
             fatalAt("Thread::run: (%s) negative array index", kindName);
             return STEP_HALT;
         }
-        variable = variable->getArrayItem(index->getInt());
-        delete index;
+        variable = variable->getArrayItem(index.getInt());
         if (variable == nullptr) {
             halted = true;
             return STEP_HALT;
         }
     }
-    pushValue(variable);
+    stack->pushVariable(variable);
     return STEP_FINISHED;
 }
 
@@ -285,7 +286,7 @@ int Thread::enterNode(ATree*& node) {
                 fatalAt("Thread::run: [illegal fieldaccess] super.%s", name != nullptr ? name : "");
                 return STEP_HALT;
             }
-            pushValue(field);
+            current->valueStack()->pushVariable(field);
             return STEP_FINISHED;
         }
     case JT_RETURN:
@@ -346,7 +347,7 @@ int Thread::enterNode(ATree*& node) {
             return STEP_HALT;
         }
         if (ATree* initializer = node->firstChild()) {
-            pushValue(local);
+            current->valueStack()->pushVariable(local);
             node = initializer;
             return STEP_JUMP;
         }
@@ -357,7 +358,7 @@ int Thread::enterNode(ATree*& node) {
         return STEP_FINISHED;
     case JT_EXTRA_DIMS:
         for (int i = 0; i < node->getPayload(); ++i) {
-            pushValue(int_value(0));
+            current->valueStack()->pushInt(vm_types.intType, 0);
         }
         return STEP_FINISHED;
     case JT_OP:
@@ -365,25 +366,27 @@ int Thread::enterNode(ATree*& node) {
         case JT_OP_LITERAL: {
             ATree* literal = node->firstChild();
             std::uint32_t kind = literal != nullptr ? literal->getType() : 0;
-            Value* value = nullptr;
+            ValueStack* stack = current->valueStack();
             if (kind == JT_NULL) {
-                value = new Value(vm_types.nullType);
+                stack->push(vm_types.nullType, 0);
             } else if (kind == JT_STRING) {
-                value = machine->newStringValue(
-                    current->clazz->getPool()->getUtf8(literal->getPayload()));
+                const char* type = machine->internName(nullptr, "LString;");
+                Instance* string =
+                    machine->newString(current->clazz->getPool()->getUtf8(literal->getPayload()));
+                current->valueStack()->push(type, reinterpret_cast<std::uintptr_t>(string));
             } else if (kind == JT_FLOAT) {
-                value = new Value(vm_types.floatType);
-                value->setFloat(literal->getFloatPayload());
+                Value number(vm_types.floatType);
+                number.setFloat(literal->getFloatPayload());
+                stack->pushCopy(number);
             } else if (kind == JT_BOOL || kind == JT_INT) {
-                value = int_value(literal->getPayload());
+                stack->pushInt(vm_types.intType, literal->getPayload());
             } else if (kind == JT_RESOURCE) {
-                value = int_value(static_cast<std::int32_t>(
-                    current->clazz->getPool()->resolveResRef(literal->getPayload())));
+                std::uint32_t id = current->clazz->getPool()->resolveResRef(literal->getPayload());
+                current->valueStack()->pushInt(vm_types.intType, static_cast<std::int32_t>(id));
             } else {
                 fatalAt("Thread::run: unhandled literal type");
                 return STEP_HALT;
             }
-            pushValue(value);
             return STEP_COMPLETE;
         }
         case JT_OP_NEW: {
@@ -398,9 +401,7 @@ int Thread::enterNode(ATree*& node) {
             }
             auto* object = new Instance;
             object->initialize(clazz, 0);
-            auto* value = new Value(clazz->getName());
-            value->setInstance(object);
-            pushValue(value);
+            current->valueStack()->push(clazz->getName(), reinterpret_cast<std::uintptr_t>(object));
             if (ATree* next = typeNode->nextSibling()) {
                 node = next;
                 return STEP_JUMP;
@@ -420,10 +421,13 @@ int Thread::enterNode(ATree*& node) {
                 fatalAt("Thread::run: multi-dimensional arrays not supported!");
                 return STEP_HALT;
             }
-            Value* size = popValue();
-            bool integral = size->getType() != nullptr && size->getType()[0] == 'I';
-            int length = size->getInt();
-            delete size;
+            Value size(nullptr);
+            if (!current->valueStack()->popInto(&size)) {
+                halted = true;
+                return STEP_HALT;
+            }
+            bool integral = size.getType() != nullptr && size.getType()[0] == 'I';
+            int length = size.getInt();
             if (!integral) {
                 fatalAt("Thread::run: bad array size type");
                 return STEP_HALT;
@@ -435,9 +439,7 @@ int Thread::enterNode(ATree*& node) {
             }
             auto* array = new Instance;
             array->initialize(clazz, length);
-            auto* value = new Value(clazz->getName());
-            value->setInstance(array);
-            pushValue(value);
+            current->valueStack()->push(clazz->getName(), reinterpret_cast<std::uintptr_t>(array));
             return STEP_FINISHED;
         }
         default:
@@ -448,10 +450,14 @@ int Thread::enterNode(ATree*& node) {
             return STEP_COMPLETE;
         }
     case JT_THEN: {
-        Value* test = popValue();
-        machine->booleanConversion(test);
+        ValueStack* stack = current->valueStack();
+        Value* test = machine->booleanConversion(stack->plainTop());
+        if (test == nullptr) {
+            halted = true;
+            return STEP_HALT;
+        }
         bool truth = test->getInt() != 0;
-        delete test;
+        stack->drop(1);
         if (truth) {
             if (ATree* child = node->firstChild()) {
                 node = child;
@@ -555,15 +561,16 @@ int Thread::callNode(ATree* node) {
     }
     case JT_METHOD_NAME: {
         const char* method = pool->getUtf8(node->getPayload());
-        Value* receiver = popValue();
-        Instance* object = is_reference(receiver->getType()) ? receiver->getInstance() : nullptr;
-        if (object == nullptr) {
-            fatalAt("Thread::run: [illegal methodcall] null.%s() type:%s",
-                    method != nullptr ? method : "", receiver->getType());
-            delete receiver;
+        Value receiver(nullptr);
+        if (!current->valueStack()->popInto(&receiver)) {
             return -1;
         }
-        delete receiver;
+        Instance* object = is_reference(receiver.getType()) ? receiver.getInstance() : nullptr;
+        if (object == nullptr) {
+            fatalAt("Thread::run: [illegal methodcall] null.%s() type:%s",
+                    method != nullptr ? method : "", receiver.getType());
+            return -1;
+        }
         return object->callMethod(this, method);
     }
     case JT_SUPER_METHOD_NAME:
@@ -575,12 +582,13 @@ int Thread::callNode(ATree* node) {
         Class* parent = current->clazz->getSuperclass();
         if (parent == nullptr) {
             // Nothing is called: the arguments and their count go.
-            Value* count = popValue();
-            int arguments = count->getInt();
-            delete count;
-            for (int i = 0; i < arguments && stackCount() > 0; ++i) {
-                delete popValue();
+            ValueStack* stack = current->valueStack();
+            Value count(nullptr);
+            if (!stack->popInto(&count)) {
+                return -1;
             }
+            int arguments = count.getInt() < stack->count() ? count.getInt() : stack->count();
+            stack->drop(arguments > 0 ? arguments : 0);
             return 1;
         }
         return current->thisInstance->callSuperConstructor(this, parent);
@@ -608,29 +616,33 @@ int Thread::exitNode(ATree*& node) {
         for (ATree* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
             ++count;
         }
-        pushValue(int_value(count));
+        current->valueStack()->pushInt(vm_types.intType, count);
         return EXIT_DONE;
     }
     case JT_RETURN:
-        pushValue(int_value(0));
+        current->valueStack()->pushInt(vm_types.intType, 0);
         return EXIT_DONE;
     case JT_RETURN_VALUE:
-        pushValue(popValue());
+        if (current->valueStack()->plainTop() == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
         return EXIT_DONE;
     case JT_METHOD_EXIT:
     case JT_CTOR_EXIT: {
-        Value* result = popValue();
+        Value result(nullptr);
+        if (!current->valueStack()->popInto(&result)) {
+            halted = true;
+            return EXIT_HALT;
+        }
         if (frameCount() <= 1) {
             // Nothing to return to: the thread ends here.
-            delete result;
             return EXIT_FINISHED;
         }
         delete current;
         loadPc();
         if (node->getType() == JT_METHOD_EXIT) {
-            pushValue(result);
-        } else {
-            delete result;
+            current->valueStack()->pushCopy(result);
         }
         if (currentNode == nullptr) {
             return EXIT_FINISHED;
@@ -639,15 +651,17 @@ int Thread::exitNode(ATree*& node) {
         return EXIT_RESUMED;
     }
     case JT_LOCAL_DEF: {
-        Value* value = popValue();
-        Variable* local = popVariable();
-        if (local == nullptr) {
-            delete value;
+        Value value(nullptr);
+        if (!current->valueStack()->popInto(&value)) {
             halted = true;
             return EXIT_HALT;
         }
-        operators->assignOp(local, value, VM_ASSIGN);
-        delete value;
+        Variable* local = popVariable();
+        if (local == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
+        operators->assignOp(local, &value, VM_ASSIGN);
         return EXIT_DONE;
     }
     case JT_ASSIGN: {
@@ -656,31 +670,38 @@ int Thread::exitNode(ATree*& node) {
             halted = true;
             return EXIT_HALT;
         }
-        Value* value = popValue();
+        ValueStack* stack = current->valueStack();
+        Value* value = stack->plainTop();
+        if (value == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
         operators->assignOp(target, value, node->getPayload());
-        delete value;
+        stack->drop(1);
         if (!is_statement(node)) {
-            pushValue(new Value(*target));
+            stack->pushCopy(*target);
         }
         return EXIT_DONE;
     }
     case JT_FIELD_ACCESS: {
         const char* name = current->clazz->getPool()->getUtf8(node->getPayload());
-        Value* object = popValue();
-        Instance* instance = is_reference(object->getType()) ? object->getInstance() : nullptr;
+        Value object(nullptr);
+        if (!current->valueStack()->popInto(&object)) {
+            halted = true;
+            return EXIT_HALT;
+        }
+        Instance* instance = is_reference(object.getType()) ? object.getInstance() : nullptr;
         if (instance == nullptr) {
-            delete object;
             fatalAt("Thread::run: [illegal fieldaccess] null.%s", name != nullptr ? name : "");
             return EXIT_HALT;
         }
-        delete object;
         Variable* field = instance->getVariable(name);
         if (field == nullptr) {
             fatalAt("Thread::run: [illegal fieldaccess] %s.%s", instance->getClassName(),
                     name != nullptr ? name : "");
             return EXIT_HALT;
         }
-        pushValue(field);
+        current->valueStack()->pushVariable(field);
         return EXIT_DONE;
     }
     case JT_OP:
@@ -689,7 +710,7 @@ int Thread::exitNode(ATree*& node) {
             return EXIT_HALT;
         }
         if (is_statement(node) && stackCount() > 0) {
-            delete popValue();
+            current->valueStack()->drop(1);
         }
         return EXIT_DONE;
     default:
@@ -719,8 +740,14 @@ int Thread::operatorExit(ATree* node) {
     case JT_OP_REMAINDER:
     case JT_OP_DIVIDE:
     case JT_OP_MULTIPLY: {
-        Value* right = popValue();
-        Value* left = popValue();
+        ValueStack* stack = current->valueStack();
+        if (stack->count() < 2) {
+            stack->clear();
+            stack->plainTop(); // the underflow
+            return -1;
+        }
+        Value* right = stack->plainAt(stack->count() - 1);
+        Value* left = stack->plainAt(stack->count() - 2);
         ValueOperators* ops = operators;
         switch (code) {
         case JT_OP_OR:
@@ -787,14 +814,16 @@ int Thread::operatorExit(ATree* node) {
             ops->multiply(left, right);
             break;
         }
-        delete right;
-        pushValue(left);
+        stack->drop(1);
         return 0;
     }
     case JT_OP_COMPLEMENT:
     case JT_OP_NOT:
     case JT_OP_NEGATE: {
-        Value* value = popValue();
+        Value* value = current->valueStack()->plainTop();
+        if (value == nullptr) {
+            return -1;
+        }
         if (code == JT_OP_COMPLEMENT) {
             operators->bitNot(value);
         } else if (code == JT_OP_NOT) {
@@ -802,7 +831,6 @@ int Thread::operatorExit(ATree* node) {
         } else {
             operators->negate(value);
         }
-        pushValue(value);
         return 0;
     }
     case JT_OP_POST_INCREMENT:
@@ -815,7 +843,7 @@ int Thread::operatorExit(ATree* node) {
         }
         bool post = code == JT_OP_POST_INCREMENT || code == JT_OP_POST_DECREMENT;
         if (post) {
-            pushValue(new Value(*variable));
+            current->valueStack()->pushCopy(*variable);
         }
         if (code == JT_OP_POST_INCREMENT || code == JT_OP_PRE_INCREMENT) {
             operators->increment(variable);
@@ -823,12 +851,16 @@ int Thread::operatorExit(ATree* node) {
             operators->decrement(variable);
         }
         if (!post) {
-            pushValue(variable);
+            current->valueStack()->pushVariable(variable);
         }
         return 0;
     }
     case JT_OP_INSTANCEOF: {
-        Value* value = popValue();
+        Value popped(nullptr);
+        if (!current->valueStack()->popInto(&popped)) {
+            return -1;
+        }
+        Value* value = &popped;
         ATree* typeNode = node->findChild(JT_TYPE_REF);
         Class* target =
             typeNode != nullptr
@@ -843,8 +875,7 @@ int Thread::operatorExit(ATree* node) {
                 break;
             }
         }
-        delete value;
-        pushValue(int_value(answer));
+        current->valueStack()->pushInt(vm_types.intType, answer);
         return 0;
     }
     default:
