@@ -1,49 +1,147 @@
 #include "script/runtime/CallFrame.h"
 
+#include "platform/sys_memory.h"
 #include "script/runtime/Thread.h"
-#include "script/runtime/Variable.h"
+
+#include <new>
+
+FrameLocals::~FrameLocals() {
+    clear();
+    sys_free(slots);
+    sys_free(own);
+}
+
+void FrameLocals::growSlots(int wanted) {
+    int grown = room * 2 > wanted ? room * 2 : wanted;
+    auto** moved = static_cast<Variable**>(sys_alloc(grown * static_cast<int>(sizeof(Variable*))));
+    for (int i = 0; i < used; ++i) {
+        moved[i] = slots[i];
+    }
+    sys_free(slots);
+    slots = moved;
+    room = grown;
+}
+
+void FrameLocals::prepare(int wanted) {
+    clear();
+    if (wanted > room) {
+        growSlots(wanted);
+    }
+    if (wanted > ownRoom) {
+        sys_free(own);
+        own = static_cast<Variable*>(sys_alloc(wanted * static_cast<int>(sizeof(Variable))));
+        ownRoom = wanted;
+    }
+}
+
+Variable* FrameLocals::make(int slot, const char* type) {
+    if (slot < ownRoom) {
+        return ::new (&own[slot]) Variable(type, nullptr);
+    }
+    return new Variable(type, nullptr);
+}
+
+void FrameLocals::end(Variable* variable) {
+    if (variable == nullptr) {
+        return;
+    }
+    if (isOwn(variable)) {
+        variable->~Variable();
+    } else {
+        delete variable;
+    }
+}
+
+void FrameLocals::clear() {
+    while (used > 0) {
+        end(slots[--used]);
+    }
+}
 
 CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
                      const char* name)
     : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),
       declaredLocals(locals > 0 ? locals : 0) {
-    if (locals > 0) {
-        localVariables.reserve(locals);
-    }
+    localVariables.prepare(declaredLocals);
 }
 
 CallFrame::~CallFrame() {
-    while (localVariables.count() > 0) {
-        delete static_cast<Variable*>(localVariables.pop());
-    }
+    empty();
+}
+
+void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* instance,
+                      int locals, const char* name) {
+    node = tree;
+    thisInstance = instance;
+    clazz = frameClass;
+    methodName = name;
+    thread = owner;
+    declaredLocals = locals > 0 ? locals : 0;
+    localVariables.prepare(declaredLocals);
+}
+
+void CallFrame::empty() {
+    // Only plain values belong to the stack; a Variable there is a name or an
+    // assignment target its block, locals or array still owns.
+    values.clear();
+    localVariables.clear();
     if (thread != nullptr) {
         thread->frameGone(this);
+        thread = nullptr;
     }
 }
 
 void CallFrame::addLocal(Variable* local) {
-    localVariables.push(local);
+    FrameLocals& l = localVariables;
+    if (l.used == l.room) {
+        l.growSlots(l.used + 1);
+    }
+    l.slots[l.used++] = local;
 }
 
-Variable* CallFrame::localAt(int slot) const {
-    return static_cast<Variable*>(localVariables.get(slot));
-}
-
-int CallFrame::localCapacity() const {
-    return declaredLocals > localVariables.count() ? declaredLocals : localVariables.count();
+Variable* CallFrame::appendLocal(const char* type) {
+    Variable* local = localVariables.make(localVariables.used, type);
+    addLocal(local);
+    return local;
 }
 
 int CallFrame::setLocal(int slot, Variable* local) {
     if (slot < 0 || slot >= localCapacity()) {
         return -1;
     }
-    while (localVariables.count() <= slot) {
-        localVariables.push(nullptr);
+    FrameLocals& l = localVariables;
+    if (slot >= l.room) {
+        l.growSlots(slot + 1);
     }
-    auto* before = static_cast<Variable*>(localVariables.get(slot));
+    while (l.used <= slot) {
+        l.slots[l.used++] = nullptr;
+    }
+    Variable* before = l.slots[slot];
     if (before != local) {
-        delete before;
+        l.end(before);
     }
-    localVariables.set(slot, local);
+    l.slots[slot] = local;
     return 0;
+}
+
+Variable* CallFrame::defineLocal(int slot, const char* type) {
+    if (slot < 0 || slot >= localCapacity()) {
+        return nullptr;
+    }
+    FrameLocals& l = localVariables;
+    if (slot >= l.room) {
+        l.growSlots(slot + 1);
+    }
+    while (l.used <= slot) {
+        l.slots[l.used++] = nullptr;
+    }
+    l.end(l.slots[slot]);
+    l.slots[slot] = nullptr;
+    Variable* local = l.make(slot, type);
+    l.slots[slot] = local;
+    return local;
+}
+
+void CallFrame::dropLocal(int slot) {
+    setLocal(slot, nullptr);
 }

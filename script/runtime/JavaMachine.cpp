@@ -8,6 +8,7 @@
 #include "script/compiler/CompilerLog.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/Block.h"
+#include "script/runtime/CallFrame.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/Instance.h"
@@ -21,6 +22,10 @@
 #include "script/runtime/vm_types.h"
 
 namespace {
+
+// Spare frames kept for the next calls: more than a deep recursion of the
+// game's scripts needs.
+constexpr int kSpareFrames = 64;
 
 // The machine that serves the resource engine's script entries.
 JavaMachine* serving_machine = nullptr;
@@ -131,6 +136,10 @@ JavaMachine::~JavaMachine() {
     }
     delete instances;
     delete threads;
+    threads = nullptr;
+    while (spareFrames.count() > 0) {
+        delete static_cast<CallFrame*>(spareFrames.pop());
+    }
     delete queued;
     delete finalized;
     delete natives;
@@ -153,6 +162,16 @@ JavaMachine::~JavaMachine() {
         res_services.newObject = nullptr;
         res_services.compileSource = nullptr;
         res_services.setHeldByResource = nullptr;
+    }
+}
+
+CallFrame* JavaMachine::takeFrame() {
+    return spareFrames.count() > 0 ? static_cast<CallFrame*>(spareFrames.pop()) : nullptr;
+}
+
+void JavaMachine::keepFrame(CallFrame* frame) {
+    if (threads == nullptr || spareFrames.count() >= kSpareFrames || spareFrames.push(frame) != 0) {
+        delete frame;
     }
 }
 

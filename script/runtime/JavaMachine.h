@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ATree;
+class CallFrame;
 class CompilerHost;
 class ScriptCompiler;
 class Class;
@@ -162,6 +163,13 @@ public:
     int runNesting = 0;
     T_Container* markStack = nullptr;
 
+    // Spare call frames: a frame the interpreter no longer needs is kept
+    // (up to a few dozen) for the next call instead of going back to the
+    // heap. takeFrame answers a spare frame or null.
+    CallFrame* takeFrame();
+    // Keeps an emptied frame (one taken off its thread) or deletes it.
+    void keepFrame(CallFrame* frame);
+
     // The compiler. compileSource makes the class file of a base path (or of
     // a ".java" path, rewritten in place into its base path) ready, compiling
     // its source when there is one; compileAll compiles the sources found in
@@ -184,6 +192,7 @@ private:
     T_VmList* queued;
     T_VmList* finalized;
     T_VmList* compileUnits;
+    T_Container spareFrames;
     StringPool* stringPool;
     ConstantPool* namePool;
     LogChannel machineLog;

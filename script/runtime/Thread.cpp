@@ -23,7 +23,7 @@ Thread::Thread(JavaMachine* owner, int threadPriority, std::uint32_t threadFlags
     // A call from native code needs the base frame and the method's; nested
     // script calls grow the stack from there.
     frames.reserve(kFrameRoom);
-    pushFrame(new CallFrame(this, nullptr, nullptr, nullptr, 0, nullptr));
+    pushFrame(newFrame(nullptr, nullptr, nullptr, 0, nullptr));
     machine->threadList()->append(this);
 }
 
@@ -41,7 +41,7 @@ Thread::~Thread() {
         }
     }
     while (frames.count() > 0) {
-        delete static_cast<CallFrame*>(frames.get(frames.count() - 1));
+        endFrame(static_cast<CallFrame*>(frames.get(frames.count() - 1)));
     }
     sys_token_drop(this);
 }
@@ -49,6 +49,20 @@ Thread::~Thread() {
 void Thread::pushFrame(CallFrame* frame) {
     frames.push(frame);
     current = frame;
+}
+
+CallFrame* Thread::newFrame(Class* clazz, ATree* tree, Instance* instance, int locals,
+                            const char* methodName) {
+    if (CallFrame* spare = machine->takeFrame()) {
+        spare->reuse(this, clazz, tree, instance, locals, methodName);
+        return spare;
+    }
+    return new CallFrame(this, clazz, tree, instance, locals, methodName);
+}
+
+void Thread::endFrame(CallFrame* frame) {
+    frame->empty();
+    machine->keepFrame(frame);
 }
 
 void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* target) {
@@ -232,20 +246,16 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     savePc();
     const char* methodName = owner->getPool()->getUtf8(entry->name);
-    auto* frame = new CallFrame(this, owner, tree, instance, entry->locals, methodName);
+    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, methodName);
     if (!isStatic) {
         // Typed with the instance's own class, not the declaring one.
-        auto* self = new Variable(instance->getClassName(), nullptr);
-        self->setInstance(instance);
-        frame->addLocal(self);
+        frame->appendLocal(instance->getClassName())->setInstance(instance);
     }
     ValueStack* arguments = current->valueStack();
     for (int p = params - 1; p >= 0; --p) {
         Value argument(nullptr);
         arguments->popInto(&argument);
-        auto* parameter = new Variable(signature->paramType(p), nullptr);
-        frame->addLocal(parameter);
-        operators->assign(parameter, &argument);
+        operators->assign(frame->appendLocal(signature->paramType(p)), &argument);
     }
     pushFrame(frame);
     currentNode = tree;

@@ -99,6 +99,13 @@ public:
     CallFrame* frameAt(int position) const;
     // Puts frame on top and makes it current.
     void pushFrame(CallFrame* frame);
+    // A frame of this thread (not pushed yet), spare or new, set up as the
+    // CallFrame constructor does.
+    CallFrame* newFrame(Class* clazz, ATree* tree, Instance* instance, int locals,
+                        const char* methodName);
+    // Empties frame, takes it off the stack and keeps it for later calls
+    // (deleting a frame does the same and frees it).
+    void endFrame(CallFrame* frame);
     // Runs a field initialiser on this temporary thread: pushes frame (made
     // for initializer), runs it to its end and assigns its value to target.
     // The frame stays the caller's.

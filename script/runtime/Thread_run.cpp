@@ -340,9 +340,8 @@ int Thread::enterNode(ATree*& node) {
             fatalAt("Thread::run: (JT_LOCAL_DEF) no type");
             return STEP_HALT;
         }
-        auto* local = new Variable(type, nullptr);
-        if (current->setLocal(node->getPayload(), local) != 0) {
-            delete local;
+        Variable* local = current->defineLocal(node->getPayload(), type);
+        if (local == nullptr) {
             fatalAt("Thread::run: (JT_LOCAL_DEF) slot %d beyond the locals", node->getPayload());
             return STEP_HALT;
         }
@@ -354,7 +353,7 @@ int Thread::enterNode(ATree*& node) {
         return STEP_FINISHED;
     }
     case JT_LOCAL_POP:
-        current->setLocal(node->getPayload(), nullptr);
+        current->dropLocal(node->getPayload());
         return STEP_FINISHED;
     case JT_EXTRA_DIMS:
         for (int i = 0; i < node->getPayload(); ++i) {
@@ -639,7 +638,7 @@ int Thread::exitNode(ATree*& node) {
             // Nothing to return to: the thread ends here.
             return EXIT_FINISHED;
         }
-        delete current;
+        endFrame(current);
         loadPc();
         if (node->getType() == JT_METHOD_EXIT) {
             current->valueStack()->pushCopy(result);
