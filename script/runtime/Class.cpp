@@ -62,6 +62,7 @@ void Class::initStaticChain(const char* threadName, bool checkRecursion) {
     auto* thread = new Thread(machine, 10, VM_THREAD_TEMPORARY, threadName);
     statics = new Block(machine);
     machine->classList()->append(this);
+    ++machine->classGeneration;
     Class* chain[kMaxDepth];
     int count = chainFromRoot(chain, kMaxDepth);
     for (int i = 0; i < count; ++i) {
@@ -215,10 +216,6 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
         vm_fatal("Class::getmethod: null pointer.");
         return nullptr;
     }
-    const char* argumentText = arguments->getDescriptor();
-    if (MethodEntry* kept = recentMethod(methodName, argumentText)) {
-        return kept;
-    }
     int index = pool->findUtf8(methodName);
     if (index < 0 || methods == nullptr) {
         return nullptr;
@@ -226,7 +223,6 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     for (int i = 0; i < methods->count(); ++i) {
         MethodEntry* entry = methods->at(i);
         if (entry->name == index && methodSignature(entry)->equals(*arguments)) {
-            keepMethod(methodName, argumentText, entry);
             return entry;
         }
     }
@@ -248,30 +244,38 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     return nullptr;
 }
 
-MethodEntry* Class::recentMethod(const char* methodName, const char* arguments) const {
-    if (arguments == nullptr) {
-        return nullptr;
-    }
+MethodRef Class::foundMethod(const char* methodName, const char* const* types, int count) const {
+    unsigned generation = machine->classGeneration;
     for (const MethodHit& hit : methodHits) {
-        if (hit.entry != nullptr && std::strcmp(hit.name, methodName) == 0 &&
-            std::strcmp(hit.arguments, arguments) == 0) {
-            return hit.entry;
+        if (hit.method.entry == nullptr || hit.count != count || hit.generation != generation) {
+            continue;
+        }
+        bool same = true;
+        for (int i = 0; i < count && same; ++i) {
+            same = hit.types[i] == types[i];
+        }
+        if (same && std::strcmp(hit.name, methodName) == 0) {
+            return hit.method;
         }
     }
-    return nullptr;
+    return MethodRef{};
 }
 
-void Class::keepMethod(const char* methodName, const char* arguments, MethodEntry* entry) {
+void Class::keepMethod(const char* methodName, const char* const* types, int count,
+                       const MethodRef& method) {
     // Longer names and argument lists are rare and simply not kept.
-    if (arguments == nullptr || sys_strlen(methodName) >= kMethodHitText ||
-        sys_strlen(arguments) >= kMethodHitText) {
+    if (count < 0 || count > kCallTypes || sys_strlen(methodName) >= kMethodHitText) {
         return;
     }
     MethodHit& hit = methodHits[nextMethodHit];
     nextMethodHit = (nextMethodHit + 1) % kMethodHits;
     sys_strcpy(hit.name, methodName);
-    sys_strcpy(hit.arguments, arguments);
-    hit.entry = entry;
+    for (int i = 0; i < count; ++i) {
+        hit.types[i] = types[i];
+    }
+    hit.count = count;
+    hit.generation = machine->classGeneration;
+    hit.method = method;
 }
 
 ATree* Class::codeTree(int number) const {

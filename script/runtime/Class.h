@@ -76,6 +76,15 @@ public:
 
     // getmethod on this class, then each superclass.
     MethodRef getMethodRef(const char* methodName, Signature* arguments);
+    // What getMethodRef found lately for the name and argument types
+    // (count of them, interned), when no class was added since; else none.
+    MethodRef foundMethod(const char* methodName, const char* const* types, int count) const;
+    // Keeps what getMethodRef found for the name and argument types; a name
+    // of 32 characters or more, or more than kCallTypes types, is not kept.
+    void keepMethod(const char* methodName, const char* const* types, int count,
+                    const MethodRef& method);
+    // Argument lists longer than this are never kept.
+    static constexpr int kCallTypes = 6;
     // This class only: the first entry of that name whose parameters equal the
     // arguments', else the first whose parameters each accept their argument.
     MethodEntry* getmethod(const char* methodName, Signature* arguments);
@@ -123,21 +132,23 @@ private:
     JavaMachine* machine;
     ConstantPool* pool = nullptr;
 
-    // The last few methods getmethod found by an exact parameter list, by
-    // name and argument text: the native callers ask for the same few methods
-    // ("control", "drive", ...) with the same arguments again and again. The
-    // tables never change once the class is built, so a hit is what the search
-    // would find; matches through assignment conversion depend on the loaded
-    // classes and are never kept.
+    // The last few methods calls found from this class, by method name and
+    // the interned types of the arguments: the interpreter's call sites and
+    // the native callers ask for the same few methods ("control", "drive",
+    // ...) with the same arguments again and again. Method tables never
+    // change once a class is built, but matches through assignment
+    // conversion depend on which classes are loaded, so every kept result
+    // holds the machine's class generation and is dropped when a class has
+    // been added since.
     static constexpr int kMethodHitText = 32;
     struct MethodHit {
         char name[kMethodHitText];
-        char arguments[kMethodHitText];
-        MethodEntry* entry;
+        const char* types[kCallTypes];
+        int count;
+        unsigned generation;
+        MethodRef method;
     };
-    static constexpr int kMethodHits = 4;
-    MethodEntry* recentMethod(const char* methodName, const char* arguments) const;
-    void keepMethod(const char* methodName, const char* arguments, MethodEntry* entry);
+    static constexpr int kMethodHits = 8;
     MethodHit methodHits[kMethodHits] = {};
     int nextMethodHit = 0;
 };

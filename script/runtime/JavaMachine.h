@@ -159,6 +159,9 @@ public:
     int line = 0;
     const char* file = nullptr;
     Thread* schedulerCursor = nullptr;
+    // Counts the classes added to the class list: what was found by name or
+    // by assignability among the loaded classes holds while it is unchanged.
+    unsigned classGeneration = 0;
     // Runs of Thread::run in progress, one inside another.
     int runNesting = 0;
     T_Container* markStack = nullptr;

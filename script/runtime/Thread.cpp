@@ -205,8 +205,28 @@ int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName)
         vm_fatal("callMethod: null clazz  %s", methodName != nullptr ? methodName : "");
         return -1;
     }
+    // The argument types for the lookup kept from earlier calls: the count
+    // on top, the arguments below it.
+    ValueStack* stack = current->valueStack();
+    int depth = stack->count();
+    int count = depth > 0 ? stack->at(depth - 1)->getInt() : -1;
+    bool keepable =
+        methodName != nullptr && count >= 0 && count <= Class::kCallTypes && count < depth;
+    const char* types[Class::kCallTypes];
+    if (keepable) {
+        for (int i = 0; i < count; ++i) {
+            types[i] = stack->at(depth - 1 - count + i)->getType();
+        }
+        if (MethodRef found = clazz->foundMethod(methodName, types, count)) {
+            stack->drop(1);
+            return callmethod(found, clazz, instance);
+        }
+    }
     Signature arguments(this);
     MethodRef method = clazz->getMethodRef(methodName, &arguments);
+    if (method && keepable) {
+        clazz->keepMethod(methodName, types, count, method);
+    }
     if (!method) {
         char location[256];
         machine->locationSuffix(location, static_cast<int>(sizeof(location)));
