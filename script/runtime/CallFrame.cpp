@@ -69,8 +69,8 @@ CallFrame::~CallFrame() {
     empty();
 }
 
-void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* instance,
-                      int locals, const char* name) {
+void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
+                      const char* name) {
     node = tree;
     thisInstance = instance;
     clazz = frameClass;
