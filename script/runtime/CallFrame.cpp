@@ -77,6 +77,8 @@ void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* i
     methodName = name;
     thread = owner;
     declaredLocals = locals > 0 ? locals : 0;
+    code = nullptr;
+    codeKnown = false;
     localVariables.prepare(declaredLocals);
 }
 

@@ -7,6 +7,7 @@
 
 class ATree;
 class Class;
+class TreeCode;
 class Instance;
 class Thread;
 
@@ -107,6 +108,9 @@ public:
     Class* clazz;
     const char* methodName;
     Thread* thread;
+    // The compiled code of the frame's tree, once looked up (codeKnown).
+    TreeCode* code = nullptr;
+    bool codeKnown = false;
 
 private:
     ValueStack values;

@@ -1,5 +1,6 @@
 #include "script/runtime/Class.h"
 
+#include "platform/sys_memory.h"
 #include "platform/sys_text.h"
 #include "script/compiler/ATree.h"
 #include "script/runtime/Block.h"
@@ -9,6 +10,7 @@
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Signature.h"
 #include "script/runtime/Thread.h"
+#include "script/runtime/TreeCode.h"
 #include "script/runtime/TreeTable.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
@@ -50,6 +52,11 @@ Class::Class(JavaMachine* owner, const char* arrayDescriptor)
 }
 
 Class::~Class() {
+    for (int i = 0; compiled != nullptr && i < trees->count(); ++i) {
+        delete compiled[i];
+    }
+    sys_free(compiled);
+    sys_free(compileFailed);
     delete classTree;
     delete trees;
     delete fields;
@@ -283,6 +290,43 @@ ATree* Class::codeTree(int number) const {
         return nullptr;
     }
     return trees->at(number - 1);
+}
+
+TreeCode* Class::treeCode(int number) {
+    if (trees == nullptr || number < 1 || number > trees->count()) {
+        return nullptr;
+    }
+    if (compiled == nullptr) {
+        int count = trees->count();
+        compiled = static_cast<TreeCode**>(sys_alloc(count * static_cast<int>(sizeof(TreeCode*))));
+        compileFailed = static_cast<bool*>(sys_alloc(count * static_cast<int>(sizeof(bool))));
+        if (compiled == nullptr || compileFailed == nullptr) {
+            sys_free(compiled);
+            sys_free(compileFailed);
+            compiled = nullptr;
+            compileFailed = nullptr;
+            return nullptr;
+        }
+        for (int i = 0; i < count; ++i) {
+            compiled[i] = nullptr;
+            compileFailed[i] = false;
+        }
+    }
+    int at = number - 1;
+    if (compiled[at] == nullptr && !compileFailed[at]) {
+        compiled[at] = TreeCode::compile(machine, this, trees->at(at));
+        compileFailed[at] = compiled[at] == nullptr;
+    }
+    return compiled[at];
+}
+
+TreeCode* Class::codeOfTree(const ATree* root) {
+    for (int i = 0; root != nullptr && trees != nullptr && i < trees->count(); ++i) {
+        if (trees->at(i) == root) {
+            return treeCode(i + 1);
+        }
+    }
+    return nullptr;
 }
 
 Variable* Class::getStaticAt(int position) {

@@ -12,6 +12,7 @@ class Instance;
 class JavaMachine;
 class Signature;
 class Thread;
+class TreeCode;
 class TreeTable;
 class Variable;
 
@@ -92,6 +93,10 @@ public:
     Signature* methodSignature(MethodEntry* entry);
     // The code tree of a 1-based tree number; null for 0 or one out of range.
     ATree* codeTree(int number) const;
+    // The compiled code of a code tree (by number, or by its root), made on
+    // first use; null when there is no such tree or it cannot be compiled.
+    TreeCode* treeCode(int number);
+    TreeCode* codeOfTree(const ATree* root);
 
     Variable* getStaticAt(int position);
     Variable* getStatic(const char* staticName);
@@ -131,6 +136,9 @@ private:
     Class* superclass = nullptr;
     JavaMachine* machine;
     ConstantPool* pool = nullptr;
+    // Compiled code by tree position; failed compilations are remembered.
+    TreeCode** compiled = nullptr;
+    bool* compileFailed = nullptr;
 
     // The last few methods calls found from this class, by method name and
     // the interned types of the arguments: the interpreter's call sites and

@@ -267,6 +267,8 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     savePc();
     const char* methodName = owner->getPool()->getUtf8(entry->name);
     CallFrame* frame = newFrame(owner, tree, instance, entry->locals, methodName);
+    frame->code = owner->treeCode(entry->code);
+    frame->codeKnown = true;
     if (!isStatic) {
         // Typed with the instance's own class, not the declaring one.
         frame->appendLocal(instance->getClassName())->setInstance(instance);

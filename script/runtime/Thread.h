@@ -8,6 +8,8 @@
 
 class ATree;
 class CallFrame;
+struct CodeStep;
+class TreeCode;
 class Instance;
 class JavaMachine;
 class T_List;
@@ -127,7 +129,33 @@ public:
     double wakeTime = 0.0;
     Instance* monitor = nullptr;
 
+    // A run's share of its time budget: the clock is read once every few
+    // steps. Between steps, stop() says whether the run ends there (the
+    // thread stopped, slept, waited or finished, or the deadline passed).
+    struct RunClock {
+        bool timed = false;
+        double deadline = 0.0;
+        int steps = 0;
+        bool started = false;
+    };
+
 private:
+    // How compiled code handed the run back (runCode).
+    enum CodeLeave {
+        LEAVE_ENTER,  // the walk enters *node
+        LEAVE_FINISH, // the walk finishes *node (without its exit action)
+        LEAVE_STOP,   // the run stops before entering *node
+        LEAVE_END,    // no next node: the thread has finished
+        LEAVE_HALT,   // a fatal error was reported; *node is where the run stays
+    };
+    // Runs compiled steps from step in the current frame until the run stops
+    // or has to go on in the walk.
+    CodeLeave runCode(const CodeStep* step, ATree** node, RunClock* clock);
+    // The compiled code of frame's tree, or null (looked up once a frame).
+    TreeCode* codeOf(CallFrame* frame);
+    // Called before each step after a run's first: whether the run stops.
+    bool stopBeforeStep(RunClock* clock);
+
     // A native method: the bridge matches a registration and calls it.
     int callNative(const MethodRef& method, Class* lookup, Instance* instance);
 

@@ -11,11 +11,13 @@
 #include "script/runtime/Instance.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Thread.h"
+#include "script/runtime/TreeCode.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
 #include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_tree.h"
 #include "script/runtime/vm_types.h"
 
 #include <cstdarg>
@@ -52,36 +54,6 @@ bool is_reference(const char* type) {
     return type != nullptr && (type[0] == 'L' || type[0] == '[');
 }
 
-// Whether an expression's value is dropped: it stands as a statement of a
-// block or of a tested part, or in a loop other than as the loop's test
-// (the body of do-while and of a for without test sit right under the loop).
-bool is_statement(const ATree* node) {
-    const ATree* parent = node->parent();
-    if (parent == nullptr) {
-        return false;
-    }
-    switch (parent->getType()) {
-    case JT_BLOCK:
-    case JT_THEN:
-    case JT_ELSE:
-        return true;
-    case JT_LOOP: {
-        const ATree* next = node->nextSibling();
-        return next == nullptr || next->getType() != JT_THEN;
-    }
-    default:
-        return false;
-    }
-}
-
-ATree* nearest_loop(ATree* node) {
-    ATree* at = node->parent();
-    while (at != nullptr && at->getType() != JT_LOOP) {
-        at = at->parent();
-    }
-    return at;
-}
-
 } // namespace
 
 void Thread::fatalAt(const char* format, ...) {
@@ -111,7 +83,9 @@ float Thread::run(float budget) {
     }
     // No clock is read without a budget.
     bool timed = budget > 0.0f;
-    double deadline = timed ? sys_time_ms() + budget : 0.0;
+    RunClock clock;
+    clock.timed = timed;
+    clock.deadline = timed ? sys_time_ms() + budget : 0.0;
     loadPc();
     if (runRoot == nullptr) {
         runRoot = currentNode;
@@ -120,8 +94,43 @@ float Thread::run(float budget) {
     ++machine->runNesting;
     halted = false;
     ATree* node = currentNode;
-    int stepsSinceClock = 0;
+    // Compiled code ends a walk at the root of a tree; a thread whose run
+    // began inside a tree ends where the walk ascends past that node.
+    bool compiled = runRoot != nullptr && runRoot->parent() == nullptr;
     while (node != nullptr) {
+        if (compiled) {
+            TreeCode* code = codeOf(current);
+            const CodeStep* step = code != nullptr ? code->enterStep(node) : nullptr;
+            if (step != nullptr) {
+                CodeLeave leave = runCode(step, &node, &clock);
+                if (leave == LEAVE_STOP || leave == LEAVE_HALT) {
+                    break;
+                }
+                if (leave == LEAVE_END) {
+                    node = nullptr;
+                    if (!halted) {
+                        flags |= VM_THREAD_FINISHED;
+                    }
+                    break;
+                }
+                if (leave == LEAVE_FINISH) {
+                    // The rest of the step that returned into a frame the
+                    // walk runs.
+                    node = finishNode(node, false);
+                    if (node == nullptr) {
+                        if (!halted) {
+                            flags |= VM_THREAD_FINISHED;
+                        }
+                        break;
+                    }
+                    continue;
+                }
+            }
+        }
+        if (stopBeforeStep(&clock)) {
+            break;
+        }
+        ++clock.steps;
         currentNode = node;
         machine->line = node->getLine();
         machine->file = current->clazz != nullptr ? current->clazz->getName() : nullptr;
@@ -138,23 +147,45 @@ float Thread::run(float budget) {
                 break;
             }
         }
-        if ((flags & kStopFlags) != 0) {
-            break;
-        }
-        // The clock costs more than most steps, so it is read once every few
-        // of them; the budget still ends within microseconds of its time.
-        if (timed && ++stepsSinceClock >= kStepsPerClockRead) {
-            stepsSinceClock = 0;
-            if (sys_time_ms() >= deadline) {
-                break;
-            }
-        }
     }
     currentNode = node;
     flags &= ~static_cast<std::uint32_t>(VM_THREAD_RUNNING);
     --machine->runNesting;
     savePc();
-    return timed ? static_cast<float>(deadline - sys_time_ms()) : 0.0f;
+    return timed ? static_cast<float>(clock.deadline - sys_time_ms()) : 0.0f;
+}
+
+bool Thread::stopBeforeStep(RunClock* clock) {
+    if (!clock->started) {
+        // Nothing to check before the first step.
+        clock->started = true;
+        return false;
+    }
+    if ((flags & kStopFlags) != 0) {
+        return true;
+    }
+    // The clock costs more than most steps, so it is read once every few of
+    // them; the budget still ends within microseconds of its time.
+    if (clock->timed && clock->steps >= kStepsPerClockRead) {
+        clock->steps = 0;
+        if (sys_time_ms() >= clock->deadline) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TreeCode* Thread::codeOf(CallFrame* frame) {
+    if (!frame->codeKnown) {
+        frame->codeKnown = true;
+        ATree* root = frame->node;
+        while (root != nullptr && root->parent() != nullptr) {
+            root = root->parent();
+        }
+        frame->code = frame->clazz != nullptr ? frame->clazz->codeOfTree(root) : nullptr;
+    }
+    // The steps read the pool of the class whose tree they are.
+    return frame->code != nullptr && frame->code->owner() == frame->clazz ? frame->code : nullptr;
 }
 
 ATree* Thread::finishNode(ATree* node, bool complete) {
@@ -167,8 +198,7 @@ ATree* Thread::finishNode(ATree* node, bool complete) {
     for (;;) {
         ATree* parent = node->parent();
         ATree* next = node->nextSibling();
-        if (parent != nullptr && parent->getType() == JT_OP &&
-            parent->getPayload() == JT_OP_CONDITIONAL) {
+        if (vm_tree_is_conditional(parent)) {
             // Only the chosen operand of ?: runs.
             if (node == parent->firstChild()) {
                 ValueStack* stack = current->valueStack();
@@ -479,7 +509,7 @@ int Thread::enterNode(ATree*& node) {
     case JT_LOOP_END:
     case JT_BREAK:
     case JT_CONTINUE: {
-        ATree* loop = nearest_loop(node);
+        ATree* loop = vm_tree_nearest_loop(node);
         if (loop == nullptr) {
             fatalAt("Thread::run: jump outside a loop");
             return STEP_HALT;
@@ -677,7 +707,7 @@ int Thread::exitNode(ATree*& node) {
         }
         operators->assignOp(target, value, node->getPayload());
         stack->drop(1);
-        if (!is_statement(node)) {
+        if (!vm_tree_is_statement(node)) {
             stack->pushCopy(*target);
         }
         return EXIT_DONE;
@@ -708,7 +738,7 @@ int Thread::exitNode(ATree*& node) {
             halted = true;
             return EXIT_HALT;
         }
-        if (is_statement(node) && stackCount() > 0) {
+        if (vm_tree_is_statement(node) && stackCount() > 0) {
             current->valueStack()->drop(1);
         }
         return EXIT_DONE;

@@ -1,0 +1,300 @@
+// Compiled code: the interpreter's walk over a code tree with the moves
+// between nodes worked out in advance (TreeCode). Each step does what the
+// walk does at its node, through the same operations, and the checks between
+// steps (stop flags, time budget) come at the same places, so a run can
+// leave compiled code for the walk, and come back, at any node.
+#include "script/compiler/ATree.h"
+#include "script/runtime/CallFrame.h"
+#include "script/runtime/Class.h"
+#include "script/runtime/JavaMachine.h"
+#include "script/runtime/Thread.h"
+#include "script/runtime/TreeCode.h"
+#include "script/runtime/Value.h"
+#include "script/runtime/ValueOperators.h"
+#include "script/runtime/ValueStack.h"
+#include "script/runtime/Variable.h"
+#include "script/runtime/vm_types.h"
+
+namespace {
+
+// Results of the walk's enter and exit actions (Thread_run.cpp).
+enum {
+    STEP_JUMP = 0,
+    STEP_FINISHED = 1,
+    STEP_COMPLETE = 2,
+    STEP_HALT = 3,
+};
+enum {
+    EXIT_DONE = 0,
+    EXIT_RESUMED = 1,
+    EXIT_FINISHED = 2,
+    EXIT_HALT = 3,
+};
+
+const char* file_of(const CallFrame* frame) {
+    return frame->clazz != nullptr ? frame->clazz->getName() : nullptr;
+}
+
+} // namespace
+
+Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* clock) {
+    CallFrame* frame = current;
+    TreeCode* code = frame->code;
+    ValueStack* stack = frame->valueStack();
+    const char* file = file_of(frame);
+    // After a call or a return: the steps of the frame now current.
+    auto switchFrame = [&]() {
+        frame = current;
+        code = codeOf(frame);
+        stack = frame->valueStack();
+        file = file_of(frame);
+    };
+    // Finishing a node from the tables (after a return or the walk's own
+    // enter action): the step that goes on, with the line set on the way.
+    auto finishing = [&](const ATree* node, bool complete) -> const CodeStep* {
+        int line = -1;
+        const CodeStep* going = code != nullptr ? code->finishStep(node, complete, &line) : nullptr;
+        if (going != nullptr && line >= 0) {
+            machine->line = line;
+        }
+        return going;
+    };
+    for (;;) {
+        if (step->kind <= CODE_ENTER) {
+            if (stopBeforeStep(clock)) {
+                *at = step->node;
+                return LEAVE_STOP;
+            }
+            clock->steps += step->steps;
+            machine->file = file;
+            machine->line = step->line;
+        }
+        switch (step->kind) {
+        case CODE_NOP:
+            break;
+        case CODE_PUSH_LOCAL: {
+            int slot = step->a;
+            Variable* local =
+                slot >= 0 && slot < frame->localCapacity() ? frame->localAt(slot) : nullptr;
+            if (local == nullptr) {
+                pushVariableNode(step->node, nullptr, "JT_LOCAL_REF");
+                *at = step->node;
+                return LEAVE_HALT;
+            }
+            stack->pushVariable(local);
+            break;
+        }
+        case CODE_PUSH_FIELD: {
+            currentNode = step->node;
+            Variable* field = fieldRefVariable(step->node, frame->thisInstance, nullptr);
+            if (halted || field == nullptr) {
+                if (!halted) {
+                    pushVariableNode(step->node, nullptr, "JT_FIELD_REF");
+                }
+                *at = step->node;
+                return LEAVE_HALT;
+            }
+            stack->pushVariable(field);
+            break;
+        }
+        case CODE_PUSH:
+            stack->push(*step->typeSlot, step->bits);
+            break;
+        case CODE_LOCAL_DEF: {
+            Variable* local = frame->defineLocal(step->a, step->type);
+            if (local == nullptr) {
+                fatalAt("Thread::run: (JT_LOCAL_DEF) slot %d beyond the locals", step->a);
+                *at = step->node;
+                return LEAVE_HALT;
+            }
+            if (step->b != 0) {
+                stack->pushVariable(local);
+            }
+            break;
+        }
+        case CODE_LOCAL_POP:
+            frame->dropLocal(step->a);
+            break;
+        case CODE_THEN: {
+            Value* test = machine->booleanConversion(stack->plainTop());
+            if (test == nullptr) {
+                halted = true;
+                *at = step->node;
+                return LEAVE_HALT;
+            }
+            bool truth = test->getInt() != 0;
+            stack->drop(1);
+            int line = truth ? step->nextLine : step->otherLine;
+            if (line >= 0) {
+                machine->line = line;
+            }
+            step = code->step(truth ? step->next : step->other);
+            continue;
+        }
+        case CODE_CALL: {
+            currentNode = step->node;
+            int called = callNode(step->node);
+            if (called < 0 || halted) {
+                halted = true;
+                *at = step->node;
+                return LEAVE_HALT;
+            }
+            if (called == 0) {
+                switchFrame();
+                const CodeStep* entry = code != nullptr ? code->enterStep(currentNode) : nullptr;
+                if (entry == nullptr) {
+                    *at = currentNode;
+                    return LEAVE_ENTER;
+                }
+                step = entry;
+                continue;
+            }
+            break;
+        }
+        case CODE_ENTER: {
+            currentNode = step->node;
+            ATree* node = step->node;
+            int outcome = enterNode(node);
+            if (outcome == STEP_HALT) {
+                *at = node;
+                return LEAVE_HALT;
+            }
+            const CodeStep* going = outcome == STEP_JUMP
+                                        ? code->enterStep(node)
+                                        : finishing(node, outcome == STEP_COMPLETE);
+            if (going == nullptr) {
+                *at = node;
+                if (outcome == STEP_JUMP) {
+                    return LEAVE_ENTER;
+                }
+                if (outcome == STEP_COMPLETE) {
+                    // Rare: finish it here as the walk does, then go on.
+                    int result = exitNode(node);
+                    if (result == EXIT_HALT || result == EXIT_FINISHED) {
+                        return LEAVE_END;
+                    }
+                    *at = node;
+                }
+                return LEAVE_FINISH;
+            }
+            step = going;
+            continue;
+        }
+        case CODE_EXIT_ARGS:
+            stack->pushInt(vm_types.intType, step->a);
+            break;
+        case CODE_EXIT_RETURN:
+            stack->pushInt(vm_types.intType, 0);
+            break;
+        case CODE_EXIT_RETURN_VALUE:
+            if (stack->plainTop() == nullptr) {
+                halted = true;
+                return LEAVE_END;
+            }
+            break;
+        case CODE_EXIT_METHOD: {
+            Value result(nullptr);
+            if (!stack->popInto(&result)) {
+                halted = true;
+                return LEAVE_END;
+            }
+            if (frameCount() <= 1) {
+                // Nothing to return to: the thread ends here.
+                return LEAVE_END;
+            }
+            endFrame(current);
+            loadPc();
+            if (step->a == 0) {
+                current->valueStack()->pushCopy(result);
+            }
+            if (currentNode == nullptr) {
+                return LEAVE_END;
+            }
+            switchFrame();
+            const CodeStep* resumed = finishing(currentNode, false);
+            if (resumed == nullptr) {
+                *at = currentNode;
+                return LEAVE_FINISH;
+            }
+            step = resumed;
+            continue;
+        }
+        case CODE_EXIT_LOCAL_DEF: {
+            Value value(nullptr);
+            if (!stack->popInto(&value)) {
+                halted = true;
+                return LEAVE_END;
+            }
+            Variable* local = popVariable();
+            if (local == nullptr) {
+                halted = true;
+                return LEAVE_END;
+            }
+            operators->assignOp(local, &value, VM_ASSIGN);
+            break;
+        }
+        case CODE_EXIT_ASSIGN: {
+            Variable* target = popVariable();
+            Value* value = target != nullptr ? stack->plainTop() : nullptr;
+            if (value == nullptr) {
+                halted = true;
+                return LEAVE_END;
+            }
+            operators->assignOp(target, value, step->a);
+            stack->drop(1);
+            if (step->b == 0) {
+                stack->pushCopy(*target);
+            }
+            break;
+        }
+        case CODE_EXIT_OP:
+            if (operatorExit(step->node) != 0) {
+                halted = true;
+                return LEAVE_END;
+            }
+            if (step->b != 0 && stack->count() > 0) {
+                stack->drop(1);
+            }
+            break;
+        case CODE_EXIT: {
+            ATree* node = step->node;
+            int result = exitNode(node);
+            if (result == EXIT_HALT || result == EXIT_FINISHED) {
+                return LEAVE_END;
+            }
+            if (result == EXIT_RESUMED) {
+                switchFrame();
+                const CodeStep* resumed = finishing(node, false);
+                if (resumed == nullptr) {
+                    *at = node;
+                    return LEAVE_FINISH;
+                }
+                step = resumed;
+                continue;
+            }
+            break;
+        }
+        case CODE_CONDITION: {
+            Value* test = machine->booleanConversion(stack->plainTop());
+            if (test == nullptr) {
+                halted = true;
+                return LEAVE_END;
+            }
+            bool truth = test->getInt() != 0;
+            stack->drop(1);
+            int line = truth ? step->nextLine : step->otherLine;
+            if (line >= 0) {
+                machine->line = line;
+            }
+            step = code->step(truth ? step->next : step->other);
+            continue;
+        }
+        case CODE_END:
+            return LEAVE_END;
+        }
+        if (step->nextLine >= 0) {
+            machine->line = step->nextLine;
+        }
+        step = code->step(step->next);
+    }
+}

@@ -1,0 +1,451 @@
+#include "script/runtime/TreeCode.h"
+
+#include "platform/sys_memory.h"
+#include "script/compiler/ATree.h"
+#include "script/runtime/Class.h"
+#include "script/runtime/ConstantPool.h"
+#include "script/runtime/JavaMachine.h"
+#include "script/runtime/vm_tree.h"
+#include "script/runtime/vm_types.h"
+
+#include <bit>
+#include <new>
+
+namespace {
+
+// Trees deeper or larger than this are left to the walk: compiling them
+// would take more than they gain, and their steps could not be numbered.
+constexpr int kMaxDepth = 1000;
+constexpr int kMaxNodes = 1 << 20;
+
+constexpr std::uint32_t kKind37 = 0x00000025u;
+
+template <typename T>
+T* new_array(int count) {
+    auto* items = static_cast<T*>(sys_alloc(count * static_cast<int>(sizeof(T))));
+    if (items != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            ::new (&items[i]) T();
+        }
+    }
+    return items;
+}
+
+bool has_exit_action(const ATree* node) {
+    switch (node->getType()) {
+    case JT_ARGS:
+    case JT_RETURN:
+    case JT_RETURN_VALUE:
+    case JT_METHOD_EXIT:
+    case JT_CTOR_EXIT:
+    case JT_LOCAL_DEF:
+    case JT_ASSIGN:
+    case JT_FIELD_ACCESS:
+    case JT_OP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int child_count(const ATree* node) {
+    int count = 0;
+    for (const ATree* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// Lays a tree out: every node gets an enter step (position = its number in
+// pre-order), an exit step (after all enter steps) when its kind has an exit
+// action and a condition step (after those) when it is the test of "?:";
+// one end step comes last. Then every step's successors are the steps the
+// walk would take next.
+class TreeCodeBuilder {
+public:
+    TreeCodeBuilder(JavaMachine* owner, Class* clazz)
+        : machine(owner), owner(clazz), pool(clazz->getPool()) {}
+    ~TreeCodeBuilder() {
+        sys_free(finishPlain);
+        sys_free(finishComplete);
+        delete code;
+    }
+
+    TreeCode* build(ATree* root);
+
+private:
+    int count(ATree* root);
+    int enterOf(const ATree* node) const { return node->getRunIndex(); }
+    int exitOf(const ATree* node) const { return n + node->getRunIndex(); }
+    int conditionOf(const ATree* node) const { return 2 * n + node->getRunIndex(); }
+    int endStep() const { return 3 * n; }
+    // A place the walk goes to: a step and the line the walk has set on the
+    // way there (-1: none set, the line stays).
+    struct Point {
+        int step;
+        int line;
+    };
+    static Point at(int step) { return Point{step, -1}; }
+    // Where the walk goes once node is finished: without (plain) and with
+    // (complete) its own exit action first.
+    Point finished(const ATree* node) const { return finishPlain[node->getRunIndex()]; }
+    Point completed(const ATree* node) const { return finishComplete[node->getRunIndex()]; }
+    // Makes point the step's next (or other) way on.
+    static void setNext(CodeStep& step, Point point) {
+        step.next = point.step;
+        step.nextLine = point.line;
+    }
+    static void setOther(CodeStep& step, Point point) {
+        step.other = point.step;
+        step.otherLine = point.line;
+    }
+    void linkFinishes();
+    void makeEnter(ATree* node);
+    void makeExit(ATree* node);
+    void makeCondition(ATree* node);
+
+    JavaMachine* machine;
+    Class* owner;
+    ConstantPool* pool;
+    TreeCode* code = nullptr;
+    int n = 0;
+    Point* finishPlain = nullptr;
+    Point* finishComplete = nullptr;
+};
+
+int TreeCodeBuilder::count(ATree* root) {
+    int total = 0;
+    int depth = 0;
+    ATree* node = root;
+    while (node != nullptr) {
+        if (++total > kMaxNodes || depth > kMaxDepth) {
+            return -1;
+        }
+        if (ATree* child = node->firstChild()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != root && node->nextSibling() == nullptr) {
+            node = node->parent();
+            --depth;
+        }
+        node = node == root ? nullptr : node->nextSibling();
+    }
+    return total;
+}
+
+TreeCode* TreeCodeBuilder::build(ATree* root) {
+    if (root == nullptr || root->parent() != nullptr) {
+        return nullptr;
+    }
+    n = count(root);
+    if (n <= 0) {
+        return nullptr;
+    }
+    code = new TreeCode;
+    code->ownerClass = owner;
+    code->nodeCount = n;
+    code->stepCount = 3 * n + 1;
+    code->nodes = new_array<ATree*>(n);
+    code->enters = new_array<std::int32_t>(n);
+    code->finishes = new_array<std::int32_t>(2 * n);
+    code->finishLines = new_array<std::int32_t>(2 * n);
+    code->steps = new_array<CodeStep>(code->stepCount);
+    finishPlain = new_array<Point>(n);
+    finishComplete = new_array<Point>(n);
+    if (code->nodes == nullptr || code->enters == nullptr || code->finishes == nullptr ||
+        code->finishLines == nullptr || code->steps == nullptr || finishPlain == nullptr ||
+        finishComplete == nullptr) {
+        return nullptr;
+    }
+    int k = 0;
+    for (ATree* node = root; node != nullptr; node = node->nextInPreOrder(root)) {
+        node->setRunIndex(k);
+        code->nodes[k++] = node;
+    }
+    code->steps[endStep()].kind = CODE_END;
+    code->steps[endStep()].line = -1;
+    linkFinishes();
+    for (int i = 0; i < n; ++i) {
+        ATree* node = code->nodes[i];
+        makeEnter(node);
+        if (has_exit_action(node)) {
+            makeExit(node);
+        }
+        if (vm_tree_is_conditional(node->parent()) && node == node->parent()->firstChild()) {
+            makeCondition(node);
+        }
+        code->enters[i] = enterOf(node);
+        code->finishes[2 * i] = finished(node).step;
+        code->finishLines[2 * i] = finished(node).line;
+        code->finishes[2 * i + 1] = completed(node).step;
+        code->finishLines[2 * i + 1] = completed(node).line;
+    }
+    TreeCode* made = code;
+    code = nullptr;
+    return made;
+}
+
+// Parents come before their children in pre-order, so a node's parent is
+// linked when the node's own finish needs it.
+void TreeCodeBuilder::linkFinishes() {
+    for (int i = 0; i < n; ++i) {
+        const ATree* node = code->nodes[i];
+        const ATree* parent = node->parent();
+        const ATree* next = node->nextSibling();
+        Point plain{-1, -1};
+        if (vm_tree_is_conditional(parent)) {
+            if (node == parent->firstChild()) {
+                plain = at(conditionOf(node));
+            } else {
+                // Only the chosen operand of ?: runs.
+                next = nullptr;
+            }
+        }
+        if (plain.step < 0) {
+            if (next != nullptr) {
+                plain = at(enterOf(next));
+            } else if (parent == nullptr) {
+                plain = at(endStep());
+            } else {
+                plain = completed(parent);
+            }
+        }
+        finishPlain[i] = plain;
+        if (has_exit_action(node)) {
+            finishComplete[i] = Point{exitOf(node), node->getLine()};
+        } else {
+            // Ascending into a node sets its line, which a further ascent
+            // on the way overrides.
+            finishComplete[i] = Point{plain.step, plain.line >= 0 ? plain.line : node->getLine()};
+        }
+    }
+}
+
+void TreeCodeBuilder::makeEnter(ATree* node) {
+    CodeStep& step = code->steps[enterOf(node)];
+    step.node = node;
+    step.line = node->getLine();
+    step.steps = 1;
+    ATree* child = node->firstChild();
+    ATree* parent = node->parent();
+    bool indexed = parent != nullptr && parent->getType() == JT_INDEX;
+    step.kind = CODE_NOP;
+    setNext(step, finished(node));
+    switch (node->getType()) {
+    case JT_LOCALS:
+    case JT_IF:
+    case JT_LOOP:
+    case JT_INDEX:
+    case JT_RETURN_VALUE:
+    case JT_ASSIGN:
+    case kKind37:
+    case JT_BLOCK:
+    case JT_ARGS:
+        setNext(step, child != nullptr ? at(enterOf(child)) : completed(node));
+        break;
+    case JT_FIELD_ACCESS:
+        if (child != nullptr) {
+            setNext(step, at(enterOf(child)));
+        } else {
+            step.kind = CODE_ENTER;
+        }
+        break;
+    case JT_RETURN:
+    case JT_METHOD_EXIT:
+    case JT_CTOR_EXIT:
+        setNext(step, completed(node));
+        break;
+    case JT_NAME:
+    case JT_EXTRA_DIMS:
+        step.kind = CODE_ENTER;
+        break;
+    case JT_LOCAL_REF:
+        step.kind = indexed ? CODE_ENTER : CODE_PUSH_LOCAL;
+        step.a = node->getPayload();
+        break;
+    case JT_FIELD_REF:
+        step.kind = indexed ? CODE_ENTER : CODE_PUSH_FIELD;
+        step.a = node->getPayload();
+        break;
+    case JT_LOCAL_DEF: {
+        ATree* typeNode = parent != nullptr ? parent->findChild(JT_TYPE_REF) : nullptr;
+        const char* type = typeNode != nullptr
+                               ? machine->internName(nullptr, pool->getUtf8(typeNode->getPayload()))
+                               : nullptr;
+        if (type == nullptr) {
+            step.kind = CODE_ENTER;
+            break;
+        }
+        step.kind = CODE_LOCAL_DEF;
+        step.a = node->getPayload();
+        step.b = child != nullptr ? 1 : 0;
+        step.type = type;
+        if (child != nullptr) {
+            setNext(step, at(enterOf(child)));
+        }
+        break;
+    }
+    case JT_LOCAL_POP:
+        step.kind = CODE_LOCAL_POP;
+        step.a = node->getPayload();
+        break;
+    case JT_OP:
+        switch (node->getPayload()) {
+        case JT_OP_LITERAL: {
+            std::uint32_t kind = child != nullptr ? child->getType() : 0;
+            step.kind = CODE_PUSH;
+            setNext(step, completed(node));
+            if (kind == JT_NULL) {
+                step.typeSlot = &vm_types.nullType;
+            } else if (kind == JT_BOOL || kind == JT_INT) {
+                step.typeSlot = &vm_types.intType;
+                step.bits = static_cast<std::uint32_t>(child->getPayload());
+            } else if (kind == JT_FLOAT) {
+                step.typeSlot = &vm_types.floatType;
+                step.bits = std::bit_cast<std::uint32_t>(child->getFloatPayload());
+            } else {
+                step.kind = CODE_ENTER;
+            }
+            break;
+        }
+        case JT_OP_NEW:
+        case JT_OP_ARRAY_ELEMENT_TYPE:
+            step.kind = CODE_ENTER;
+            break;
+        default:
+            setNext(step, child != nullptr ? at(enterOf(child)) : completed(node));
+            break;
+        }
+        break;
+    case JT_THEN: {
+        step.kind = CODE_THEN;
+        setNext(step, child != nullptr ? at(enterOf(child)) : finished(node));
+        ATree* otherwise = node->findChild(JT_ELSE);
+        ATree* afterElse = otherwise != nullptr ? otherwise->nextSibling() : nullptr;
+        setOther(step, afterElse != nullptr ? at(enterOf(afterElse)) : finished(node));
+        break;
+    }
+    case JT_ELSE:
+        if (parent != nullptr) {
+            setNext(step, finished(parent));
+        } else {
+            step.kind = CODE_ENTER;
+        }
+        break;
+    case JT_LOOP_END:
+    case JT_BREAK:
+    case JT_CONTINUE: {
+        ATree* loop = vm_tree_nearest_loop(node);
+        if (loop == nullptr) {
+            step.kind = CODE_ENTER;
+            break;
+        }
+        ATree* target = node->getType() == JT_CONTINUE ? loop->findChild(JT_CONTINUE_AT) : nullptr;
+        if (target == nullptr && node->getType() != JT_BREAK) {
+            target = loop->firstChild();
+        }
+        setNext(step, target != nullptr ? at(enterOf(target)) : finished(loop));
+        break;
+    }
+    case JT_CALL_NAME:
+    case JT_METHOD_NAME:
+    case JT_SUPER_METHOD_NAME:
+    case JT_THIS_CALL:
+    case JT_SUPER_CALL:
+    case JT_NEW_INIT:
+        step.kind = CODE_CALL;
+        break;
+    default:
+        break;
+    }
+}
+
+void TreeCodeBuilder::makeExit(ATree* node) {
+    CodeStep& step = code->steps[exitOf(node)];
+    step.node = node;
+    step.line = node->getLine();
+    setNext(step, finished(node));
+    switch (node->getType()) {
+    case JT_ARGS:
+        step.kind = CODE_EXIT_ARGS;
+        step.a = child_count(node);
+        break;
+    case JT_RETURN:
+        step.kind = CODE_EXIT_RETURN;
+        break;
+    case JT_RETURN_VALUE:
+        step.kind = CODE_EXIT_RETURN_VALUE;
+        break;
+    case JT_METHOD_EXIT:
+    case JT_CTOR_EXIT:
+        step.kind = CODE_EXIT_METHOD;
+        step.a = node->getType() == JT_CTOR_EXIT ? 1 : 0;
+        break;
+    case JT_LOCAL_DEF:
+        step.kind = CODE_EXIT_LOCAL_DEF;
+        break;
+    case JT_ASSIGN:
+        step.kind = CODE_EXIT_ASSIGN;
+        step.a = node->getPayload();
+        step.b = vm_tree_is_statement(node) ? 1 : 0;
+        break;
+    case JT_OP:
+        step.kind = CODE_EXIT_OP;
+        step.a = node->getPayload();
+        step.b = vm_tree_is_statement(node) ? 1 : 0;
+        break;
+    default:
+        step.kind = CODE_EXIT;
+        break;
+    }
+}
+
+void TreeCodeBuilder::makeCondition(ATree* node) {
+    CodeStep& step = code->steps[conditionOf(node)];
+    step.kind = CODE_CONDITION;
+    step.node = node;
+    // The test is popped where the walk stands: no line of its own.
+    step.line = -1;
+    const ATree* parent = node->parent();
+    const ATree* whenTrue = node->nextSibling();
+    const ATree* whenFalse = whenTrue != nullptr ? whenTrue->nextSibling() : nullptr;
+    setNext(step, whenTrue != nullptr ? at(enterOf(whenTrue)) : completed(parent));
+    setOther(step, whenFalse != nullptr ? at(enterOf(whenFalse)) : completed(parent));
+}
+
+TreeCode* TreeCode::compile(JavaMachine* machine, Class* clazz, ATree* root) {
+    TreeCodeBuilder builder(machine, clazz);
+    return builder.build(root);
+}
+
+TreeCode::~TreeCode() {
+    sys_free(steps);
+    sys_free(nodes);
+    sys_free(enters);
+    sys_free(finishes);
+    sys_free(finishLines);
+}
+
+int TreeCode::indexOf(const ATree* node) const {
+    int index = node != nullptr ? node->getRunIndex() : -1;
+    return index >= 0 && index < nodeCount && nodes[index] == node ? index : -1;
+}
+
+const CodeStep* TreeCode::enterStep(const ATree* node) const {
+    int index = indexOf(node);
+    return index >= 0 ? &steps[enters[index]] : nullptr;
+}
+
+const CodeStep* TreeCode::finishStep(const ATree* node, bool complete, int* line) const {
+    int index = indexOf(node);
+    if (index < 0) {
+        return nullptr;
+    }
+    int at = 2 * index + (complete ? 1 : 0);
+    *line = finishLines[at];
+    return &steps[finishes[at]];
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+
+class ATree;
+class Class;
+class JavaMachine;
+
+// What a compiled step does. Enter steps perform a node's enter action (each
+// is one step of the interpreter's walk, the unit of its time budget); exit
+// steps perform the exit action of a node the walk finishes or ascends into.
+enum CodeKind : std::uint8_t {
+    // Enter steps.
+    CODE_NOP,        // nothing but moving on (a jump to a child, a node finished at once)
+    CODE_PUSH_LOCAL, // pushes the local in slot a
+    CODE_PUSH_FIELD, // pushes the variable of the JT_FIELD_REF (pool index a)
+    CODE_PUSH,       // pushes the constant (type, bits)
+    CODE_LOCAL_DEF,  // makes the local in slot a of type; with an initialiser pushes it too
+    CODE_LOCAL_POP,  // ends the local in slot a
+    CODE_THEN,       // pops the test: true to next, false to other
+    CODE_CALL,       // a call node; after a completed call to next
+    CODE_ENTER,      // any other enter action, performed by the walk's own code
+    // Exit steps.
+    CODE_EXIT_ARGS,         // pushes the argument count a
+    CODE_EXIT_RETURN,       // pushes the "I" 0 of a return without value
+    CODE_EXIT_RETURN_VALUE, // replaces a Variable on top by its value
+    CODE_EXIT_METHOD,       // returns from the frame (a: 1 for a constructor)
+    CODE_EXIT_LOCAL_DEF,    // assigns the initial value to the local under it
+    CODE_EXIT_ASSIGN,       // assignment of kind a; b: 1 when its value is dropped
+    CODE_EXIT_OP,           // operator a; b: 1 when its value is dropped
+    CODE_EXIT,              // any other exit action, performed by the walk's own code
+    CODE_CONDITION,         // pops the test of ?: : true to next, false to other
+    CODE_END,               // no next node: the thread has finished
+};
+
+// One step of compiled code: what it does, where it goes next and the node
+// it stands for (whose line it reports and where a run stopping before it
+// resumes).
+struct CodeStep {
+    CodeKind kind = CODE_NOP;
+    // Walk steps it stands for (0 for exit steps).
+    std::uint8_t steps = 0;
+    std::int32_t next = -1;
+    std::int32_t other = -1;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    // The source line an enter step runs at, and the line the walk sets
+    // when it takes each way on: that of the last node it ascends into on
+    // the way (-1: none, the line stays).
+    std::int32_t line = 0;
+    std::int32_t nextLine = 0;
+    std::int32_t otherLine = 0;
+    ATree* node = nullptr;
+    // The interned type a step makes values or variables of; for constants
+    // the slot of vm_types that holds it, read when the step runs.
+    const char* type = nullptr;
+    const char* const* typeSlot = nullptr;
+    std::uintptr_t bits = 0;
+};
+
+// A code tree (a method body or a field initialiser) laid out as steps: the
+// walk of the interpreter with every move between nodes worked out once. Each
+// node of the tree can be entered or finished (with or without its own exit
+// action) from the tables, so a run moves between compiled steps and the
+// walk at any node: compiled steps do exactly what the walk does, in the same
+// order, and stop only where the walk can stop (before entering a node).
+//
+// Built by TreeCode::compile for the root of a tree (the tree must not change
+// afterwards); the nodes remember their position in their tree's code
+// (ATree::runIndex). Owned by the class whose tree it is. Game thread only.
+class TreeCode {
+public:
+    ~TreeCode();
+    TreeCode(const TreeCode&) = delete;
+    TreeCode& operator=(const TreeCode&) = delete;
+
+    // The code of the tree under root, run for methods of clazz; null when the
+    // tree is deeper or larger than compiled code serves (the walk runs it).
+    static TreeCode* compile(JavaMachine* machine, Class* clazz, ATree* root);
+
+    // The step that enters node, or null when node is not one of this tree's.
+    const CodeStep* enterStep(const ATree* node) const;
+    // The step that goes on after node is finished (complete: its own exit
+    // action still to run), or null; *line is the line the walk sets on the
+    // way there (-1: none).
+    const CodeStep* finishStep(const ATree* node, bool complete, int* line) const;
+    const CodeStep* step(int index) const { return &steps[index]; }
+    ATree* root() const { return nodes[0]; }
+    // The class whose tree it is: its pool names what the steps use.
+    Class* owner() const { return ownerClass; }
+
+private:
+    TreeCode() = default;
+    int indexOf(const ATree* node) const;
+
+    CodeStep* steps = nullptr;
+    int stepCount = 0;
+    ATree** nodes = nullptr;
+    std::int32_t* enters = nullptr;
+    // Two per node, not complete and complete: the step and the line set on
+    // the way.
+    std::int32_t* finishes = nullptr;
+    std::int32_t* finishLines = nullptr;
+    int nodeCount = 0;
+    Class* ownerClass = nullptr;
+
+    friend class TreeCodeBuilder;
+};
