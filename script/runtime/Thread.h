@@ -153,8 +153,27 @@ private:
     CodeLeave runCode(const CodeStep* step, ATree** node, RunClock* clock);
     // The compiled code of frame's tree, or null (looked up once a frame).
     TreeCode* codeOf(CallFrame* frame);
-    // Called before each step after a run's first: whether the run stops.
-    bool stopBeforeStep(RunClock* clock);
+    // Called before each step: whether the run stops there (never before the
+    // run's first step).
+    bool stopBeforeStep(RunClock* clock) {
+        if (!clock->started) {
+            clock->started = true;
+            return false;
+        }
+        constexpr std::uint32_t kStopFlags = VM_THREAD_SLEEPING | VM_THREAD_WAITING |
+                                             VM_THREAD_FINISHED | VM_THREAD_NOT_STARTED |
+                                             VM_THREAD_STOPPED;
+        if ((flags & kStopFlags) != 0) {
+            return true;
+        }
+        return clock->timed && clock->steps >= kStepsPerClockRead && budgetUsed(clock);
+    }
+    // Reads the clock (the steps since the last reading start again).
+    bool budgetUsed(RunClock* clock);
+    // Interpreter steps between two readings of the clock under a budget: the
+    // clock costs more than most steps; the budget still ends within
+    // microseconds of its time.
+    static constexpr int kStepsPerClockRead = 32;
 
     // A native method: the bridge matches a registration and calls it.
     int callNative(const MethodRef& method, Class* lookup, Instance* instance);

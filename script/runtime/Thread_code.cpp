@@ -13,6 +13,7 @@
 #include "script/runtime/ValueOperators.h"
 #include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_types.h"
 
 namespace {
@@ -248,6 +249,14 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
             break;
         }
         case CODE_EXIT_OP:
+            // Two numbers: the operator's arithmetic directly.
+            if (step->a >= JT_OP_OR && step->a <= JT_OP_MULTIPLY && stack->count() >= 2) {
+                int top = stack->count() - 1;
+                if (vm_numeric_binary(step->a, stack->plainAt(top - 1), stack->at(top))) {
+                    stack->drop(step->b != 0 ? 2 : 1);
+                    break;
+                }
+            }
             if (operatorExit(step->node) != 0) {
                 halted = true;
                 return LEAVE_END;

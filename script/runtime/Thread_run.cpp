@@ -17,6 +17,7 @@
 #include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_tree.h"
 #include "script/runtime/vm_types.h"
 
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr int kMaxNesting = 256;
-// Interpreter steps between two readings of the clock under a budget.
-constexpr int kStepsPerClockRead = 32;
 constexpr std::int32_t kStaticSlot = 0x40000000;
 constexpr std::uint32_t kKind37 = 0x00000025u;
 
@@ -46,9 +45,6 @@ enum {
     EXIT_FINISHED = 2,
     EXIT_HALT = 3,
 };
-
-constexpr std::uint32_t kStopFlags = VM_THREAD_SLEEPING | VM_THREAD_WAITING | VM_THREAD_FINISHED |
-                                     VM_THREAD_NOT_STARTED | VM_THREAD_STOPPED;
 
 bool is_reference(const char* type) {
     return type != nullptr && (type[0] == 'L' || type[0] == '[');
@@ -155,24 +151,9 @@ float Thread::run(float budget) {
     return timed ? static_cast<float>(clock.deadline - sys_time_ms()) : 0.0f;
 }
 
-bool Thread::stopBeforeStep(RunClock* clock) {
-    if (!clock->started) {
-        // Nothing to check before the first step.
-        clock->started = true;
-        return false;
-    }
-    if ((flags & kStopFlags) != 0) {
-        return true;
-    }
-    // The clock costs more than most steps, so it is read once every few of
-    // them; the budget still ends within microseconds of its time.
-    if (clock->timed && clock->steps >= kStepsPerClockRead) {
-        clock->steps = 0;
-        if (sys_time_ms() >= clock->deadline) {
-            return true;
-        }
-    }
-    return false;
+bool Thread::budgetUsed(RunClock* clock) {
+    clock->steps = 0;
+    return sys_time_ms() >= clock->deadline;
 }
 
 TreeCode* Thread::codeOf(CallFrame* frame) {
@@ -817,8 +798,7 @@ int Thread::operatorExit(ATree* node) {
             if (left->getType()[0] != 'I' || right->getType()[0] != 'I') {
                 vm_fatal("non-integral operands (lsr)");
             } else {
-                left->setInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(left->getInt()) >>
-                                                       (right->getInt() & 31)));
+                left->setInt(vm_int_shift_right_unsigned(left->getInt(), right->getInt()));
             }
             break;
         case JT_OP_SHIFT_RIGHT:

@@ -6,6 +6,7 @@
 #include "script/runtime/Value.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_types.h"
 
 #include <cmath>
@@ -151,7 +152,7 @@ void ValueOperators::add(Value* left, Value* right) {
     machine->stringConversion(left, right);
     machine->numericPromotion(left, right);
     if (both_int(left, right)) {
-        set_bits(left, bits(left) + bits(right));
+        left->setInt(vm_int_add(left->getInt(), right->getInt()));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() + right->getFloat());
     } else if (is_reference(left) && is_reference(right)) {
@@ -173,7 +174,7 @@ void ValueOperators::subtract(Value* left, Value* right) {
 void ValueOperators::multiply(Value* left, Value* right) {
     machine->numericPromotion(left, right);
     if (both_int(left, right)) {
-        set_bits(left, bits(left) * bits(right));
+        left->setInt(vm_int_multiply(left->getInt(), right->getInt()));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() * right->getFloat());
     } else {
@@ -189,12 +190,7 @@ void ValueOperators::divide(Value* left, Value* right) {
             vm_fatal("division by zero (div)");
             return;
         }
-        // The lowest int divided by -1 overflows: it stays itself.
-        if (divisor == -1) {
-            set_bits(left, 0u - bits(left));
-        } else {
-            left->setInt(left->getInt() / divisor);
-        }
+        left->setInt(vm_int_divide(left->getInt(), divisor));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() / right->getFloat());
     } else {
@@ -213,7 +209,7 @@ void ValueOperators::modulo(Value* left, Value* right) {
         vm_fatal("division by zero (mod)");
         return;
     }
-    left->setInt(divisor == -1 ? 0 : left->getInt() % divisor);
+    left->setInt(vm_int_remainder(left->getInt(), divisor));
 }
 
 void ValueOperators::shiftRight(Value* count, Value* value) {
@@ -222,7 +218,7 @@ void ValueOperators::shiftRight(Value* count, Value* value) {
         vm_fatal("non-integral operands (asr)");
         return;
     }
-    value->setInt(value->getInt() >> (bits(count) & 31));
+    value->setInt(vm_int_shift_right(value->getInt(), count->getInt()));
 }
 
 void ValueOperators::shiftLeft(Value* count, Value* value) {
@@ -231,7 +227,7 @@ void ValueOperators::shiftLeft(Value* count, Value* value) {
         vm_fatal("non-integral operands (asr)");
         return;
     }
-    set_bits(value, bits(value) << (bits(count) & 31));
+    value->setInt(vm_int_shift_left(value->getInt(), count->getInt()));
 }
 
 void ValueOperators::bitAnd(Value* left, Value* right) {
@@ -298,7 +294,7 @@ void ValueOperators::bitNot(Value* value) {
 
 void ValueOperators::negate(Value* value) {
     if (is_int(value)) {
-        set_bits(value, 0u - bits(value));
+        value->setInt(vm_int_negate(value->getInt()));
     } else if (is_float(value)) {
         value->setFloat(-value->getFloat());
     } else {
@@ -328,9 +324,7 @@ void ValueOperators::decrement(Value* value) {
 
 int ValueOperators::equalResult(Value* left, Value* right) {
     if (both_float(left, right)) {
-        float a = left->getFloat();
-        float b = right->getFloat();
-        return a == b || std::isnan(a) || std::isnan(b) ? 1 : 0;
+        return vm_float_equal(left->getFloat(), right->getFloat());
     }
     if (both_int(left, right)) {
         return left->getInt() == right->getInt() ? 1 : 0;
@@ -359,33 +353,42 @@ void ValueOperators::setTruth(Value* left, int truth) {
 }
 
 void ValueOperators::equal(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, equalResult(left, right));
+    compare(JT_OP_EQUAL, left, right);
 }
 
 void ValueOperators::notEqual(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, 1 - equalResult(left, right));
+    compare(JT_OP_NOT_EQUAL, left, right);
 }
 
 void ValueOperators::greater(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, greaterResult(left, right));
+    compare(JT_OP_GREATER, left, right);
 }
 
 void ValueOperators::greaterEqual(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    int truth = equalResult(left, right) == 1 ? 1 : greaterResult(left, right);
-    setTruth(left, truth);
+    compare(JT_OP_GREATER_EQUAL, left, right);
 }
 
 void ValueOperators::less(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    int truth = equalResult(left, right) == 1 ? 0 : 1 - greaterResult(left, right);
-    setTruth(left, truth);
+    compare(JT_OP_LESS, left, right);
 }
 
 void ValueOperators::lessEqual(Value* left, Value* right) {
+    compare(JT_OP_LESS_EQUAL, left, right);
+}
+
+void ValueOperators::compare(int code, Value* left, Value* right) {
     machine->numericPromotion(left, right);
-    setTruth(left, 1 - greaterResult(left, right));
+    // Only what the comparison needs is computed: == alone for == and !=,
+    // > alone for > and <=, == first for >= and <.
+    int equal = 0;
+    int greater = 0;
+    if (code != JT_OP_GREATER && code != JT_OP_LESS_EQUAL) {
+        equal = equalResult(left, right);
+    }
+    bool needsGreater = code == JT_OP_GREATER || code == JT_OP_LESS_EQUAL ||
+                        ((code == JT_OP_GREATER_EQUAL || code == JT_OP_LESS) && equal != 1);
+    if (needsGreater) {
+        greater = greaterResult(left, right);
+    }
+    setTruth(left, vm_compare(code, equal, greater));
 }
