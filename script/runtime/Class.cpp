@@ -211,11 +211,16 @@ MethodRef Class::getMethodRef(const char* methodName, Signature* arguments) {
     return found;
 }
 
-Signature* Class::methodSignature(MethodEntry* entry) {
-    if (entry->parsedSignature == nullptr) {
-        entry->parsedSignature = new Signature(machine, pool->getUtf8(entry->signature));
-    }
+Signature* Class::makeSignature(MethodEntry* entry) {
+    entry->parsedSignature = new Signature(machine, pool->getUtf8(entry->signature));
     return entry->parsedSignature;
+}
+
+const char* Class::methodName(MethodEntry* entry) {
+    if (entry->nameText == nullptr) {
+        entry->nameText = pool->getUtf8(entry->name);
+    }
+    return entry->nameText;
 }
 
 MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
@@ -292,7 +297,7 @@ ATree* Class::codeTree(int number) const {
     return trees->at(number - 1);
 }
 
-TreeCode* Class::treeCode(int number) {
+TreeCode* Class::compileTree(int number) {
     if (trees == nullptr || number < 1 || number > trees->count()) {
         return nullptr;
     }
@@ -311,6 +316,7 @@ TreeCode* Class::treeCode(int number) {
             compiled[i] = nullptr;
             compileFailed[i] = false;
         }
+        compiledCount = count;
     }
     int at = number - 1;
     if (compiled[at] == nullptr && !compileFailed[at]) {

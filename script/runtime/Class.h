@@ -90,12 +90,22 @@ public:
     // arguments', else the first whose parameters each accept their argument.
     MethodEntry* getmethod(const char* methodName, Signature* arguments);
     // The entry's signature, made on first use.
-    Signature* methodSignature(MethodEntry* entry);
+    Signature* methodSignature(MethodEntry* entry) {
+        return entry->parsedSignature != nullptr ? entry->parsedSignature : makeSignature(entry);
+    }
+    // The entry's name in this class's pool.
+    const char* methodName(MethodEntry* entry);
     // The code tree of a 1-based tree number; null for 0 or one out of range.
     ATree* codeTree(int number) const;
     // The compiled code of a code tree (by number, or by its root), made on
     // first use; null when there is no such tree or it cannot be compiled.
-    TreeCode* treeCode(int number);
+    TreeCode* treeCode(int number) {
+        if (compiled != nullptr && number >= 1 && number <= compiledCount &&
+            compiled[number - 1] != nullptr) {
+            return compiled[number - 1];
+        }
+        return compileTree(number);
+    }
     TreeCode* codeOfTree(const ATree* root);
 
     Variable* getStaticAt(int position);
@@ -136,9 +146,12 @@ private:
     Class* superclass = nullptr;
     JavaMachine* machine;
     ConstantPool* pool = nullptr;
+    Signature* makeSignature(MethodEntry* entry);
+    TreeCode* compileTree(int number);
     // Compiled code by tree position; failed compilations are remembered.
     TreeCode** compiled = nullptr;
     bool* compileFailed = nullptr;
+    int compiledCount = 0;
 
     // The last few methods calls found from this class, by method name and
     // the interned types of the arguments: the interpreter's call sites and

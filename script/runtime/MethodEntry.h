@@ -21,6 +21,8 @@ struct MethodEntry {
     std::int32_t code = 0;      // 1-based position in the tree table
     std::int32_t locals = 0;    // local slots the body needs
     Signature* parsedSignature = nullptr;
+    // The name's text, once looked up in the class's pool.
+    const char* nameText = nullptr;
 
     void ioWrite(std::uint8_t* buffer) const;
     void ioRead(const std::uint8_t* buffer);

@@ -105,25 +105,6 @@ void Signature::buildCache() {
     }
 }
 
-int Signature::paramCount() {
-    if (cache == nullptr) {
-        buildCache();
-    }
-    return cache != nullptr && cache->count() > 0 ? cache->count() - 1 : 0;
-}
-
-const char* Signature::paramType(int position) {
-    if (position < 0 || position >= paramCount()) {
-        return nullptr;
-    }
-    return static_cast<const char*>(cache->get(position));
-}
-
-const char* Signature::returnType() {
-    int params = paramCount();
-    return cache != nullptr ? static_cast<const char*>(cache->get(params)) : nullptr;
-}
-
 bool Signature::equals(const Signature& other) const {
     const char* mine = text;
     const char* theirs = other.text;

@@ -201,9 +201,17 @@ Value* Thread::stackAt(int position) const {
 }
 
 int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName) {
+    MethodRef method = findMethod(clazz, methodName);
+    if (!method) {
+        return -1;
+    }
+    return callmethod(method, clazz, instance);
+}
+
+MethodRef Thread::findMethod(Class* clazz, const char* methodName) {
     if (clazz == nullptr) {
         vm_fatal("callMethod: null clazz  %s", methodName != nullptr ? methodName : "");
-        return -1;
+        return MethodRef{};
     }
     // The argument types for the lookup kept from earlier calls: the count
     // on top, the arguments below it.
@@ -219,7 +227,7 @@ int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName)
         }
         if (MethodRef found = clazz->foundMethod(methodName, types, count)) {
             stack->drop(1);
-            return callmethod(found, clazz, instance);
+            return found;
         }
     }
     Signature arguments(this);
@@ -233,9 +241,8 @@ int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName)
         const char* text = arguments.getText();
         vm_fatal("Thread::callMethod: \"%s%s%s\" not found%s", clazz->getName(), methodName,
                  text != nullptr ? text : "", location);
-        return -1;
     }
-    return callmethod(method, clazz, instance);
+    return method;
 }
 
 int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instance) {
@@ -265,8 +272,7 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
         return 1;
     }
     savePc();
-    const char* methodName = owner->getPool()->getUtf8(entry->name);
-    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, methodName);
+    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, owner->methodName(entry));
     frame->code = owner->treeCode(entry->code);
     frame->codeKnown = true;
     if (!isStatic) {
@@ -277,7 +283,15 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     for (int p = params - 1; p >= 0; --p) {
         Value argument(nullptr);
         arguments->popInto(&argument);
-        operators->assign(frame->appendLocal(signature->paramType(p)), &argument);
+        const char* type = signature->paramType(p);
+        Variable* parameter = frame->appendLocal(type);
+        // An argument of the parameter's own type is its value as it is.
+        if (argument.getType() == type && type != nullptr &&
+            (type[0] == 'I' || type[0] == 'F' || type[0] == 'L' || type[0] == '[')) {
+            parameter->setPayload(argument.getPayload());
+        } else {
+            operators->assign(parameter, &argument);
+        }
     }
     pushFrame(frame);
     currentNode = tree;

@@ -8,6 +8,7 @@
 
 class ATree;
 class CallFrame;
+struct CallSite;
 struct CodeStep;
 class TreeCode;
 class Instance;
@@ -83,6 +84,10 @@ public:
     int callMethod(Class* clazz, Instance* instance, const char* name);
     // Calls a found method; lookup is the class the search started from.
     int callmethod(const MethodRef& method, Class* lookup, Instance* instance);
+    // The method callMethod calls: found on clazz from the argument types on
+    // the stack (the count on top, which goes). Fatal as callMethod when
+    // there is none (none then).
+    MethodRef findMethod(Class* clazz, const char* name);
     // The interpreter: runs until the run root completes, the time budget in
     // milliseconds (0: none) is used, or the thread sleeps, waits or stops.
     // Result: the time left (0 without a budget). A run nested 256 deep in
@@ -151,6 +156,14 @@ private:
     // Runs compiled steps from step in the current frame until the run stops
     // or has to go on in the walk.
     CodeLeave runCode(const CodeStep* step, ATree** node, RunClock* clock);
+    // A compiled call step: the walk's call of node, with the receiver and
+    // the method found directly where the site knows how. Result as callNode.
+    int callSite(CallSite* site, ATree* node);
+    // The method of the site's call from lookup with the arguments on the
+    // stack (the count on top, which goes): kept from the site's last call
+    // when the lookup class, the argument types and the class generation
+    // agree, else findMethod's.
+    MethodRef siteMethod(CallSite* site, Class* lookup);
     // The compiled code of frame's tree, or null (looked up once a frame).
     TreeCode* codeOf(CallFrame* frame);
     // Called before each step: whether the run stops there (never before the

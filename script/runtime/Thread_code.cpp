@@ -6,6 +6,7 @@
 #include "script/compiler/ATree.h"
 #include "script/runtime/CallFrame.h"
 #include "script/runtime/Class.h"
+#include "script/runtime/Instance.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Thread.h"
 #include "script/runtime/TreeCode.h"
@@ -34,6 +35,12 @@ enum {
 
 const char* file_of(const CallFrame* frame) {
     return frame->clazz != nullptr ? frame->clazz->getName() : nullptr;
+}
+
+// The object a value holds as a receiver: a reference that is not null.
+Instance* object_of(const Value* value) {
+    const char* type = value != nullptr ? value->getType() : nullptr;
+    return type != nullptr && (type[0] == 'L' || type[0] == '[') ? value->getInstance() : nullptr;
 }
 
 } // namespace
@@ -134,7 +141,7 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
         }
         case CODE_CALL: {
             currentNode = step->node;
-            int called = callNode(step->node);
+            int called = callSite(step->site, step->node);
             if (called < 0 || halted) {
                 halted = true;
                 *at = step->node;
@@ -306,4 +313,112 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
         }
         step = code->step(step->next);
     }
+}
+
+int Thread::callSite(CallSite* site, ATree* node) {
+    CallFrame* frame = current;
+    ValueStack* stack = frame->valueStack();
+    Class* lookup = nullptr;
+    Instance* instance = nullptr;
+    bool receiverOnTop = false;
+    switch (site->shape) {
+    case CALL_SELF:
+        instance = frame->thisInstance;
+        lookup = instance != nullptr ? instance->getClass() : frame->clazz;
+        break;
+    case CALL_LOCAL: {
+        int slot = site->slot;
+        Variable* local =
+            slot >= 0 && slot < frame->localCapacity() ? frame->localAt(slot) : nullptr;
+        instance = object_of(local);
+        lookup = instance != nullptr ? instance->getClass() : nullptr;
+        break;
+    }
+    case CALL_CLASS:
+        lookup = site->named;
+        break;
+    case CALL_RECEIVER:
+        instance = object_of(stack->at(stack->count() - 1));
+        lookup = instance != nullptr ? instance->getClass() : nullptr;
+        receiverOnTop = true;
+        break;
+    case CALL_SUPER_METHOD:
+        instance = frame->thisInstance;
+        lookup = frame->clazz != nullptr ? frame->clazz->getSuperclass() : nullptr;
+        break;
+    case CALL_NEW: {
+        int top = stack->count() - 1;
+        Value* count = stack->at(top);
+        Value* made = count != nullptr ? stack->at(top - 1 - count->getInt()) : nullptr;
+        instance = made != nullptr ? made->getInstance() : nullptr;
+        lookup = instance != nullptr ? instance->getClass() : nullptr;
+        break;
+    }
+    case CALL_THIS:
+        instance = frame->thisInstance;
+        lookup = instance != nullptr ? frame->clazz : nullptr;
+        break;
+    case CALL_SUPER:
+        instance = frame->thisInstance;
+        lookup = instance != nullptr && frame->clazz != nullptr ? frame->clazz->getSuperclass()
+                                                                : nullptr;
+        break;
+    case CALL_OTHER:
+        break;
+    }
+    if (lookup == nullptr) {
+        // Every case the site does not know, and every error, the walk's way.
+        int called = callNode(node);
+        if (site->shape == CALL_CLASS && called >= 0 && !halted) {
+            // The walk has found (and loaded) the class: naming it again
+            // finds the same loaded class.
+            ATree* cursor = site->className;
+            site->named = machine->classFromNameNode(frame->clazz, &cursor);
+        }
+        return called;
+    }
+    if (receiverOnTop) {
+        stack->drop(1);
+    }
+    MethodRef method = siteMethod(site, lookup);
+    if (!method) {
+        return -1;
+    }
+    return callmethod(method, lookup, instance);
+}
+
+MethodRef Thread::siteMethod(CallSite* site, Class* lookup) {
+    ValueStack* stack = current->valueStack();
+    int depth = stack->count();
+    int count = depth > 0 ? stack->at(depth - 1)->getInt() : -1;
+    if (count < 0 || count > CallSite::kTypes || count >= depth) {
+        return findMethod(lookup, site->method);
+    }
+    const char* types[CallSite::kTypes];
+    for (int i = 0; i < count; ++i) {
+        types[i] = stack->at(depth - 1 - count + i)->getType();
+    }
+    if (site->lookup == lookup && site->count == count &&
+        site->generation == machine->classGeneration) {
+        bool same = true;
+        for (int i = 0; i < count && same; ++i) {
+            same = site->types[i] == types[i];
+        }
+        if (same) {
+            stack->drop(1);
+            return MethodRef{site->owner, site->entry};
+        }
+    }
+    MethodRef method = findMethod(lookup, site->method);
+    if (method) {
+        site->lookup = lookup;
+        site->count = count;
+        for (int i = 0; i < count; ++i) {
+            site->types[i] = types[i];
+        }
+        site->generation = machine->classGeneration;
+        site->owner = method.owner;
+        site->entry = method.entry;
+    }
+    return method;
 }

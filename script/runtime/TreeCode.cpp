@@ -105,6 +105,7 @@ private:
     void makeEnter(ATree* node);
     void makeExit(ATree* node);
     void makeCondition(ATree* node);
+    void describeCall(ATree* node, CallSite* site);
 
     JavaMachine* machine;
     Class* owner;
@@ -154,11 +155,12 @@ TreeCode* TreeCodeBuilder::build(ATree* root) {
     code->finishes = new_array<std::int32_t>(2 * n);
     code->finishLines = new_array<std::int32_t>(2 * n);
     code->steps = new_array<CodeStep>(code->stepCount);
+    code->sites = new_array<CallSite>(n);
     finishPlain = new_array<Point>(n);
     finishComplete = new_array<Point>(n);
     if (code->nodes == nullptr || code->enters == nullptr || code->finishes == nullptr ||
-        code->finishLines == nullptr || code->steps == nullptr || finishPlain == nullptr ||
-        finishComplete == nullptr) {
+        code->finishLines == nullptr || code->sites == nullptr || code->steps == nullptr ||
+        finishPlain == nullptr || finishComplete == nullptr) {
         return nullptr;
     }
     int k = 0;
@@ -358,6 +360,8 @@ void TreeCodeBuilder::makeEnter(ATree* node) {
     case JT_SUPER_CALL:
     case JT_NEW_INIT:
         step.kind = CODE_CALL;
+        step.site = &code->sites[node->getRunIndex()];
+        describeCall(node, step.site);
         break;
     default:
         break;
@@ -417,6 +421,54 @@ void TreeCodeBuilder::makeCondition(ATree* node) {
     setOther(step, whenFalse != nullptr ? at(enterOf(whenFalse)) : completed(parent));
 }
 
+void TreeCodeBuilder::describeCall(ATree* node, CallSite* site) {
+    ATree* name = node->firstChild();
+    ATree* first = name != nullptr ? name->firstChild() : nullptr;
+    ATree* second = first != nullptr ? first->nextSibling() : nullptr;
+    bool twoParts = second != nullptr && second->nextSibling() == nullptr;
+    switch (node->getType()) {
+    case JT_CALL_NAME:
+        if (first != nullptr && first->getType() == JT_IDENT && second == nullptr) {
+            site->shape = CALL_SELF;
+            site->method = pool->getUtf8(first->getPayload());
+        } else if (twoParts && first->getType() == JT_LOCAL_REF && second->getType() == JT_IDENT) {
+            site->shape = CALL_LOCAL;
+            site->slot = first->getPayload();
+            site->method = pool->getUtf8(second->getPayload());
+        } else if (twoParts && first->getType() == JT_IDENT && second->getType() == JT_IDENT) {
+            site->shape = CALL_CLASS;
+            site->className = first;
+            site->method = pool->getUtf8(second->getPayload());
+        }
+        break;
+    case JT_METHOD_NAME:
+        site->shape = CALL_RECEIVER;
+        site->method = pool->getUtf8(node->getPayload());
+        break;
+    case JT_SUPER_METHOD_NAME:
+        site->shape = CALL_SUPER_METHOD;
+        site->method = pool->getUtf8(node->getPayload());
+        break;
+    case JT_NEW_INIT:
+        site->shape = CALL_NEW;
+        site->method = "<init>";
+        break;
+    case JT_THIS_CALL:
+        site->shape = CALL_THIS;
+        site->method = "<init>";
+        break;
+    case JT_SUPER_CALL:
+        site->shape = CALL_SUPER;
+        site->method = "<init>";
+        break;
+    default:
+        break;
+    }
+    if (site->method == nullptr) {
+        site->shape = CALL_OTHER;
+    }
+}
+
 TreeCode* TreeCode::compile(JavaMachine* machine, Class* clazz, ATree* root) {
     TreeCodeBuilder builder(machine, clazz);
     return builder.build(root);
@@ -428,6 +480,7 @@ TreeCode::~TreeCode() {
     sys_free(enters);
     sys_free(finishes);
     sys_free(finishLines);
+    sys_free(sites);
 }
 
 int TreeCode::indexOf(const ATree* node) const {

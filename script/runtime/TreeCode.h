@@ -5,6 +5,7 @@
 class ATree;
 class Class;
 class JavaMachine;
+struct MethodEntry;
 
 // What a compiled step does. Enter steps perform a node's enter action (each
 // is one step of the interpreter's walk, the unit of its time budget); exit
@@ -33,6 +34,38 @@ enum CodeKind : std::uint8_t {
     CODE_END,               // no next node: the thread has finished
 };
 
+// How a call step finds its receiver and the class its lookup starts from.
+enum CallShape : std::uint8_t {
+    CALL_OTHER,        // only through the walk's own call code
+    CALL_SELF,         // m(...): this object's class, or the frame's class
+    CALL_LOCAL,        // local.m(...): the object a local holds
+    CALL_CLASS,        // C.m(...): the class C names, once the walk has called it
+    CALL_RECEIVER,     // (expression).m(...): the object on top of the stack
+    CALL_SUPER_METHOD, // super.m(...)
+    CALL_NEW,          // the constructor of a new object
+    CALL_THIS,         // this(...)
+    CALL_SUPER,        // super(...)
+};
+
+// A call step's own data: how it calls, and the method the last call found
+// for its lookup class and argument types (valid while the machine's class
+// generation is unchanged, as Class::foundMethod).
+struct CallSite {
+    static constexpr int kTypes = 6;
+    CallShape shape = CALL_OTHER;
+    std::int32_t slot = 0;
+    const char* method = nullptr;
+    // CALL_CLASS: the class name node, and the class once found.
+    ATree* className = nullptr;
+    Class* named = nullptr;
+    Class* lookup = nullptr;
+    int count = -1;
+    const char* types[kTypes] = {};
+    unsigned generation = 0;
+    Class* owner = nullptr;
+    MethodEntry* entry = nullptr;
+};
+
 // One step of compiled code: what it does, where it goes next and the node
 // it stands for (whose line it reports and where a run stopping before it
 // resumes).
@@ -56,6 +89,7 @@ struct CodeStep {
     const char* type = nullptr;
     const char* const* typeSlot = nullptr;
     std::uintptr_t bits = 0;
+    CallSite* site = nullptr;
 };
 
 // A code tree (a method body or a field initialiser) laid out as steps: the
@@ -102,6 +136,7 @@ private:
     std::int32_t* finishes = nullptr;
     std::int32_t* finishLines = nullptr;
     int nodeCount = 0;
+    CallSite* sites = nullptr;
     Class* ownerClass = nullptr;
 
     friend class TreeCodeBuilder;
