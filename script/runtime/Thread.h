@@ -10,6 +10,8 @@ class ATree;
 class CallFrame;
 struct CallSite;
 struct CodeStep;
+struct PureNode;
+struct VmOperand;
 class TreeCode;
 class Instance;
 class JavaMachine;
@@ -134,6 +136,11 @@ public:
     double wakeTime = 0.0;
     Instance* monitor = nullptr;
 
+    // The variable a pure expression node of compiled code names in frame (a
+    // local, a field, or a field of a local's object), or null when a case
+    // the pure steps do not serve comes up (nothing has changed then).
+    Variable* pureVariable(PureNode* pure, CallFrame* frame);
+
     // A run's share of its time budget: the clock is read once every few
     // steps. Between steps, stop() says whether the run ends there (the
     // thread stopped, slept, waited or finished, or the deadline passed).
@@ -164,6 +171,8 @@ private:
     // when the lookup class, the argument types and the class generation
     // agree, else findMethod's.
     MethodRef siteMethod(CallSite* site, Class* lookup);
+    Variable* pureMember(PureNode* pure, CallFrame* frame);
+    Variable* pureTarget(PureNode* pure, CallFrame* frame);
     // The compiled code of frame's tree, or null (looked up once a frame).
     TreeCode* codeOf(CallFrame* frame);
     // Called before each step: whether the run stops there (never before the
@@ -179,10 +188,14 @@ private:
         if ((flags & kStopFlags) != 0) {
             return true;
         }
-        return clock->timed && clock->steps >= kStepsPerClockRead && budgetUsed(clock);
+        if (clock->timed && clock->steps >= kStepsPerClockRead) {
+            clock->steps = 0;
+            return deadlinePassed(clock->deadline);
+        }
+        return false;
     }
-    // Reads the clock (the steps since the last reading start again).
-    bool budgetUsed(RunClock* clock);
+    // Reads the clock.
+    static bool deadlinePassed(double deadline);
     // Interpreter steps between two readings of the clock under a budget: the
     // clock costs more than most steps; the budget still ends within
     // microseconds of its time.

@@ -151,9 +151,8 @@ float Thread::run(float budget) {
     return timed ? static_cast<float>(clock.deadline - sys_time_ms()) : 0.0f;
 }
 
-bool Thread::budgetUsed(RunClock* clock) {
-    clock->steps = 0;
-    return sys_time_ms() >= clock->deadline;
+bool Thread::deadlinePassed(double deadline) {
+    return sys_time_ms() >= deadline;
 }
 
 TreeCode* Thread::codeOf(CallFrame* frame) {

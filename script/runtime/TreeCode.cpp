@@ -5,6 +5,7 @@
 #include "script/runtime/Class.h"
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/JavaMachine.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_tree.h"
 #include "script/runtime/vm_types.h"
 
@@ -19,6 +20,11 @@ constexpr int kMaxDepth = 1000;
 constexpr int kMaxNodes = 1 << 20;
 
 constexpr std::uint32_t kKind37 = 0x00000025u;
+
+// Pure expressions deeper than this are left to the walk's steps.
+constexpr int kMaxPureDepth = 16;
+// Enter steps that only move on, skipped on one way at most.
+constexpr int kMaxSkipped = 16;
 
 template <typename T>
 T* new_array(int count) {
@@ -70,6 +76,8 @@ public:
     ~TreeCodeBuilder() {
         sys_free(finishPlain);
         sys_free(finishComplete);
+        sys_free(pureOf);
+        sys_free(replaced);
         delete code;
     }
 
@@ -106,14 +114,39 @@ private:
     void makeExit(ATree* node);
     void makeCondition(ATree* node);
     void describeCall(ATree* node, CallSite* site);
+    // The pure expression node (index into the code's pures) of the tree
+    // node, or -1 when it is not pure.
+    int purify(ATree* node, int depth);
+    // Walk steps that entering and finishing a pure expression takes.
+    int pureSteps(int index) const;
+    bool isVariable(int index) const {
+        PureKind kind = code->pures[index].kind;
+        return kind == PURE_LOCAL || kind == PURE_FIELD || kind == PURE_MEMBER;
+    }
+    // Puts a step made for node where its enter step was; that one moves to
+    // the end and becomes the new step's fallback. False when an earlier
+    // step already took the place.
+    bool replaceEnter(const ATree* node, const CodeStep& made);
+    // The way on from step, as a point.
+    static Point nextOf(const CodeStep& step) { return Point{step.next, step.nextLine}; }
+    void fuse();
+    void skipMoves();
+    // Turns step numbers into pointers.
+    void resolve();
+    void skip(std::int32_t* target, std::int32_t* line, std::uint8_t* skipped);
 
     JavaMachine* machine;
     Class* owner;
     ConstantPool* pool;
     TreeCode* code = nullptr;
     int n = 0;
+    int stepRoom = 0;
     Point* finishPlain = nullptr;
     Point* finishComplete = nullptr;
+    // Per node: its pure expression (-1 none, -2 not looked at yet), whether
+    // its enter step has been replaced.
+    std::int32_t* pureOf = nullptr;
+    bool* replaced = nullptr;
 };
 
 int TreeCodeBuilder::count(ATree* root) {
@@ -149,23 +182,30 @@ TreeCode* TreeCodeBuilder::build(ATree* root) {
     code = new TreeCode;
     code->ownerClass = owner;
     code->nodeCount = n;
+    // Room for a pure step and the fallback it displaces per node.
     code->stepCount = 3 * n + 1;
+    stepRoom = 5 * n + 1;
     code->nodes = new_array<ATree*>(n);
     code->enters = new_array<std::int32_t>(n);
     code->finishes = new_array<std::int32_t>(2 * n);
     code->finishLines = new_array<std::int32_t>(2 * n);
-    code->steps = new_array<CodeStep>(code->stepCount);
+    code->steps = new_array<CodeStep>(stepRoom);
     code->sites = new_array<CallSite>(n);
+    code->pures = new_array<PureNode>(n);
+    pureOf = new_array<std::int32_t>(n);
+    replaced = new_array<bool>(n);
     finishPlain = new_array<Point>(n);
     finishComplete = new_array<Point>(n);
     if (code->nodes == nullptr || code->enters == nullptr || code->finishes == nullptr ||
-        code->finishLines == nullptr || code->sites == nullptr || code->steps == nullptr ||
+        code->finishLines == nullptr || code->sites == nullptr || code->pures == nullptr ||
+        pureOf == nullptr || replaced == nullptr || code->steps == nullptr ||
         finishPlain == nullptr || finishComplete == nullptr) {
         return nullptr;
     }
     int k = 0;
     for (ATree* node = root; node != nullptr; node = node->nextInPreOrder(root)) {
         node->setRunIndex(k);
+        pureOf[k] = -2;
         code->nodes[k++] = node;
     }
     code->steps[endStep()].kind = CODE_END;
@@ -186,6 +226,9 @@ TreeCode* TreeCodeBuilder::build(ATree* root) {
         code->finishes[2 * i + 1] = completed(node).step;
         code->finishLines[2 * i + 1] = completed(node).line;
     }
+    fuse();
+    skipMoves();
+    resolve();
     TreeCode* made = code;
     code = nullptr;
     return made;
@@ -466,6 +509,277 @@ void TreeCodeBuilder::describeCall(ATree* node, CallSite* site) {
     }
     if (site->method == nullptr) {
         site->shape = CALL_OTHER;
+    }
+}
+
+int TreeCodeBuilder::purify(ATree* node, int depth) {
+    int at = node->getRunIndex();
+    if (pureOf[at] != -2) {
+        return pureOf[at];
+    }
+    pureOf[at] = -1;
+    if (depth > kMaxPureDepth) {
+        return -1;
+    }
+    const ATree* parent = node->parent();
+    bool indexed = parent != nullptr && parent->getType() == JT_INDEX;
+    PureNode made;
+    ATree* first = node->firstChild();
+    ATree* second = first != nullptr ? first->nextSibling() : nullptr;
+    switch (node->getType()) {
+    case JT_LOCAL_REF:
+        if (indexed) {
+            return -1;
+        }
+        made.kind = PURE_LOCAL;
+        made.slot = node->getPayload();
+        break;
+    case JT_FIELD_REF:
+        if (indexed) {
+            return -1;
+        }
+        made.kind = PURE_FIELD;
+        made.slot = node->getPayload();
+        break;
+    case JT_NAME:
+        if (indexed || first == nullptr || second == nullptr || second->nextSibling() != nullptr ||
+            first->getType() != JT_LOCAL_REF || second->getType() != JT_IDENT) {
+            return -1;
+        }
+        made.kind = PURE_MEMBER;
+        made.slot = first->getPayload();
+        made.name = pool->getUtf8(second->getPayload());
+        if (made.name == nullptr) {
+            return -1;
+        }
+        break;
+    case JT_OP: {
+        int op = node->getPayload();
+        if (op == JT_OP_LITERAL) {
+            std::uint32_t kind = first != nullptr ? first->getType() : 0;
+            made.kind = PURE_CONST;
+            if (kind == JT_NULL) {
+                made.typeSlot = &vm_types.nullType;
+            } else if (kind == JT_BOOL || kind == JT_INT) {
+                made.typeSlot = &vm_types.intType;
+                made.bits = static_cast<std::uint32_t>(first->getPayload());
+            } else if (kind == JT_FLOAT) {
+                made.typeSlot = &vm_types.floatType;
+                made.bits = std::bit_cast<std::uint32_t>(first->getFloatPayload());
+            } else {
+                return -1;
+            }
+        } else if (op >= JT_OP_OR && op <= JT_OP_MULTIPLY && second != nullptr &&
+                   second->nextSibling() == nullptr) {
+            int left = purify(first, depth + 1);
+            int right = left >= 0 ? purify(second, depth + 1) : -1;
+            if (right < 0) {
+                return -1;
+            }
+            made.kind = PURE_BINARY;
+            made.code = static_cast<std::uint8_t>(op);
+            made.left = left;
+            made.right = right;
+        } else if (op >= JT_OP_COMPLEMENT && op <= JT_OP_NEGATE && first != nullptr &&
+                   second == nullptr) {
+            int operand = purify(first, depth + 1);
+            if (operand < 0) {
+                return -1;
+            }
+            made.kind = PURE_UNARY;
+            made.code = static_cast<std::uint8_t>(op);
+            made.left = operand;
+        } else {
+            return -1;
+        }
+        break;
+    }
+    default:
+        return -1;
+    }
+    int index = code->pureCount++;
+    code->pures[index] = made;
+    pureOf[at] = index;
+    return index;
+}
+
+int TreeCodeBuilder::pureSteps(int index) const {
+    const PureNode& node = code->pures[index];
+    switch (node.kind) {
+    case PURE_BINARY:
+        return 1 + pureSteps(node.left) + pureSteps(node.right);
+    case PURE_UNARY:
+        return 1 + pureSteps(node.left);
+    default:
+        // A name is entered as one node, a literal's value child never.
+        return 1;
+    }
+}
+
+bool TreeCodeBuilder::replaceEnter(const ATree* node, const CodeStep& made) {
+    int at = node->getRunIndex();
+    if (replaced[at] || code->stepCount >= stepRoom) {
+        return false;
+    }
+    replaced[at] = true;
+    int moved = code->stepCount++;
+    code->steps[moved] = code->steps[enterOf(node)];
+    CodeStep& step = code->steps[enterOf(node)];
+    step = made;
+    step.node = code->steps[moved].node;
+    step.fallback = moved;
+    return true;
+}
+
+void TreeCodeBuilder::fuse() {
+    // The statements and tests first: they take the place of the pure
+    // expression that starts them.
+    for (int i = 0; i < n; ++i) {
+        ATree* node = code->nodes[i];
+        ATree* first = node->firstChild();
+        ATree* second = first != nullptr ? first->nextSibling() : nullptr;
+        switch (node->getType()) {
+        case JT_THEN: {
+            ATree* parent = node->parent();
+            ATree* test = nullptr;
+            for (ATree* child = parent != nullptr ? parent->firstChild() : nullptr;
+                 child != nullptr && child != node; child = child->nextSibling()) {
+                test = child;
+            }
+            if (test == nullptr || test->nextSibling() != node || vm_tree_is_conditional(parent)) {
+                break;
+            }
+            int pure = purify(test, 0);
+            if (pure < 0) {
+                break;
+            }
+            const CodeStep& then = code->steps[enterOf(node)];
+            CodeStep made = then;
+            made.kind = CODE_PURE_THEN;
+            made.a = pure;
+            made.steps = static_cast<std::uint8_t>(1 + pureSteps(pure));
+            replaceEnter(test, made);
+            break;
+        }
+        case JT_ASSIGN: {
+            if (second == nullptr || second->nextSibling() != nullptr ||
+                !vm_tree_is_statement(node)) {
+                break;
+            }
+            int value = purify(first, 0);
+            int target = value >= 0 ? purify(second, 0) : -1;
+            if (target < 0 || !isVariable(target)) {
+                break;
+            }
+            CodeStep made = code->steps[enterOf(node)];
+            made.kind = CODE_PURE_ASSIGN;
+            made.a = value;
+            made.b = target;
+            made.c = node->getPayload();
+            made.steps = static_cast<std::uint8_t>(1 + pureSteps(value) + pureSteps(target));
+            setNext(made, nextOf(code->steps[exitOf(node)]));
+            replaceEnter(node, made);
+            break;
+        }
+        case JT_OP: {
+            int op = node->getPayload();
+            if (op < JT_OP_POST_INCREMENT || op > JT_OP_PRE_DECREMENT || first == nullptr ||
+                second != nullptr || !vm_tree_is_statement(node)) {
+                break;
+            }
+            int target = purify(first, 0);
+            if (target < 0 || !isVariable(target)) {
+                break;
+            }
+            CodeStep made = code->steps[enterOf(node)];
+            made.kind = CODE_PURE_STEP;
+            made.b = target;
+            made.c = op;
+            made.steps = static_cast<std::uint8_t>(1 + pureSteps(target));
+            setNext(made, nextOf(code->steps[exitOf(node)]));
+            replaceEnter(node, made);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // Then every other pure expression with a value, as one push.
+    for (int i = 0; i < n; ++i) {
+        ATree* node = code->nodes[i];
+        if (replaced[i] || vm_tree_is_statement(node)) {
+            continue;
+        }
+        bool operation = node->getType() == JT_OP && node->getPayload() != JT_OP_LITERAL;
+        if (!operation && node->getType() != JT_NAME) {
+            continue;
+        }
+        int pure = purify(node, 0);
+        if (pure < 0) {
+            continue;
+        }
+        CodeStep made = code->steps[enterOf(node)];
+        made.kind = CODE_PURE_PUSH;
+        made.a = pure;
+        made.steps = static_cast<std::uint8_t>(pureSteps(pure));
+        setNext(made, operation ? nextOf(code->steps[exitOf(node)]) : finished(node));
+        replaceEnter(node, made);
+    }
+}
+
+void TreeCodeBuilder::skip(std::int32_t* target, std::int32_t* line, std::uint8_t* skipped) {
+    int total = 0;
+    for (int hops = 0; hops < kMaxSkipped && *target >= 0; ++hops) {
+        const CodeStep& over = code->steps[*target];
+        if (over.kind != CODE_NOP || over.steps == 0 || total + over.steps > 255) {
+            break;
+        }
+        total += over.steps;
+        *line = over.nextLine >= 0 ? over.nextLine : over.line;
+        *target = over.next;
+    }
+    *skipped = static_cast<std::uint8_t>(total);
+}
+
+void TreeCodeBuilder::skipMoves() {
+    for (int i = 0; i < code->stepCount; ++i) {
+        CodeStep& step = code->steps[i];
+        if (step.kind == CODE_END) {
+            continue;
+        }
+        skip(&step.next, &step.nextLine, &step.nextSkip);
+        if (step.kind == CODE_THEN || step.kind == CODE_PURE_THEN || step.kind == CODE_CONDITION) {
+            skip(&step.other, &step.otherLine, &step.otherSkip);
+        }
+    }
+}
+
+void TreeCodeBuilder::resolve() {
+    for (int i = 0; i < code->pureCount; ++i) {
+        PureNode& pure = code->pures[i];
+        pure.leftNode = pure.left >= 0 ? &code->pures[pure.left] : nullptr;
+        pure.rightNode = pure.right >= 0 ? &code->pures[pure.right] : nullptr;
+        if (pure.kind == PURE_BINARY) {
+            pure.binary = vm_binary_kernel(pure.code);
+        }
+    }
+    // Operands come before the nodes over them.
+    for (int i = 0; i < code->pureCount; ++i) {
+        code->pures[i].eval = vm_pure_eval_for(code->pures[i]);
+    }
+    for (int i = 0; i < code->stepCount; ++i) {
+        CodeStep& step = code->steps[i];
+        step.nextStep = step.next >= 0 ? &code->steps[step.next] : nullptr;
+        step.otherStep = step.other >= 0 ? &code->steps[step.other] : nullptr;
+        step.fallbackStep = step.fallback >= 0 ? &code->steps[step.fallback] : nullptr;
+        bool pure = step.kind == CODE_PURE_PUSH || step.kind == CODE_PURE_THEN ||
+                    step.kind == CODE_PURE_ASSIGN || step.kind == CODE_PURE_STEP;
+        if (pure) {
+            step.pureA = step.kind != CODE_PURE_STEP ? &code->pures[step.a] : nullptr;
+            step.pureB = step.kind == CODE_PURE_ASSIGN || step.kind == CODE_PURE_STEP
+                             ? &code->pures[step.b]
+                             : nullptr;
+        }
     }
 }
 

@@ -6,6 +6,10 @@ class ATree;
 class Class;
 class JavaMachine;
 struct MethodEntry;
+class CallFrame;
+class Thread;
+class Variable;
+struct VmOperand;
 
 // What a compiled step does. Enter steps perform a node's enter action (each
 // is one step of the interpreter's walk, the unit of its time budget); exit
@@ -20,7 +24,15 @@ enum CodeKind : std::uint8_t {
     CODE_LOCAL_POP,  // ends the local in slot a
     CODE_THEN,       // pops the test: true to next, false to other
     CODE_CALL,       // a call node; after a completed call to next
-    CODE_ENTER,      // any other enter action, performed by the walk's own code
+    // Steps that stand for a whole expression or statement whose parts only
+    // read variables and compute with numbers (a pure expression, PureNode):
+    // they do all of it at once, or, in a case they do not serve, nothing,
+    // going on at fallback (the walk's steps for the same nodes) instead.
+    CODE_PURE_PUSH,   // pushes the value of pure expression a
+    CODE_PURE_THEN,   // the test a and the JT_THEN after it: true to next, false to other
+    CODE_PURE_ASSIGN, // the statement target b (kind c)= value a
+    CODE_PURE_STEP,   // the statement ++ or -- (operator c) of target b
+    CODE_ENTER,       // any other enter action, performed by the walk's own code
     // Exit steps.
     CODE_EXIT_ARGS,         // pushes the argument count a
     CODE_EXIT_RETURN,       // pushes the "I" 0 of a return without value
@@ -33,6 +45,50 @@ enum CodeKind : std::uint8_t {
     CODE_CONDITION,         // pops the test of ?: : true to next, false to other
     CODE_END,               // no next node: the thread has finished
 };
+
+// A node of a pure expression: a local, a field, a constant, an operator on
+// pure operands, or a field of the object a local holds (local.name).
+enum PureKind : std::uint8_t {
+    PURE_LOCAL,  // slot
+    PURE_FIELD,  // the JT_FIELD_REF of pool index slot
+    PURE_CONST,  // the value (typeSlot, bits)
+    PURE_BINARY, // operator code on left and right
+    PURE_UNARY,  // operator code on left
+    PURE_MEMBER, // the variable name of the object in local slot
+};
+
+struct PureNode;
+
+// Evaluates a pure expression in frame: the value, or false when a case
+// the pure steps do not serve comes up (nothing has changed then). Each node
+// has the one made for its kind, its operator and its operands' kinds.
+using PureEval = bool (*)(const PureNode* pure, Thread* thread, CallFrame* frame, VmOperand* value);
+
+struct PureNode {
+    PureKind kind = PURE_CONST;
+    std::uint8_t code = 0;
+    std::int32_t slot = 0;
+    std::int32_t left = -1;
+    std::int32_t right = -1;
+    const char* const* typeSlot = nullptr;
+    std::uintptr_t bits = 0;
+    const char* name = nullptr;
+    // The operand nodes, and the operator's arithmetic for PURE_BINARY.
+    PureNode* leftNode = nullptr;
+    PureNode* rightNode = nullptr;
+    bool (*binary)(VmOperand* left, const VmOperand& right) = nullptr;
+    PureEval eval = nullptr;
+    // PURE_FIELD: the slot the pool resolved (-1: not yet).
+    std::int32_t fieldSlot = -1;
+    // PURE_MEMBER: the variable the name meant on the last object's class: a
+    // static of that class, or the position in its objects' blocks.
+    Class* memberClass = nullptr;
+    Variable* memberStatic = nullptr;
+    std::int32_t memberPosition = 0;
+};
+
+// The evaluator for a node whose operands are set.
+PureEval vm_pure_eval_for(const PureNode& pure);
 
 // How a call step finds its receiver and the class its lookup starts from.
 enum CallShape : std::uint8_t {
@@ -77,6 +133,19 @@ struct CodeStep {
     std::int32_t other = -1;
     std::int32_t a = 0;
     std::int32_t b = 0;
+    std::int32_t c = 0;
+    // Where a pure step goes on when it does not serve the case.
+    std::int32_t fallback = -1;
+    // Walk steps of enter steps skipped on each way on (they only move on).
+    std::uint8_t nextSkip = 0;
+    std::uint8_t otherSkip = 0;
+    // The steps next, other and fallback name, and the pure expressions a
+    // and b of pure steps.
+    const CodeStep* nextStep = nullptr;
+    const CodeStep* otherStep = nullptr;
+    const CodeStep* fallbackStep = nullptr;
+    PureNode* pureA = nullptr;
+    PureNode* pureB = nullptr;
     // The source line an enter step runs at, and the line the walk sets
     // when it takes each way on: that of the last node it ascends into on
     // the way (-1: none, the line stays).
@@ -119,6 +188,7 @@ public:
     // way there (-1: none).
     const CodeStep* finishStep(const ATree* node, bool complete, int* line) const;
     const CodeStep* step(int index) const { return &steps[index]; }
+    PureNode* pure(int index) const { return &pures[index]; }
     ATree* root() const { return nodes[0]; }
     // The class whose tree it is: its pool names what the steps use.
     Class* owner() const { return ownerClass; }
@@ -137,6 +207,8 @@ private:
     std::int32_t* finishLines = nullptr;
     int nodeCount = 0;
     CallSite* sites = nullptr;
+    PureNode* pures = nullptr;
+    int pureCount = 0;
     Class* ownerClass = nullptr;
 
     friend class TreeCodeBuilder;
