@@ -14,8 +14,8 @@ FrameLocals::~FrameLocals() {
 void FrameLocals::growSlots(int wanted) {
     int grown = room * 2 > wanted ? room * 2 : wanted;
     auto** moved = static_cast<Variable**>(sys_alloc(grown * static_cast<int>(sizeof(Variable*))));
-    for (int i = 0; i < used; ++i) {
-        moved[i] = slots[i];
+    for (int i = 0; i < grown; ++i) {
+        moved[i] = i < used ? slots[i] : nullptr;
     }
     sys_free(slots);
     slots = moved;
@@ -46,7 +46,11 @@ void FrameLocals::end(Variable* variable) {
         return;
     }
     if (isOwn(variable)) {
-        variable->~Variable();
+        // Nothing to free: the storage is made anew for the slot's next
+        // variable. Locals are in no list.
+        if (variable->isLinked()) {
+            variable->unlink();
+        }
     } else {
         delete variable;
     }
@@ -54,7 +58,9 @@ void FrameLocals::end(Variable* variable) {
 
 void FrameLocals::clear() {
     while (used > 0) {
-        end(slots[--used]);
+        --used;
+        end(slots[used]);
+        slots[used] = nullptr;
     }
 }
 
@@ -79,6 +85,7 @@ void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* i
     declaredLocals = locals > 0 ? locals : 0;
     code = nullptr;
     codeKnown = false;
+    resumeStep = nullptr;
     localVariables.prepare(declaredLocals);
 }
 
@@ -145,5 +152,11 @@ Variable* CallFrame::defineLocal(int slot, const char* type) {
 }
 
 void CallFrame::dropLocal(int slot) {
+    FrameLocals& l = localVariables;
+    if (slot >= 0 && slot < l.used) {
+        l.end(l.slots[slot]);
+        l.slots[slot] = nullptr;
+        return;
+    }
     setLocal(slot, nullptr);
 }

@@ -7,6 +7,7 @@
 
 class ATree;
 class Class;
+struct CodeStep;
 class TreeCode;
 class Instance;
 class Thread;
@@ -23,7 +24,8 @@ public:
     FrameLocals(const FrameLocals&) = delete;
     FrameLocals& operator=(const FrameLocals&) = delete;
 
-    // Slots filled so far (set or appended, empty ones between included).
+    // Slots filled so far (set or appended, empty ones between included);
+    // every slot past them is empty.
     int count() const { return used; }
     Variable* at(int slot) const { return slot >= 0 && slot < used ? slots[slot] : nullptr; }
 
@@ -111,6 +113,9 @@ public:
     // The compiled code of the frame's tree, once looked up (codeKnown).
     TreeCode* code = nullptr;
     bool codeKnown = false;
+    // The compiled call step the frame called from last: it goes on when the
+    // callee returns to its node.
+    const CodeStep* resumeStep = nullptr;
 
 private:
     ValueStack values;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+class ATree;
 class Signature;
+class TreeCode;
 
 // One method or constructor (named "<init>") of a class's "MTHD" table.
 // Serialised as five u32 words in this order; the signature object is made on
@@ -23,6 +25,11 @@ struct MethodEntry {
     Signature* parsedSignature = nullptr;
     // The name's text, once looked up in the class's pool.
     const char* nameText = nullptr;
+    // The code tree and its compiled code once the method has been called;
+    // body 1 for a tree without children (or none), 2 for one with.
+    ATree* tree = nullptr;
+    TreeCode* compiled = nullptr;
+    std::int8_t body = 0;
 
     void ioWrite(std::uint8_t* buffer) const;
     void ioRead(const std::uint8_t* buffer);

@@ -80,6 +80,12 @@ void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* targ
 }
 
 void Thread::frameGone(CallFrame* frame) {
+    int top = frames.count() - 1;
+    if (top >= 0 && frames.get(top) == frame) {
+        frames.pop();
+        current = top > 0 ? static_cast<CallFrame*>(frames.get(top - 1)) : nullptr;
+        return;
+    }
     int at = frames.count() - 1;
     while (at >= 0 && frames.get(at) != frame) {
         --at;
@@ -260,8 +266,13 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     Signature* signature = owner->methodSignature(entry);
     int params = signature->paramCount();
-    ATree* tree = owner->codeTree(entry->code);
-    if (tree == nullptr || tree->firstChild() == nullptr) {
+    if (entry->body == 0) {
+        entry->tree = owner->codeTree(entry->code);
+        entry->body = entry->tree != nullptr && entry->tree->firstChild() != nullptr ? 2 : 1;
+        entry->compiled = entry->body == 2 ? owner->treeCode(entry->code) : nullptr;
+    }
+    ATree* tree = entry->tree;
+    if (entry->body == 1) {
         Value argument(nullptr);
         for (int p = 0; p < params; ++p) {
             current->valueStack()->popInto(&argument);
@@ -273,7 +284,7 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     savePc();
     CallFrame* frame = newFrame(owner, tree, instance, entry->locals, owner->methodName(entry));
-    frame->code = owner->treeCode(entry->code);
+    frame->code = entry->compiled;
     frame->codeKnown = true;
     if (!isStatic) {
         // Typed with the instance's own class, not the declaring one.

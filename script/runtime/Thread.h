@@ -165,12 +165,13 @@ private:
     CodeLeave runCode(const CodeStep* step, ATree** node, RunClock* clock);
     // A compiled call step: the walk's call of node, with the receiver and
     // the method found directly where the site knows how. Result as callNode.
-    int callSite(CallSite* site, ATree* node);
+    // arguments: their number when it is not on the stack, else -1.
+    int callSite(CallSite* site, ATree* node, int arguments);
     // The method of the site's call from lookup with the arguments on the
     // stack (the count on top, which goes): kept from the site's last call
     // when the lookup class, the argument types and the class generation
     // agree, else findMethod's.
-    MethodRef siteMethod(CallSite* site, Class* lookup);
+    MethodRef siteMethod(CallSite* site, Class* lookup, int arguments);
     Variable* pureMember(PureNode* pure, CallFrame* frame);
     Variable* pureTarget(PureNode* pure, CallFrame* frame);
     // The compiled code of frame's tree, or null (looked up once a frame).

@@ -209,14 +209,14 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
         &&purePush,   &&pureThen,     &&pureAssign, &&pureStep,
         &&enter,      &&exitArgs,     &&exitReturn, &&exitReturnValue,
         &&exitMethod, &&exitLocalDef, &&exitAssign, &&exitOp,
-        &&exitAny,    &&condition,    &&end,
+        &&exitAny,    &&argsCall,     &&condition,  &&end,
     };
     static void* const kBody[] = {
         &&nopBody,         &&pushLocalBody, &&pushFieldBody, &&pushBody,     &&localDefBody,
         &&localPopBody,    &&thenBody,      &&callBody,      &&purePushBody, &&pureThenBody,
         &&pureAssignBody,  &&pureStepBody,  &&enterBody,     &&exitArgs,     &&exitReturn,
         &&exitReturnValue, &&exitMethod,    &&exitLocalDef,  &&exitAssign,   &&exitOp,
-        &&exitAny,         &&condition,     &&end,
+        &&exitAny,         &&argsCall,      &&condition,     &&end,
     };
     static_assert(sizeof(kEnter) / sizeof(kEnter[0]) == CODE_END + 1, "one label a kind");
     static_assert(sizeof(kBody) / sizeof(kBody[0]) == CODE_END + 1, "one label a kind");
@@ -231,6 +231,7 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
     ValueStack* stack = frame->valueStack();
     const char* file = file_of(frame);
     CodeLeave how = LEAVE_END;
+    int callArguments = -1;
 
 // Between steps: the run stops here when the thread has stopped, slept,
 // waited or finished, or when the budget is used (the clock read once every
@@ -391,12 +392,21 @@ thenBody : {
     VM_OTHER();
 }
 
+argsCall:
+    // The call's step begins right after its arguments, with no check
+    // between: their count is not on the stack.
+    callArguments = step->a;
+    goto callStart;
+
 call:
     VM_CHECK_STEP();
-callBody : {
+callBody:
+    callArguments = -1;
+callStart : {
     VM_BEGIN_STEP();
     currentNode = step->node;
-    int called = callSite(step->site, step->node);
+    frame->resumeStep = step;
+    int called = callSite(step->site, step->node, callArguments);
     if (called < 0 || halted) {
         halted = true;
         *at = step->node;
@@ -462,8 +472,8 @@ pureAssignBody : {
     Variable* target = pureTarget(step->pureB, frame);
     std::uintptr_t result = 0;
     if (target == nullptr ||
-        !vm_numeric_assign(step->c, target->getType(),
-                           VmOperand{target->getType(), target->getPayload()}, value, &result)) {
+        !step->assign(target->getType(), VmOperand{target->getType(), target->getPayload()}, value,
+                      &result)) {
         VM_FALL_BACK();
     }
     target->setPayload(result);
@@ -551,6 +561,12 @@ exitMethod : {
         VM_LEAVE(LEAVE_END);
     }
     switchFrame();
+    // The call step the caller called from goes on where it finishes.
+    const CodeStep* caller = frame->resumeStep;
+    if (caller != nullptr && caller->node == currentNode && code != nullptr) {
+        step = caller;
+        VM_NEXT();
+    }
     const CodeStep* resumed = finishing(currentNode, false);
     if (resumed == nullptr) {
         *at = currentNode;
@@ -665,7 +681,7 @@ leave:
 #undef VM_LEAVE
 }
 
-int Thread::callSite(CallSite* site, ATree* node) {
+int Thread::callSite(CallSite* site, ATree* node, int arguments) {
     CallFrame* frame = current;
     ValueStack* stack = frame->valueStack();
     Class* lookup = nullptr;
@@ -698,8 +714,12 @@ int Thread::callSite(CallSite* site, ATree* node) {
         break;
     case CALL_NEW: {
         int top = stack->count() - 1;
-        Value* count = stack->at(top);
-        Value* made = count != nullptr ? stack->at(top - 1 - count->getInt()) : nullptr;
+        Value* made = nullptr;
+        if (arguments >= 0) {
+            made = stack->at(top - arguments);
+        } else if (Value* count = stack->at(top)) {
+            made = stack->at(top - 1 - count->getInt());
+        }
         instance = made != nullptr ? made->getInstance() : nullptr;
         lookup = instance != nullptr ? instance->getClass() : nullptr;
         break;
@@ -718,6 +738,9 @@ int Thread::callSite(CallSite* site, ATree* node) {
     }
     if (lookup == nullptr) {
         // Every case the site does not know, and every error, the walk's way.
+        if (arguments >= 0) {
+            stack->pushInt(vm_types.intType, arguments);
+        }
         int called = callNode(node);
         if (site->shape == CALL_CLASS && called >= 0 && !halted) {
             // The walk has found (and loaded) the class: naming it again
@@ -730,23 +753,28 @@ int Thread::callSite(CallSite* site, ATree* node) {
     if (receiverOnTop) {
         stack->drop(1);
     }
-    MethodRef method = siteMethod(site, lookup);
+    MethodRef method = siteMethod(site, lookup, arguments);
     if (!method) {
         return -1;
     }
     return callmethod(method, lookup, instance);
 }
 
-MethodRef Thread::siteMethod(CallSite* site, Class* lookup) {
+MethodRef Thread::siteMethod(CallSite* site, Class* lookup, int arguments) {
     ValueStack* stack = current->valueStack();
     int depth = stack->count();
-    int count = depth > 0 ? stack->at(depth - 1)->getInt() : -1;
-    if (count < 0 || count > CallSite::kTypes || count >= depth) {
+    // The arguments lie below their count, or on top when it is not there.
+    int below = arguments >= 0 ? 0 : 1;
+    int count = arguments >= 0 ? arguments : depth > 0 ? stack->at(depth - 1)->getInt() : -1;
+    if (count < 0 || count > CallSite::kTypes || count + below > depth) {
+        if (arguments >= 0) {
+            stack->pushInt(vm_types.intType, arguments);
+        }
         return findMethod(lookup, site->method);
     }
     const char* types[CallSite::kTypes];
     for (int i = 0; i < count; ++i) {
-        types[i] = stack->at(depth - 1 - count + i)->getType();
+        types[i] = stack->at(depth - below - count + i)->getType();
     }
     if (site->lookup == lookup && site->count == count &&
         site->generation == machine->classGeneration) {
@@ -755,9 +783,12 @@ MethodRef Thread::siteMethod(CallSite* site, Class* lookup) {
             same = site->types[i] == types[i];
         }
         if (same) {
-            stack->drop(1);
+            stack->drop(below);
             return MethodRef{site->owner, site->entry};
         }
+    }
+    if (arguments >= 0) {
+        stack->pushInt(vm_types.intType, arguments);
     }
     MethodRef method = findMethod(lookup, site->method);
     if (method) {

@@ -130,6 +130,7 @@ private:
     // The way on from step, as a point.
     static Point nextOf(const CodeStep& step) { return Point{step.next, step.nextLine}; }
     void fuse();
+    void fuseCalls();
     void skipMoves();
     // Turns step numbers into pointers.
     void resolve();
@@ -226,6 +227,7 @@ TreeCode* TreeCodeBuilder::build(ATree* root) {
         code->finishes[2 * i + 1] = completed(node).step;
         code->finishLines[2 * i + 1] = completed(node).line;
     }
+    fuseCalls();
     fuse();
     skipMoves();
     resolve();
@@ -668,7 +670,8 @@ void TreeCodeBuilder::fuse() {
             }
             int value = purify(first, 0);
             int target = value >= 0 ? purify(second, 0) : -1;
-            if (target < 0 || !isVariable(target)) {
+            if (target < 0 || !isVariable(target) ||
+                vm_assign_kernel(node->getPayload()) == nullptr) {
                 break;
             }
             CodeStep made = code->steps[enterOf(node)];
@@ -727,6 +730,26 @@ void TreeCodeBuilder::fuse() {
     }
 }
 
+void TreeCodeBuilder::fuseCalls() {
+    for (int i = 0; i < n; ++i) {
+        ATree* arguments = code->nodes[i];
+        ATree* call = arguments->nextSibling();
+        if (arguments->getType() != JT_ARGS || call == nullptr ||
+            vm_tree_is_conditional(arguments->parent())) {
+            continue;
+        }
+        const CodeStep& enter = code->steps[enterOf(call)];
+        CodeStep& exit = code->steps[exitOf(arguments)];
+        if (enter.kind != CODE_CALL || exit.next != enterOf(call) || exit.nextLine >= 0) {
+            continue;
+        }
+        int count = exit.a;
+        exit = enter;
+        exit.kind = CODE_ARGS_CALL;
+        exit.a = count;
+    }
+}
+
 void TreeCodeBuilder::skip(std::int32_t* target, std::int32_t* line, std::uint8_t* skipped) {
     int total = 0;
     for (int hops = 0; hops < kMaxSkipped && *target >= 0; ++hops) {
@@ -779,6 +802,9 @@ void TreeCodeBuilder::resolve() {
             step.pureB = step.kind == CODE_PURE_ASSIGN || step.kind == CODE_PURE_STEP
                              ? &code->pures[step.b]
                              : nullptr;
+            if (step.kind == CODE_PURE_ASSIGN) {
+                step.assign = vm_assign_kernel(step.c);
+            }
         }
     }
 }

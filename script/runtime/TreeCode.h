@@ -42,8 +42,11 @@ enum CodeKind : std::uint8_t {
     CODE_EXIT_ASSIGN,       // assignment of kind a; b: 1 when its value is dropped
     CODE_EXIT_OP,           // operator a; b: 1 when its value is dropped
     CODE_EXIT,              // any other exit action, performed by the walk's own code
-    CODE_CONDITION,         // pops the test of ?: : true to next, false to other
-    CODE_END,               // no next node: the thread has finished
+    // The exit of a JT_ARGS and the call node right after it, as one: the
+    // call knows its a arguments without their count on the stack.
+    CODE_ARGS_CALL,
+    CODE_CONDITION, // pops the test of ?: : true to next, false to other
+    CODE_END,       // no next node: the thread has finished
 };
 
 // A node of a pure expression: a local, a field, a constant, an operator on
@@ -146,6 +149,9 @@ struct CodeStep {
     const CodeStep* fallbackStep = nullptr;
     PureNode* pureA = nullptr;
     PureNode* pureB = nullptr;
+    // CODE_PURE_ASSIGN: the arithmetic of its kind.
+    bool (*assign)(const char* variableType, const VmOperand& current, const VmOperand& value,
+                   std::uintptr_t* result) = nullptr;
     // The source line an enter step runs at, and the line the walk sets
     // when it takes each way on: that of the last node it ascends into on
     // the way (-1: none, the line stays).

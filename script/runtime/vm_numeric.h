@@ -100,7 +100,9 @@ inline bool vm_is_reference_type(const char* type) {
 // float when either operand is one). False, with nothing changed, for other
 // operand types and for the cases with a fatal error (division by zero, a
 // float where an int is needed): those take the ValueOperators' path.
-inline bool vm_numeric_binary(int code, VmOperand* left, const VmOperand& right) {
+#define VM_NUMERIC_INLINE inline __attribute__((always_inline))
+
+VM_NUMERIC_INLINE bool vm_numeric_binary(int code, VmOperand* left, const VmOperand& right) {
     const char* intType = vm_types.intType;
     const char* floatType = vm_types.floatType;
     const char* leftType = left->type;
@@ -326,8 +328,9 @@ inline int vm_truth(const VmOperand& value) {
 // every other case (text conversion and concatenation, division by zero, a
 // float where an int is needed, the shift kinds): those take the
 // ValueOperators' path.
-inline bool vm_numeric_assign(int kind, const char* variableType, const VmOperand& current,
-                              const VmOperand& value, std::uintptr_t* result) {
+VM_NUMERIC_INLINE bool vm_numeric_assign(int kind, const char* variableType,
+                                         const VmOperand& current, const VmOperand& value,
+                                         std::uintptr_t* result) {
     const char* intType = vm_types.intType;
     const char* floatType = vm_types.floatType;
     if (kind == 0) {
@@ -431,7 +434,7 @@ inline bool vm_numeric_assign(int kind, const char* variableType, const VmOperan
 
 // ++ and -- on an int or a float: the new payload into *result; false for
 // other types.
-inline bool vm_numeric_step(bool up, const VmOperand& current, std::uintptr_t* result) {
+VM_NUMERIC_INLINE bool vm_numeric_step(bool up, const VmOperand& current, std::uintptr_t* result) {
     VmOperand out = current;
     if (current.type == vm_types.intType) {
         out.setInt(vm_int_add(current.asInt(), up ? 1 : -1));
@@ -442,4 +445,31 @@ inline bool vm_numeric_step(bool up, const VmOperand& current, std::uintptr_t* r
     }
     *result = out.bits;
     return true;
+}
+
+// vm_numeric_assign for one kind, to call through a pointer.
+using VmAssignKernel = bool (*)(const char* variableType, const VmOperand& current,
+                                const VmOperand& value, std::uintptr_t* result);
+template <int Kind>
+bool vm_assign_kernel_for(const char* variableType, const VmOperand& current,
+                          const VmOperand& value, std::uintptr_t* result) {
+    return vm_numeric_assign(Kind, variableType, current, value, result);
+}
+// Null for a kind without arithmetic (the shift kinds and unknown ones).
+inline VmAssignKernel vm_assign_kernel(int kind) {
+    static const VmAssignKernel kKernels[] = {
+        vm_assign_kernel_for<0>,
+        vm_assign_kernel_for<1>,
+        vm_assign_kernel_for<2>,
+        vm_assign_kernel_for<3>,
+        vm_assign_kernel_for<4>,
+        vm_assign_kernel_for<5>,
+        nullptr,
+        nullptr,
+        nullptr,
+        vm_assign_kernel_for<9>,
+        vm_assign_kernel_for<10>,
+        vm_assign_kernel_for<11>,
+    };
+    return kind >= 0 && kind <= 11 ? kKernels[kind] : nullptr;
 }
