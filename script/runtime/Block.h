@@ -10,10 +10,11 @@ class Variable;
 // position they were added at (0 .. count-1) and are never removed; names are
 // unique within a block (exact, case-sensitive comparison).
 //
-// Lookups walk the list until the block is read often enough: a lookup that
-// finds lookups > threshold + 10 builds a position-to-variable index array,
-// and every addition drops it. A block that is still being filled therefore
-// pays nothing, and after an addition the 12th lookup builds the index. The
+// Lookups are counted as for a block that walks its list until it is read
+// often enough: a lookup that finds lookups > threshold + 10 builds the
+// position index (hasIndex), and every addition drops it, so after an
+// addition the 12th lookup builds it. The variables themselves are held by
+// position from the start, so every lookup by position is an array read. The
 // block owns its variables. Not safe for concurrent use.
 class Block : public T_VmListNode {
 public:
@@ -25,29 +26,49 @@ public:
     // blank and the name in double quotation marks (the variable is then not
     // added and stays the caller's). Null only resets the index.
     void add(Variable* variable);
+    // Appends variable as add does, without looking for its name: for the
+    // variables of a layout whose names are known to differ.
+    void append(Variable* variable);
+    // Room for count variables in all.
+    void reserve(int count);
     // The position of the variable named name, or -1 (also for null). One
     // lookup.
     int indexOf(const char* name);
     // The variable at position, or null for one that is negative or not below
     // the count. One lookup.
-    Variable* getAt(int position);
+    Variable* getAt(int position) {
+        countLookup();
+        return at(position);
+    }
+    // The variable at position without counting a lookup.
+    Variable* at(int position) const {
+        return position >= 0 && position < variableCount ? items[position] : nullptr;
+    }
     // indexOf, then getAt: two lookups.
     Variable* get(const char* name);
     int count() const { return variableCount; }
     JavaMachine* getMachine() const { return machine; }
 
-    // Whether the index array exists now (for tests of the lookup counting).
-    bool hasIndex() const { return index != nullptr; }
+    // Whether the index exists now (for tests of the lookup counting).
+    bool hasIndex() const { return indexed; }
 
 private:
-    // Counts one lookup and builds the index array when it is due.
-    void countLookup();
+    // Counts one lookup and builds the index when it is due.
+    void countLookup() {
+        ++lookups;
+        if (!indexed && variableCount != 0 && lookups > threshold + 10) {
+            buildIndex();
+        }
+    }
+    void buildIndex();
     void dropIndex();
+    void grow(int wanted);
 
-    T_VmList* variables;
-    JavaMachine* machine;
+    Variable** items = nullptr;
     int variableCount = 0;
-    Variable** index = nullptr;
+    int room = 0;
+    JavaMachine* machine;
+    bool indexed = false;
     int lookups = 0;
     int threshold = 0;
 };

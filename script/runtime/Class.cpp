@@ -57,6 +57,10 @@ Class::~Class() {
     }
     sys_free(compiled);
     sys_free(compileFailed);
+    if (layout != nullptr) {
+        sys_free(layout->fields);
+        delete layout;
+    }
     delete classTree;
     delete trees;
     delete fields;
@@ -333,6 +337,50 @@ TreeCode* Class::codeOfTree(const ATree* root) {
         }
     }
     return nullptr;
+}
+
+Class::InstanceLayout* Class::instanceLayout() {
+    if (layout != nullptr) {
+        return layout;
+    }
+    layout = new InstanceLayout;
+    Class* chain[kMaxDepth];
+    int depth = chainFromRoot(chain, kMaxDepth);
+    int total = 0;
+    for (int c = 0; c < depth; ++c) {
+        FieldTable* table = chain[c]->fields;
+        for (int i = 0; table != nullptr && i < table->count(); ++i) {
+            total += (table->at(i)->flags & VM_ACC_STATIC) == 0 ? 1 : 0;
+        }
+    }
+    layout->fields = static_cast<InstanceField*>(
+        sys_alloc((total > 0 ? total : 1) * static_cast<int>(sizeof(InstanceField))));
+    for (int c = 0; c < depth && layout->fields != nullptr; ++c) {
+        Class* owner = chain[c];
+        FieldTable* table = owner->fields;
+        for (int i = 0; table != nullptr && i < table->count(); ++i) {
+            FieldEntry* field = table->at(i);
+            if ((field->flags & VM_ACC_STATIC) != 0) {
+                continue;
+            }
+            InstanceField& made = layout->fields[layout->count++];
+            made.type = machine->internName(nullptr, owner->pool->getUtf8(field->descriptor));
+            made.name = owner->pool->getUtf8(field->name);
+            made.owner = owner;
+            made.initializer = owner->codeTree(field->initializer);
+            layout->anyInitializer = layout->anyInitializer || made.initializer != nullptr;
+        }
+    }
+    return layout;
+}
+
+bool Class::derivesFromThread() {
+    if (!threadKnown || threadGeneration != machine->classGeneration) {
+        threadDerived = isSubclassOf("LThread;") != nullptr;
+        threadGeneration = machine->classGeneration;
+        threadKnown = true;
+    }
+    return threadDerived;
 }
 
 Variable* Class::getStaticAt(int position) {

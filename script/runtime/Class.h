@@ -110,6 +110,27 @@ public:
 
     Variable* getStaticAt(int position);
     Variable* getStatic(const char* staticName);
+    // The instance variables every object of the class gets, the root
+    // ancestor's first, in table order: made once from the field tables.
+    struct InstanceField {
+        const char* type; // interned
+        const char* name;
+        Class* owner;       // the declaring class
+        ATree* initializer; // or null
+    };
+    struct InstanceLayout {
+        InstanceField* fields = nullptr;
+        int count = 0;
+        bool anyInitializer = false;
+        // Set once an object has been made with every name added checked:
+        // later objects need no check, their names being the same.
+        bool checked = false;
+    };
+    InstanceLayout* instanceLayout();
+    // Whether the class is "LThread;" or derives from it (isSubclassOf),
+    // kept while no class is added.
+    bool derivesFromThread();
+
     // Thread::callMethod(this class, no instance, name).
     int callStatic(Thread* thread, const char* methodName);
     // A new instance of this class, initialised.
@@ -148,6 +169,10 @@ private:
     ConstantPool* pool = nullptr;
     Signature* makeSignature(MethodEntry* entry);
     TreeCode* compileTree(int number);
+    InstanceLayout* layout = nullptr;
+    unsigned threadGeneration = 0;
+    bool threadKnown = false;
+    bool threadDerived = false;
     // Compiled code by tree position; failed compilations are remembered.
     TreeCode** compiled = nullptr;
     bool* compileFailed = nullptr;

@@ -13,12 +13,6 @@
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_types.h"
 
-namespace {
-
-constexpr int kMaxDepth = 256;
-
-} // namespace
-
 Instance::~Instance() {
     if ((flags & VM_INSTANCE_FINALIZED) == 0 && clazz != nullptr) {
         runFinalizer();
@@ -35,7 +29,11 @@ void Instance::initialize(Class* instanceClass, int length) {
     flags = 0;
     delete waiters;
     waiters = nullptr;
-    auto* thread = new Thread(machine, 10, VM_THREAD_TEMPORARY, "THRD-INSTVAR-INI");
+    Class::InstanceLayout* layout = clazz->instanceLayout();
+    // Initialisers run on a temporary thread; without any nothing runs.
+    Thread* thread = layout->anyInitializer
+                         ? new Thread(machine, 10, VM_THREAD_TEMPORARY, "THRD-INSTVAR-INI")
+                         : nullptr;
     delete variables;
     variables = new Block(machine);
     unlink();
@@ -46,6 +44,7 @@ void Instance::initialize(Class* instanceClass, int length) {
             vm_fatal("Instance::initialize: length 0 array");
             return;
         }
+        variables->reserve(2 + layout->count);
         auto* count = new Variable(vm_types.intType, "length");
         count->setInt(length);
         variables->add(count);
@@ -58,35 +57,28 @@ void Instance::initialize(Class* instanceClass, int length) {
         for (int i = 0; i < length; ++i) {
             elements->push(new Variable(elementType, nullptr));
         }
+    } else {
+        variables->reserve(layout->count);
     }
-    Class* chain[kMaxDepth];
-    int count = 0;
-    for (Class* at = clazz; at != nullptr && count < kMaxDepth; at = at->getSuperclass()) {
-        chain[count++] = at;
-    }
-    for (int c = count - 1; c >= 0; --c) {
-        Class* owner = chain[c];
-        FieldTable* table = owner->getFields();
-        ConstantPool* pool = owner->getPool();
-        for (int i = 0; table != nullptr && i < table->count(); ++i) {
-            FieldEntry* field = table->at(i);
-            if ((field->flags & VM_ACC_STATIC) != 0) {
-                continue;
-            }
-            const char* type = machine->internName(nullptr, pool->getUtf8(field->descriptor));
-            auto* variable = new Variable(type, pool->getUtf8(field->name));
+    for (int i = 0; i < layout->count; ++i) {
+        const Class::InstanceField& field = layout->fields[i];
+        auto* variable = new Variable(field.type, field.name);
+        if (layout->checked) {
+            variables->append(variable);
+        } else {
             variables->add(variable);
-            ATree* initializer = owner->codeTree(field->initializer);
-            if (initializer == nullptr) {
-                continue;
-            }
+        }
+        if (field.initializer != nullptr) {
             // These frames stay on the temporary thread and go with it.
-            auto* frame = new CallFrame(thread, owner, initializer, this, 0, nullptr);
-            thread->runInitializer(frame, initializer, variable);
+            auto* frame = new CallFrame(thread, field.owner, field.initializer, this, 0, nullptr);
+            thread->runInitializer(frame, field.initializer, variable);
         }
     }
-    thread->stop();
-    if (clazz->isSubclassOf("LThread;") != nullptr) {
+    layout->checked = true;
+    if (thread != nullptr) {
+        thread->stop();
+    }
+    if (clazz->derivesFromThread()) {
         auto* custom = new Thread(machine, 0, VM_THREAD_NOT_STARTED, "THRD-CUSTOM");
         custom->scriptInstance = this;
         if (Variable* pointer = variables->get("ptr")) {

@@ -204,19 +204,18 @@ inline Variable* Thread::pureTarget(PureNode* pure, CallFrame* frame) {
 // pure step (or as the first of a run) skips.
 Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* clock) {
     static void* const kEnter[] = {
-        &&nop,        &&pushLocal,    &&pushField,  &&push,
-        &&localDef,   &&localPop,     &&then,       &&call,
-        &&purePush,   &&pureThen,     &&pureAssign, &&pureStep,
-        &&enter,      &&exitArgs,     &&exitReturn, &&exitReturnValue,
-        &&exitMethod, &&exitLocalDef, &&exitAssign, &&exitOp,
-        &&exitAny,    &&argsCall,     &&condition,  &&end,
+        &&nop,          &&pushLocal,  &&pushField, &&push,       &&localDef,        &&localPop,
+        &&then,         &&call,       &&newObject, &&purePush,   &&pureThen,        &&pureAssign,
+        &&pureStep,     &&enter,      &&exitArgs,  &&exitReturn, &&exitReturnValue, &&exitMethod,
+        &&exitLocalDef, &&exitAssign, &&exitOp,    &&exitAny,    &&argsCall,        &&condition,
+        &&end,
     };
     static void* const kBody[] = {
-        &&nopBody,         &&pushLocalBody, &&pushFieldBody, &&pushBody,     &&localDefBody,
-        &&localPopBody,    &&thenBody,      &&callBody,      &&purePushBody, &&pureThenBody,
-        &&pureAssignBody,  &&pureStepBody,  &&enterBody,     &&exitArgs,     &&exitReturn,
-        &&exitReturnValue, &&exitMethod,    &&exitLocalDef,  &&exitAssign,   &&exitOp,
-        &&exitAny,         &&argsCall,      &&condition,     &&end,
+        &&nopBody,      &&pushLocalBody,   &&pushFieldBody, &&pushBody,      &&localDefBody,
+        &&localPopBody, &&thenBody,        &&callBody,      &&newObjectBody, &&purePushBody,
+        &&pureThenBody, &&pureAssignBody,  &&pureStepBody,  &&enterBody,     &&exitArgs,
+        &&exitReturn,   &&exitReturnValue, &&exitMethod,    &&exitLocalDef,  &&exitAssign,
+        &&exitOp,       &&exitAny,         &&argsCall,      &&condition,     &&end,
     };
     static_assert(sizeof(kEnter) / sizeof(kEnter[0]) == CODE_END + 1, "one label a kind");
     static_assert(sizeof(kBody) / sizeof(kBody[0]) == CODE_END + 1, "one label a kind");
@@ -421,6 +420,31 @@ callStart : {
         }
         step = entry;
         VM_DISPATCH();
+    }
+    VM_NEXT();
+}
+
+newObject:
+    VM_CHECK_STEP();
+newObjectBody : {
+    VM_BEGIN_STEP();
+    CallSite* site = step->site;
+    if (site->named == nullptr) {
+        // The first time the walk's own code finds (and loads) the class.
+        currentNode = step->node;
+        ATree* node = step->node;
+        int outcome = enterNode(node);
+        if (outcome == STEP_HALT) {
+            *at = node;
+            VM_LEAVE(LEAVE_HALT);
+        }
+        // Naming the class again finds the loaded class without a side effect.
+        site->named = vm->lookupClass(
+            frame->clazz, frame->clazz->getPool()->getUtf8(site->className->getPayload()));
+    } else {
+        auto* object = new Instance;
+        object->initialize(site->named, 0);
+        stack->push(site->named->getName(), reinterpret_cast<std::uintptr_t>(object));
     }
     VM_NEXT();
 }

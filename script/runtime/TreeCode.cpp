@@ -360,6 +360,14 @@ void TreeCodeBuilder::makeEnter(ATree* node) {
             break;
         }
         case JT_OP_NEW:
+            // The arguments and the constructor call follow the type.
+            step.kind = CODE_NEW;
+            step.site = &code->sites[node->getRunIndex()];
+            step.site->className = child;
+            if (child != nullptr && child->nextSibling() != nullptr) {
+                setNext(step, at(enterOf(child->nextSibling())));
+            }
+            break;
         case JT_OP_ARRAY_ELEMENT_TYPE:
             step.kind = CODE_ENTER;
             break;

@@ -24,6 +24,7 @@ enum CodeKind : std::uint8_t {
     CODE_LOCAL_POP,  // ends the local in slot a
     CODE_THEN,       // pops the test: true to next, false to other
     CODE_CALL,       // a call node; after a completed call to next
+    CODE_NEW,        // a new object of the class the site names once the walk has made one
     // Steps that stand for a whole expression or statement whose parts only
     // read variables and compute with numbers (a pure expression, PureNode):
     // they do all of it at once, or, in a case they do not serve, nothing,
