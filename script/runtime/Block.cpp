@@ -5,6 +5,8 @@
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 
+#include <new>
+
 namespace {
 
 bool same_name(const char* a, const char* b) {
@@ -19,11 +21,63 @@ std::size_t bytes_of(int count) {
 
 Block::Block(JavaMachine* owner) : machine(owner) {}
 
+bool Block::isOwn(const Variable* variable) const {
+    return variable >= own && variable < own + ownRoom;
+}
+
 Block::~Block() {
     for (int i = 0; i < variableCount; ++i) {
-        delete items[i];
+        if (isOwn(items[i])) {
+            items[i]->~Variable();
+        } else {
+            delete items[i];
+        }
     }
-    sys_block_give(items, bytes_of(room));
+    if (!itemsInPiece) {
+        sys_block_give(items, bytes_of(room));
+    }
+}
+
+namespace {
+
+std::size_t piece_bytes(int count) {
+    return sizeof(Block) + static_cast<std::size_t>(count) * (sizeof(Variable*) + sizeof(Variable));
+}
+
+} // namespace
+
+Block* Block::make(JavaMachine* owner, int count) {
+    int room = count > 0 ? count : 0;
+    void* piece = sys_block_take(piece_bytes(room));
+    auto* block = ::new (piece) Block(owner);
+    auto* base = static_cast<unsigned char*>(piece) + sizeof(Block);
+    block->items = reinterpret_cast<Variable**>(base);
+    block->room = room;
+    block->itemsInPiece = true;
+    block->own =
+        reinterpret_cast<Variable*>(base + static_cast<std::size_t>(room) * sizeof(Variable*));
+    block->ownRoom = room;
+    return block;
+}
+
+void Block::destroy(Block* block) {
+    if (block == nullptr) {
+        return;
+    }
+    std::size_t bytes = piece_bytes(block->ownRoom);
+    block->~Block();
+    sys_block_give(block, bytes);
+}
+
+Variable* Block::appendNew(const char* type, const char* name, bool checked) {
+    if (checked && getAt(indexOf(name)) != nullptr) {
+        vm_fatal("redefinition of block variable \"%s\"", name);
+        return nullptr;
+    }
+    Variable* variable =
+        ownUsed < ownRoom ? ::new (&own[ownUsed++]) Variable(type, name) : new Variable(type, name);
+    append(variable);
+    return variable;
 }
 
 void Block::grow(int wanted) {
@@ -35,13 +89,12 @@ void Block::grow(int wanted) {
     for (int i = 0; i < variableCount; ++i) {
         moved[i] = items[i];
     }
-    sys_block_give(items, bytes_of(room));
+    if (!itemsInPiece) {
+        sys_block_give(items, bytes_of(room));
+    }
+    itemsInPiece = false;
     items = moved;
     room = grown;
-}
-
-void Block::reserve(int count) {
-    grow(count);
 }
 
 void Block::buildIndex() {

@@ -21,6 +21,16 @@ public:
     explicit Block(JavaMachine* owner);
     ~Block() override;
 
+    // A block made in one piece with room for count variables of its own
+    // (appendNew), as an object's variables are: one allocation instead of
+    // one a variable. Such a block ends with destroy, not delete.
+    static Block* make(JavaMachine* owner, int count);
+    static void destroy(Block* block);
+    // Appends a new variable of type and name made in the block's own room
+    // (on the heap beyond it); checked: looked for by name first, as add.
+    // Null after the redefinition error.
+    Variable* appendNew(const char* type, const char* name, bool checked);
+
     // Appends variable at the end; a variable whose name is already in the
     // block is the fatal error "redefinition of block variable" followed by a
     // blank and the name in double quotation marks (the variable is then not
@@ -29,8 +39,6 @@ public:
     // Appends variable as add does, without looking for its name: for the
     // variables of a layout whose names are known to differ.
     void append(Variable* variable);
-    // Room for count variables in all.
-    void reserve(int count);
     // The position of the variable named name, or -1 (also for null). One
     // lookup.
     int indexOf(const char* name);
@@ -64,9 +72,16 @@ private:
     void dropIndex();
     void grow(int wanted);
 
+    bool isOwn(const Variable* variable) const;
+
     Variable** items = nullptr;
     int variableCount = 0;
     int room = 0;
+    // Whether items lies in the block's own piece (made by make).
+    bool itemsInPiece = false;
+    Variable* own = nullptr;
+    int ownRoom = 0;
+    int ownUsed = 0;
     JavaMachine* machine;
     bool indexed = false;
     int lookups = 0;

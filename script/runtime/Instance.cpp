@@ -18,7 +18,7 @@ Instance::~Instance() {
         runFinalizer();
     }
     freeElements();
-    delete variables;
+    Block::destroy(variables);
     delete waiters;
 }
 
@@ -34,8 +34,8 @@ void Instance::initialize(Class* instanceClass, int length) {
     Thread* thread = layout->anyInitializer
                          ? new Thread(machine, 10, VM_THREAD_TEMPORARY, "THRD-INSTVAR-INI")
                          : nullptr;
-    delete variables;
-    variables = new Block(machine);
+    Block::destroy(variables);
+    variables = Block::make(machine, (clazz->isArray() ? 2 : 0) + layout->count);
     unlink();
     machine->instanceList()->append(this);
     array = clazz->isArray();
@@ -44,29 +44,21 @@ void Instance::initialize(Class* instanceClass, int length) {
             vm_fatal("Instance::initialize: length 0 array");
             return;
         }
-        variables->reserve(2 + layout->count);
-        auto* count = new Variable(vm_types.intType, "length");
-        count->setInt(length);
-        variables->add(count);
+        variables->appendNew(vm_types.intType, "length", true)->setInt(length);
         auto* elements = new T_Container;
         elements->reserve(length);
-        auto* pointer = new Variable(vm_types.intType, "ptr");
+        Variable* pointer = variables->appendNew(vm_types.intType, "ptr", true);
         pointer->setInt(sys_token_of(elements, TOKEN_OTHER));
-        variables->add(pointer);
         const char* elementType = machine->internName(nullptr, clazz->getName() + 1);
         for (int i = 0; i < length; ++i) {
             elements->push(new Variable(elementType, nullptr));
         }
-    } else {
-        variables->reserve(layout->count);
     }
     for (int i = 0; i < layout->count; ++i) {
         const Class::InstanceField& field = layout->fields[i];
-        auto* variable = new Variable(field.type, field.name);
-        if (layout->checked) {
-            variables->append(variable);
-        } else {
-            variables->add(variable);
+        Variable* variable = variables->appendNew(field.type, field.name, !layout->checked);
+        if (variable == nullptr) {
+            return;
         }
         if (field.initializer != nullptr) {
             // These frames stay on the temporary thread and go with it.

@@ -865,7 +865,7 @@ Variable* Thread::pureMember(PureNode* pure, CallFrame* frame) {
     Class* clazz = object->getClass();
     if (clazz == pure->memberClass && clazz != nullptr) {
         return pure->memberStatic != nullptr ? pure->memberStatic
-                                             : object->getVariableAt(pure->memberPosition);
+                                             : object->getVariables()->at(pure->memberPosition);
     }
     // What the name means on this class: the class's statics first, then
     // the object's own variables, whose positions every object of the class
