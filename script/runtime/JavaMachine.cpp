@@ -21,6 +21,8 @@
 #include "script/runtime/vm_compiler_host.h"
 #include "script/runtime/vm_types.h"
 
+#include <cstring>
+
 namespace {
 
 // Spare frames kept for the next calls: more than a deep recursion of the
@@ -193,22 +195,26 @@ const char* JavaMachine::internName(const char** slot, const char* text, int len
 }
 
 Instance* JavaMachine::newString(const char* text) {
+    return text != nullptr ? newString(text, static_cast<int>(std::strlen(text))) : nullptr;
+}
+
+Instance* JavaMachine::newString(const char* text, int length) {
     if (text == nullptr) {
         return nullptr;
     }
-    if (Instance* shared = stringPool->getString(text)) {
+    if (Instance* shared = stringPool->getString(text, length)) {
         return shared;
     }
-    Class* stringClass = findClass("LString;");
+    Class* stringClass = findKept("LString;", &keptString);
     if (stringClass == nullptr) {
         return nullptr;
     }
     Instance* string = stringClass->newInstance();
-    const char* pooled = stringPool->add(text);
+    const char* pooled = stringPool->add(text, length);
     if (Variable* pointer = string->getVariableAt(0)) {
         pointer->setInt(sys_token_of(pooled, TOKEN_TEXT));
     }
-    stringPool->setString(pooled, string);
+    stringPool->setString(pooled, length, string);
     return string;
 }
 

@@ -87,6 +87,8 @@ public:
     // The one String instance of text (made, pooled and remembered on first
     // use); null for null, or while no "LString;" class is loaded.
     Instance* newString(const char* text);
+    // The same for a text of length bytes.
+    Instance* newString(const char* text, int length);
     // A new value typed "LString;" holding newString(text).
     Value* newStringValue(const char* text);
     // The pooled text a String instance carries in its native pointer; null
@@ -162,6 +164,17 @@ public:
     // Counts the classes added to the class list: what was found by name or
     // by assignability among the loaded classes holds while it is unchanged.
     unsigned classGeneration = 0;
+    // A class the machine itself asks for by name on every call or new
+    // String, as findClass finds it; found again once the class generation
+    // has moved on.
+    struct KeptClass {
+        Class* clazz = nullptr;
+        unsigned generation = 0;
+        bool known = false;
+    };
+    Class* findKept(const char* name, KeptClass* kept);
+    KeptClass keptString;
+    KeptClass keptNative;
     // Runs of Thread::run in progress, one inside another.
     int runNesting = 0;
     T_Container* markStack = nullptr;

@@ -53,7 +53,7 @@ int Thread::callNative(const MethodRef& method, Class* lookup, Instance* instanc
     // Objects whose native pointers went into the arguments, kept until the
     // call has returned.
     CallInfo held(machine, this, entry);
-    Class* nativeClass = machine->findClass("LNative;");
+    Class* nativeClass = machine->findKept("LNative;", &machine->keptNative);
     for (int p = signature->paramCount() - 1; p >= 0; --p) {
         Value* argument = popValue();
         const char* type = signature->paramType(p);

@@ -829,6 +829,7 @@ TreeCode::~TreeCode() {
     sys_free(finishes);
     sys_free(finishLines);
     sys_free(sites);
+    sys_free(pures);
 }
 
 int TreeCode::indexOf(const ATree* node) const {

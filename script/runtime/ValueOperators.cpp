@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -131,17 +132,23 @@ void ValueOperators::concatenate(Value* left, Value* right) {
     }
     const char* result = texts[0] != nullptr ? texts[0] : texts[1];
     char* joined = nullptr;
+    Instance* string = nullptr;
     if (texts[0] != nullptr && texts[1] != nullptr) {
-        int a = sys_strlen(texts[0]);
-        int b = sys_strlen(texts[1]);
-        joined = static_cast<char*>(sys_alloc(a + b + 1));
-        if (joined != nullptr) {
-            sys_strcpy(joined, texts[0]);
-            sys_strcpy(joined + a, texts[1]);
+        std::size_t a = std::strlen(texts[0]);
+        std::size_t b = std::strlen(texts[1]);
+        // Lengths past an int are not texts the pool can hold.
+        if (a + b < 2147483647UL) {
+            joined = static_cast<char*>(sys_alloc(static_cast<int>(a + b + 1)));
         }
-        result = joined;
+        if (joined != nullptr) {
+            std::memcpy(joined, texts[0], a);
+            std::memcpy(joined + a, texts[1], b + 1);
+            string = machine->newString(joined, static_cast<int>(a + b));
+        }
+    } else {
+        string = machine->newString(result);
     }
-    left->setInstance(machine->newString(result));
+    left->setInstance(string);
     if (left->kind() != 2) {
         left->setType(machine->internName(nullptr, "LString;"));
     }
