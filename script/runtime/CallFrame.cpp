@@ -34,28 +34,6 @@ void FrameLocals::prepare(int wanted) {
     }
 }
 
-Variable* FrameLocals::make(int slot, const char* type) {
-    if (slot < ownRoom) {
-        return ::new (&own[slot]) Variable(type, nullptr);
-    }
-    return new Variable(type, nullptr);
-}
-
-void FrameLocals::end(Variable* variable) {
-    if (variable == nullptr) {
-        return;
-    }
-    if (isOwn(variable)) {
-        // Nothing to free: the storage is made anew for the slot's next
-        // variable. Locals are in no list.
-        if (variable->isLinked()) {
-            variable->unlink();
-        }
-    } else {
-        delete variable;
-    }
-}
-
 void FrameLocals::clear() {
     while (used > 0) {
         --used;
@@ -100,20 +78,6 @@ void CallFrame::empty() {
     }
 }
 
-void CallFrame::addLocal(Variable* local) {
-    FrameLocals& l = localVariables;
-    if (l.used == l.room) {
-        l.growSlots(l.used + 1);
-    }
-    l.slots[l.used++] = local;
-}
-
-Variable* CallFrame::appendLocal(const char* type) {
-    Variable* local = localVariables.make(localVariables.used, type);
-    addLocal(local);
-    return local;
-}
-
 int CallFrame::setLocal(int slot, Variable* local) {
     if (slot < 0 || slot >= localCapacity()) {
         return -1;
@@ -149,14 +113,4 @@ Variable* CallFrame::defineLocal(int slot, const char* type) {
     Variable* local = l.make(slot, type);
     l.slots[slot] = local;
     return local;
-}
-
-void CallFrame::dropLocal(int slot) {
-    FrameLocals& l = localVariables;
-    if (slot >= 0 && slot < l.used) {
-        l.end(l.slots[slot]);
-        l.slots[slot] = nullptr;
-        return;
-    }
-    setLocal(slot, nullptr);
 }

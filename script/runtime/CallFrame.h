@@ -5,6 +5,8 @@
 #include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 
+#include <new>
+
 class ATree;
 class Class;
 struct CodeStep;
@@ -36,12 +38,30 @@ private:
     void prepare(int room);
     // An own variable for slot (made in place), or a heap one when the slot
     // is beyond the own storage.
-    Variable* make(int slot, const char* type);
+    Variable* make(int slot, const char* type) {
+        if (slot < ownRoom) {
+            return ::new (&own[slot]) Variable(type, nullptr);
+        }
+        return new Variable(type, nullptr);
+    }
     bool isOwn(const Variable* variable) const {
         return variable >= own && variable < own + ownRoom;
     }
     // Ends the variable in slot (own: in place; else deleted).
-    void end(Variable* variable);
+    void end(Variable* variable) {
+        if (variable == nullptr) {
+            return;
+        }
+        if (isOwn(variable)) {
+            // Nothing to free: the storage is made anew for the slot's next
+            // variable. Locals are in no list.
+            if (variable->isLinked()) {
+                variable->unlink();
+            }
+        } else {
+            delete variable;
+        }
+    }
     // Empties every slot.
     void clear();
     void growSlots(int room);
@@ -85,9 +105,19 @@ public:
     ValueStack* valueStack() { return &values; }
     FrameLocals* locals() { return &localVariables; }
     // Appends a local the frame then owns.
-    void addLocal(Variable* local);
+    void addLocal(Variable* local) {
+        FrameLocals& l = localVariables;
+        if (l.used == l.room) {
+            l.growSlots(l.used + 1);
+        }
+        l.slots[l.used++] = local;
+    }
     // Appends a new local of type, made in the frame's own storage.
-    Variable* appendLocal(const char* type);
+    Variable* appendLocal(const char* type) {
+        Variable* local = localVariables.make(localVariables.used, type);
+        addLocal(local);
+        return local;
+    }
     Variable* localAt(int slot) const { return localVariables.at(slot); }
     // Slots below the capacity (the method's locals count, or more when more
     // were appended) may be set; slots between are empty until then.
@@ -102,7 +132,15 @@ public:
     // there before; null (nothing changed) for a slot not below the capacity.
     Variable* defineLocal(int slot, const char* type);
     // Ends the local in slot and empties the slot.
-    void dropLocal(int slot);
+    void dropLocal(int slot) {
+        FrameLocals& l = localVariables;
+        if (slot >= 0 && slot < l.used) {
+            l.end(l.slots[slot]);
+            l.slots[slot] = nullptr;
+            return;
+        }
+        setLocal(slot, nullptr);
+    }
 
     // The tree while the frame is new, later where it continues.
     ATree* node;

@@ -284,7 +284,10 @@ Thread::CodeLeave Thread::runCode(const CodeStep* step, ATree** at, RunClock* cl
     // After a call or a return: the steps of the frame now current.
     auto switchFrame = [&]() {
         frame = current;
-        code = codeOf(frame);
+        // A frame whose code is known needs no call (codeOf's answer).
+        code = frame->codeKnown && frame->code != nullptr && frame->code->owner() == frame->clazz
+                   ? frame->code
+                   : codeOf(frame);
         stack = frame->valueStack();
         file = file_of(frame);
     };
@@ -646,7 +649,8 @@ exitOp:
             VM_NEXT();
         }
     }
-    if (operatorExit(step->node) != 0) {
+    // A call's own node has nothing left to do once its call has returned.
+    if (step->a != JT_OP_CALL && operatorExit(step->node) != 0) {
         halted = true;
         VM_LEAVE(LEAVE_END);
     }
