@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class ATree;
+class NativeEntry;
 class Signature;
 class TreeCode;
 
@@ -30,6 +31,9 @@ struct MethodEntry {
     ATree* tree = nullptr;
     TreeCode* compiled = nullptr;
     std::int8_t body = 0;
+    // A native method's registration once found: registrations are only
+    // appended and live as long as the machine, so the first match stays.
+    NativeEntry* native = nullptr;
 
     void ioWrite(std::uint8_t* buffer) const;
     void ioRead(const std::uint8_t* buffer);

@@ -37,7 +37,11 @@ int Thread::callNative(const MethodRef& method, Class* lookup, Instance* instanc
     Class* owner = method.owner;
     const char* methodName = owner->getPool()->getUtf8(method.entry->name);
     Signature* signature = owner->methodSignature(method.entry);
-    NativeEntry* entry = find_native(machine, owner->getName(), methodName, *signature);
+    NativeEntry* entry = method.entry->native;
+    if (entry == nullptr) {
+        entry = find_native(machine, owner->getName(), methodName, *signature);
+        method.entry->native = entry;
+    }
     if (entry == nullptr) {
         char location[256];
         machine->locationSuffix(location, static_cast<int>(sizeof(location)));
