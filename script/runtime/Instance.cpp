@@ -74,7 +74,7 @@ void Instance::initialize(Class* instanceClass, int length) {
         auto* custom = new Thread(machine, 0, VM_THREAD_NOT_STARTED, "THRD-CUSTOM");
         custom->scriptInstance = this;
         if (Variable* pointer = variables->get("ptr")) {
-            pointer->setInt(sys_token_of(custom, TOKEN_THREAD));
+            pointer->setInt(custom->token());
         }
     }
     delete thread;

@@ -43,7 +43,14 @@ Thread::~Thread() {
     while (frames.count() > 0) {
         endFrame(static_cast<CallFrame*>(frames.get(frames.count() - 1)));
     }
-    sys_token_drop(this);
+    if (tokenTaken) {
+        sys_token_drop(this);
+    }
+}
+
+int Thread::token() {
+    tokenTaken = true;
+    return sys_token_of(this, TOKEN_THREAD);
 }
 
 void Thread::pushFrame(CallFrame* frame) {

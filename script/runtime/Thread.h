@@ -126,8 +126,12 @@ public:
     JavaMachine* getMachine() const { return machine; }
     ValueOperators* getOperators() const { return operators; }
     const char* getName() const { return name; }
+    // The thread's token (TOKEN_THREAD), the one way a thread is named by
+    // token: only a thread that handed one out drops it when it is deleted.
+    int token();
 
     Instance* scriptInstance = nullptr;
+    bool tokenTaken = false;
     ATree* currentNode = nullptr;
     ATree* runRoot = nullptr;
     int priority;
