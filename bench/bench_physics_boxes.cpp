@@ -3,9 +3,9 @@
 // 0.5 m, 1 kg) stand in 10 x 10 columns 1.5 m apart, in layers 1.5 m apart from
 // 1 m above the floor; each is an object under the world root. One run is 500
 // steps of 0.02 s with sleeping on; only the steps are timed, on one thread.
-// Counters: the mean step over all steps and over the last second, and the
-// state at 10 s: boxes asleep, the deepest box corner below the floor among
-// the boxes not lost, boxes lost under y = -1, and our pair-cache fill.
+// N runs from 100 to 2000 boxes (1 to 20 layers), so that the growth of
+// the step with N shows. Counters (bench_physics_figures.h) at 10 s.
+#include "bench/bench_our_world.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsServices.h"
@@ -18,20 +18,14 @@
 #include "tests/physics/physics_scene_builder.h"
 
 #ifdef VARNOK_WITH_BULLET
+#include "bench/bench_bullet_box.h"
 #include <btBulletDynamicsCommon.h>
 #endif
-#include <algorithm>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kSteps = 500;
-constexpr float kStep = 0.02f;
-constexpr int kLastSecond = 50; // steps
 constexpr float kHalf = 0.5f;
 
 // Centre of box i: columns along x and z, then layers upwards.
@@ -42,70 +36,8 @@ Vector3 box_centre(int i) {
             (float(column / 10) - 4.5f) * 1.5f};
 }
 
-// What one run measured.
-struct RunFigures {
-    double allSeconds = 0.0;
-    double lastSeconds = 0.0;
-    int asleep = 0;
-    float deepest = 0.0f; // m below the floor, of the boxes not lost
-    int lost = 0;
-    int pairCache = 0;
-};
-
-// The lowest corner of a box at centre y whose rotation has the given y row.
-float lowest_corner(float y, float r0, float r1, float r2) {
-    return y - kHalf * (std::fabs(r0) + std::fabs(r1) + std::fabs(r2));
-}
-
-void note_box(RunFigures& f, float y, float lowest, bool asleep) {
-    if (asleep) {
-        ++f.asleep;
-    }
-    if (y < -1.0f) {
-        ++f.lost;
-        return;
-    }
-    f.deepest = std::max(f.deepest, -lowest);
-}
-
-// Steps and times a run; step() advances the engine by one step.
-template <typename Step>
-void time_steps(RunFigures& f, Step step) {
-    using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < kSteps; ++i) {
-        Clock::time_point start = Clock::now();
-        step();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        f.allSeconds += seconds;
-        if (i >= kSteps - kLastSecond) {
-            f.lastSeconds += seconds;
-        }
-    }
-}
-
-void report(benchmark::State& state, const std::vector<RunFigures>& runs) {
-    RunFigures sum;
-    for (const RunFigures& f : runs) {
-        sum.allSeconds += f.allSeconds;
-        sum.lastSeconds += f.lastSeconds;
-    }
-    const RunFigures& last = runs.back();
-    double n = double(runs.size());
-    state.counters["step_us"] = 1e6 * sum.allSeconds / (n * kSteps);
-    state.counters["last_s_step_us"] = 1e6 * sum.lastSeconds / (n * kLastSecond);
-    state.counters["asleep"] = last.asleep;
-    state.counters["deepest_m"] = last.deepest;
-    state.counters["lost"] = last.lost;
-    state.counters["pair_cache"] = last.pairCache;
-}
-
 RunFigures run_ours(int count) {
-    res_services = ResourceServices{};
-    phys_services = PhysicsServices{};
-    world_frame_counter = 1;
-    res_engine.init();
-    phys_world->init();
-    phys_install_resource_services();
+    our_world_start();
     GameInstanceResource* root = scene_world_root();
     scene_floor(root);
     BodyDefinition* box =
@@ -117,39 +49,26 @@ RunFigures run_ours(int count) {
         bodies.push_back(body);
     }
     RunFigures f;
-    time_steps(f, [] { phys_world->step(kStep); });
+    our_world_run(f);
     for (RigidBody* body : bodies) {
         const BodyState& s = body->state();
         const float* r = s.rotation.m[1];
-        note_box(f, s.position.y, lowest_corner(s.position.y, r[0], r[1], r[2]),
+        note_box(f, s.position.y, lowest_corner(s.position.y, kHalf, r[0], r[1], r[2]),
                  (body->flags & RB_ASLEEP) != 0);
     }
-    f.pairCache = phys_world->pairCacheCount;
-    scene_forget_active_collisions();
-    res_engine.deinit();
-    phys_world->clear();
-    res_services = ResourceServices{};
+    our_world_end(f);
     return f;
 }
 
 void Ours(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_ours(int(state.range(0))));
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [&state] { return run_ours(int(state.range(0))); });
 }
 
 #ifdef VARNOK_WITH_BULLET
 
 // The same scene as a Bullet world; members are freed in reverse order.
 struct BulletScene {
-    explicit BulletScene(int count)
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
-          boxShape(btVector3(kHalf, kHalf, kHalf)) {
-        world.setGravity(btVector3(0, -9.81f, 0));
-        world.getSolverInfo().m_numIterations = 10;
+    explicit BulletScene(int count) : boxShape(btVector3(kHalf, kHalf, kHalf)) {
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(-50, 0, 50), btVector3(50, 0, 50));
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(50, 0, 50), btVector3(50, 0, -50));
         floorShape = std::make_unique<btBvhTriangleMeshShape>(&floorMesh, true);
@@ -161,17 +80,7 @@ struct BulletScene {
         btVector3 inertia;
         boxShape.calculateLocalInertia(1.0f, inertia);
         for (int i = 0; i < count; ++i) {
-            Vector3 c = box_centre(i);
-            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-            info.m_startWorldTransform.setIdentity();
-            info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
-            info.m_friction = 0.6f;
-            info.m_restitution = 0.2f;
-            info.m_linearDamping = 0.005f;
-            info.m_angularDamping = 0.395f;
-            info.m_linearSleepingThreshold = 0.316f;
-            info.m_angularSleepingThreshold = 0.0316f;
-            boxes.push_back(std::make_unique<btRigidBody>(info));
+            boxes.push_back(bullet_box(boxShape, inertia, box_centre(i)));
             world.addRigidBody(boxes.back().get());
         }
     }
@@ -182,11 +91,8 @@ struct BulletScene {
         world.removeRigidBody(floor.get());
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
     btBoxShape boxShape;
     btTriangleMesh floorMesh;
     std::unique_ptr<btBvhTriangleMeshShape> floorShape;
@@ -197,31 +103,29 @@ struct BulletScene {
 RunFigures run_bullet(int count) {
     BulletScene scene(count);
     RunFigures f;
-    time_steps(f, [&scene] { scene.world.stepSimulation(kStep, 1, kStep); });
+    time_steps(
+        f, [&scene] { scene.world.stepSimulation(kPhysicsStep, 1, kPhysicsStep); }, [] {});
     for (auto& body : scene.boxes) {
         const btTransform& t = body->getWorldTransform();
         const btVector3& row = t.getBasis().getRow(1);
         float y = t.getOrigin().y();
-        note_box(f, y, lowest_corner(y, row.x(), row.y(), row.z()),
+        note_box(f, y, lowest_corner(y, kHalf, row.x(), row.y(), row.z()),
                  body->getActivationState() == ISLAND_SLEEPING);
     }
     return f;
 }
 
 void Bullet(benchmark::State& state) {
-    std::vector<RunFigures> runs;
-    for (auto _ : state) {
-        runs.push_back(run_bullet(int(state.range(0))));
-        state.SetIterationTime(runs.back().allSeconds);
-    }
-    report(state, runs);
+    run_benchmark(state, [&state] { return run_bullet(int(state.range(0))); });
 }
 
-BENCHMARK(Bullet)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Bullet)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 #endif
 
-BENCHMARK(Ours)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,14 +2,22 @@
 
 class JavaMachine;
 
-// The registrations of one script class each, in the order the class's
-// natives are listed in its source.
+// The registrations of one script class each, rows in the order the class's
+// natives are listed.
 
-// System: exit, log, gc, runFinalization, timeWarp, enableTurbo, disableTurbo.
+// System: all 25, netHost, netJoin and netLeave last.
 void bind_system_natives(JavaMachine* machine);
-// Thread: start, stop, sleep.
+// Thread: start, stop, isActive, getPriority, setPriority, sleep.
 void bind_thread_natives(JavaMachine* machine);
-// Object: wait, notify, notifyAll, disableGC, enableGC.
+// Object: wait, notify, notifyAll, toString, disableGC, enableGC.
 void bind_object_natives(JavaMachine* machine);
-// String: finalize.
+// Math: random, sqrt, randomize.
+void bind_math_natives(JavaMachine* machine);
+// Integer: toString, toHexString.
+void bind_integer_natives(JavaMachine* machine);
+// String: finalize, token, intValue, floatValue, append, length.
 void bind_string_natives(JavaMachine* machine);
+// Vector3: rotate, length, normalize, rotate, the constructor from a Ypr.
+void bind_vector3_natives(JavaMachine* machine);
+// Ypr: the constructor from a Vector3.
+void bind_ypr_natives(JavaMachine* machine);

@@ -13,15 +13,20 @@
 
 namespace {
 
+// The machine thread a Thread object's "ptr" names; null for none.
+Thread* thread_named_by(Instance* self) {
+    if (self == nullptr) {
+        return nullptr;
+    }
+    return static_cast<Thread*>(sys_token_get(vm_get_int_field_at(self, 0), TOKEN_THREAD));
+}
+
 // Unpacks a call on a Thread object into *self. Result: the object's
 // machine thread, null when "ptr" names none.
 Thread* thread_of(CallInfo* info, Instance** self) {
     *self = nullptr;
     info->parseParameters(self);
-    if (*self == nullptr) {
-        return nullptr;
-    }
-    return static_cast<Thread*>(sys_token_get(vm_get_int_field_at(*self, 0), TOKEN_THREAD));
+    return thread_named_by(*self);
 }
 
 // Calls the object's "run" on its own thread, which the scheduler runs from
@@ -64,10 +69,35 @@ std::intptr_t thread_sleep(CallInfo* info) {
     return 0;
 }
 
+// No script thread counts as active.
+std::intptr_t thread_is_active(CallInfo*) {
+    return 0;
+}
+
+// The priority the scheduler compares with its minimum; 0 without a thread.
+std::intptr_t thread_get_priority(CallInfo* info) {
+    Instance* self = nullptr;
+    Thread* thread = thread_of(info, &self);
+    return thread != nullptr ? thread->priority : 0;
+}
+
+std::intptr_t thread_set_priority(CallInfo* info) {
+    Instance* self = nullptr;
+    std::int32_t priority = 0;
+    info->parseParameters(&self, &priority);
+    if (Thread* thread = thread_named_by(self)) {
+        thread->priority = priority;
+    }
+    return 0;
+}
+
 } // namespace
 
 void bind_thread_natives(JavaMachine* machine) {
     machine->addNative("LThread;", "start", "()V", thread_start);
     machine->addNative("LThread;", "stop", "()V", thread_stop);
+    machine->addNative("LThread;", "isActive", "()I", thread_is_active);
+    machine->addNative("LThread;", "getPriority", "()I", thread_get_priority);
+    machine->addNative("LThread;", "setPriority", "(I)V", thread_set_priority);
     machine->addNative("LThread;", "sleep", "(F)V", thread_sleep);
 }

@@ -1,10 +1,16 @@
 #include "bindings/register_system_natives.h"
 
 #include "bindings/bind_natives.h"
+#include "bindings/bind_statics.h"
 
 void register_system_natives(JavaMachine* machine) {
     bind_system_natives(machine);
     bind_thread_natives(machine);
     bind_object_natives(machine);
+    bind_math_natives(machine);
+    bind_integer_natives(machine);
     bind_string_natives(machine);
+    bind_vector3_natives(machine);
+    bind_ypr_natives(machine);
+    bind_bind_save_parents();
 }

@@ -7,6 +7,9 @@ set(VARNOK_TEST_ENV
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
     "LIBGL_ALWAYS_SOFTWARE=1")
+if(VARNOK_TSAN)
+    list(APPEND VARNOK_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+endif()
 
 # varnok_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...])
 # One static library from every .cpp below the folder of the calling CMakeLists.
@@ -140,4 +143,38 @@ function(varnok_script_package target)
         COMMENT "Script classes into ${ARG_OUTPUT_DIR}/system.rpk"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT_DIR}/system.rpk)
+endfunction()
+
+# varnok_road_network(<output> DESCRIPTION <file> [LISTING <file>] [DEPENDS <files>...])
+# A road network file written by roadnetwrite from a text description; with
+# LISTING also its roadnetdump.py listing.
+function(varnok_road_network output)
+    cmake_parse_arguments(ARG "" "DESCRIPTION;LISTING" "DEPENDS" ${ARGN})
+    add_custom_command(OUTPUT ${output}
+        COMMAND roadnetwrite ${ARG_DESCRIPTION} ${output}
+        DEPENDS roadnetwrite ${ARG_DESCRIPTION} ${ARG_DEPENDS}
+        COMMENT "Road network ${output}"
+        VERBATIM)
+    if(ARG_LISTING)
+        set(dump ${PROJECT_SOURCE_DIR}/tools/roadnetdump.py)
+        add_custom_command(OUTPUT ${ARG_LISTING}
+            COMMAND ${Python3_EXECUTABLE} ${dump} ${output} ${ARG_LISTING}
+            DEPENDS ${dump} ${output}
+            COMMENT "Road network listing ${ARG_LISTING}"
+            VERBATIM)
+    endif()
+endfunction()
+
+# varnok_road_grid(<output> SEED <n> SIZE <n> <m>)
+# The road network of a seeded random city grid (tests/fixtures/make_road_grid.py).
+function(varnok_road_grid output)
+    cmake_parse_arguments(ARG "" "SEED" "SIZE" ${ARGN})
+    set(generator ${PROJECT_SOURCE_DIR}/tests/fixtures/make_road_grid.py)
+    set(description ${output}.roads)
+    add_custom_command(OUTPUT ${description}
+        COMMAND ${Python3_EXECUTABLE} ${generator} ${ARG_SEED} ${ARG_SIZE} ${description}
+        DEPENDS ${generator}
+        COMMENT "Road grid ${description}"
+        VERBATIM)
+    varnok_road_network(${output} DESCRIPTION ${description})
 endfunction()

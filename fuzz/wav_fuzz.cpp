@@ -1,9 +1,11 @@
 // WAV files as a sound resource loads them: the file is read whole through the
 // file layer into a 3-D sample slot of the sound layer (the RIFF/WAVE reader of
-// host/winmm), which is freed again.
+// host/winmm and the sample buffers of host/dsound, on the loopback device),
+// which is freed again.
 
 #include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_report.h"
+#include "fuzz/support/fuzz_sound.h"
 #include "platform/sys_sound_sample.h"
 
 #include <cstddef>
@@ -17,6 +19,10 @@ const char* const kErrors[] = {nullptr};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_begin_input();
+    // Samples are made on the sound device.
+    if (!fuzz_sound_device()) {
+        return 0;
+    }
     if (fuzz_write_file("sound.wav", data, size) != 0) {
         return 0;
     }

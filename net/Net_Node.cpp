@@ -20,6 +20,11 @@ void set_link(Net_Node*& link, Net_Node* value) {
     }
 }
 
+// Nodes whose last reference went, waiting to be deleted by the outermost
+// release on this thread.
+thread_local Net_Node* doomed = nullptr;
+thread_local bool deleting = false;
+
 } // namespace
 
 Net_Node::~Net_Node() {
@@ -54,9 +59,21 @@ Net_Node* Net_Node::addRef(Net_Node** out) {
 }
 
 void Net_Node::release() {
-    if (--refCount <= 0) {
-        delete this;
+    if (--refCount > 0) {
+        return;
     }
+    doomedNext = doomed;
+    doomed = this;
+    if (deleting) {
+        return; // the outermost release deletes it
+    }
+    deleting = true;
+    while (doomed != nullptr) {
+        Net_Node* node = doomed;
+        doomed = node->doomedNext;
+        delete node;
+    }
+    deleting = false;
 }
 
 Net_Node* Net_Node::firstChild() {
@@ -124,24 +141,24 @@ void Net_Node::dropLinks() {
 }
 
 void Net_Node::attach(Net_Session* session, int id) {
-    createNeeded.clear();
-    outgoingQueue.acknowledgeAll(Net_UserMask::all());
-    if (session == nullptr) {
-        nodeId = -1;
-        attachedTo = nullptr;
+    if (session != nullptr) {
+        session->attachNode(this, id);
         return;
     }
+    createNeeded.clear();
+    outgoingQueue.acknowledgeAll(Net_UserMask::all());
+    nodeId = -1;
+    attachedTo = nullptr;
+}
+
+void Net_Node::attachOne(Net_Session* session, int id) {
+    createNeeded.clear();
+    outgoingQueue.acknowledgeAll(Net_UserMask::all());
     if (attachedTo != nullptr) {
         attachedTo->removeNode(nodeId);
     }
     nodeId = id;
     attachedTo = session;
-    if (nextLink != nullptr) {
-        session->attachNode(nextLink, -1);
-    }
-    if (firstChildLink != nullptr) {
-        session->attachNode(firstChildLink, -1);
-    }
     createNeeded = session->userSlots();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class DynamicNode;
 class Net_Packet;
 class Net_QueueElement;
 class Net_Session;
@@ -24,7 +25,10 @@ class Net_Session;
 // held by the session's node table, by every tree link (parent, first child,
 // previous and next sibling: each link counts on the node it points to), by
 // new-node notices and by outside holders (Net_NodePtr). All of it is guarded
-// by the session's owner; nothing here is safe for concurrent use.
+// by the session lock (net_lock.h); nothing here is safe for concurrent use.
+// A node whose last reference goes is deleted at once, but the nodes its
+// destruction releases in turn are deleted one after another, not nested, so
+// that a long chain dies without deep recursion.
 class Net_Node {
 public:
     // A detached local node with no references.
@@ -46,6 +50,8 @@ public:
     virtual void acknowledged(Net_Packet& packet);
     // The key of its create record: 1 for this kind.
     virtual std::uint16_t createKey() const { return 1; }
+    // The node as a DynamicNode, or null for the other kinds.
+    virtual DynamicNode* asDynamic() { return nullptr; }
 
     // --- References ------------------------------------------------------
     // Count + 1; stores the node into out unless out is null. Result: this.
@@ -59,12 +65,11 @@ public:
     // attached, the child is attached to the same session with a new local id.
     // A child that already has a parent is left where it is.
     void addChild(Net_Node* child);
-    // Empties the create-needed mask and drops the outgoing queue. With a
-    // session: a node attached elsewhere is first taken out there; then the
-    // node takes id and session, its next sibling and first child are
-    // attached with new local ids (so every node reachable through them
-    // follows), and its create record is due for every user holding a slot.
-    // With null: id -1 and no session.
+    // With a session: Net_Session::attachNode (the node takes id, -1 for the
+    // next local id, and every node reachable through its next sibling and
+    // first child follows with new local ids). With null: the create-needed
+    // mask is emptied, the outgoing queue dropped, and the node has id -1 and
+    // no session.
     void attach(Net_Session* session, int id);
     // Removes the node and its subtree: each gets a delete notice in its
     // incoming queue, is unlinked from its parent and siblings and taken out
@@ -118,7 +123,8 @@ public:
     // are acknowledged for them.
     void readBlock(Net_Packet& packet, std::uint16_t code, bool acknowledging);
     // A remote node from a create record at the packet's cursor (after the
-    // code): the create key chooses the kind (1 Net_Node, 2 Net_RootNode),
+    // code): the create key chooses the kind (1 Net_Node, 2 Net_RootNode, 3
+    // DynamicNode),
     // then the parent's name becomes the pending parent and the create data
     // is read. Another key logs "Hianyzik a Net_Node::Create metodusbol a "
     // with the key and gives null. The node has no references yet.
@@ -148,6 +154,11 @@ private:
     // The session's end: drops every tree link the node holds and forgets
     // the session, queuing nothing.
     void dropLinks();
+    // Attaching one node (Net_Session::attachNode walks the others): the
+    // create-needed mask is emptied and the outgoing queue dropped; a node
+    // attached to another session is first taken out there; then it takes id
+    // and session, and its create record is due for every user holding a slot.
+    void attachOne(Net_Session* session, int id);
 
     int refCount = 0;
     int remote = 0;
@@ -162,6 +173,8 @@ private:
     Net_MessageQueue incomingQueue;
     Net_MessageQueue outgoingQueue;
     Net_UserMask createNeeded;
+    // The next node to delete after this one (release's list).
+    Net_Node* doomedNext = nullptr;
 };
 
 // The session's root (local id 0; create key 2). Remote trees hang below the

@@ -1,5 +1,6 @@
 #include "net/Net_Node.h"
 
+#include "net/DynamicNode.h"
 #include "net/Net_Packet.h"
 #include "net/net_log.h"
 #include "net/net_wire.h"
@@ -51,6 +52,9 @@ Net_Node* Net_Node::Create(Net_Packet& packet, int remoteFlag) {
         break;
     case 2:
         node = new Net_RootNode;
+        break;
+    case 3:
+        node = new DynamicNode;
         break;
     default:
         net_log("Hianyzik a Net_Node::Create metodusbol a %d. kulcs!\r\n", key);

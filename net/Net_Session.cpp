@@ -1,14 +1,18 @@
 #include "net/Net_Session.h"
 
+#include "net/Net_Address.h"
 #include "net/Net_Node.h"
 #include "net/Net_OobMessage.h"
 #include "net/Net_Packet.h"
 #include "net/Net_QEData.h"
+#include "net/Net_Thread.h"
+#include "net/net_lock.h"
 #include "net/net_log.h"
 #include "net/net_wire.h"
 #include "platform/sys_byteorder.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,18 @@ Net_Session::Net_Session(Net_Node* root, std::uint32_t userId)
 }
 
 Net_Session::~Net_Session() {
+    NetLock hold;
+    // Each thread stops and forgets the session; its own last step lets it go.
+    while (threads != nullptr) {
+        Net_Thread* thread = threads;
+        threads = thread->nextThread;
+        thread->nextThread = nullptr;
+        thread->release(true);
+    }
+    for (Net_Node* node : removedRemote) {
+        node->release();
+    }
+    removedRemote.clear();
     while (sentHead != nullptr) {
         Net_Packet* packet = sentHead;
         sentHead = packet->nextSent();
@@ -112,12 +128,26 @@ void Net_Session::attachNode(Net_Node* node, int id) {
     if (node == nullptr) {
         return;
     }
-    Net_NodePtr hold(node);
-    if (id == -1) {
-        id = nextLocalId++;
+    // Without recursion: a node's next sibling (with all below and beside
+    // it) takes its ids before the node's first child does. Each node waiting
+    // here holds a reference.
+    std::vector<Net_Node*> waiting;
+    waiting.push_back(node->addRef());
+    while (!waiting.empty()) {
+        Net_Node* next = waiting.back();
+        waiting.pop_back();
+        int given = id != -1 ? id : nextLocalId++;
+        id = -1;
+        next->attachOne(this, given);
+        nodes.insert(static_cast<std::uint32_t>(given), next->addRef());
+        if (next->firstChildLink != nullptr) {
+            waiting.push_back(next->firstChildLink->addRef());
+        }
+        if (next->nextLink != nullptr) {
+            waiting.push_back(next->nextLink->addRef());
+        }
+        next->release();
     }
-    node->attach(this, id);
-    nodes.insert(static_cast<std::uint32_t>(id), node->addRef());
 }
 
 void Net_Session::removeNode(int id) {
@@ -126,14 +156,13 @@ void Net_Session::removeNode(int id) {
         return;
     }
     if (!node->isRemote() && id > 0 && !userSlots().isEmpty()) {
-        auto* notice = new Net_QEData(9, userSlots());
-        if (notice != nullptr) {
-            std::uint8_t message[9] = {3};
-            sys_write_u32le(message + 1, localUser);
-            sys_write_u32le(message + 5, static_cast<std::uint32_t>(id) & kNetLocalIdMask);
-            notice->write(message, 9);
-            sessionOut.append(notice);
-        }
+        std::uint8_t message[9] = {3};
+        sys_write_u32le(message + 1, localUser);
+        sys_write_u32le(message + 5, static_cast<std::uint32_t>(id) & kNetLocalIdMask);
+        queueSessionMessage(message, 9, 9, userSlots());
+    }
+    if (node->isRemote()) {
+        removedRemote.push_back(node->addRef());
     }
     nodes.remove(static_cast<std::uint32_t>(id));
     Net_NodePtr hold(node);

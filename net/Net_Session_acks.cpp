@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::uint8_t kAcknowledge = 1;
 constexpr std::uint8_t kStopWaiting = 2;
+constexpr std::uint8_t kNodeRemoved = 3;
+constexpr std::uint8_t kAddUsers = 4;
+// Kind, owner user id and local id.
+constexpr int kNodeRemovedLength = 9;
 // Kind and sequence number; the addressee's user id follows in our form.
 constexpr int kAcknowledgeLength = 5;
 constexpr int kAddressedAcknowledgeLength = 9;
@@ -84,6 +88,17 @@ void Net_Session::handleSessionMessage(Net_QEData& message, int slot) {
     std::uint8_t bytes[kAddressedAcknowledgeLength] = {};
     message.read(bytes, kAddressedAcknowledgeLength);
     switch (bytes[0]) {
+    case kNodeRemoved:
+        if (message.size() >= kNodeRemovedLength) {
+            removeNamedNode(sys_read_u32le(bytes + 1), sys_read_u32le(bytes + 5), slot);
+        }
+        break;
+    case kAddUsers:
+        // The list runs on past the bytes read so far.
+        for (int at = 1; at + 4 <= message.size(); at += 4) {
+            insertUser(sys_read_u32le(message.data() + at));
+        }
+        break;
     case kAcknowledge:
         if (message.size() < kAcknowledgeLength) {
             return;
@@ -110,6 +125,18 @@ void Net_Session::handleSessionMessage(Net_QEData& message, int slot) {
         break;
     default:
         break;
+    }
+}
+
+void Net_Session::removeNamedNode(std::uint32_t ownerId, std::uint32_t localId, int slot) {
+    // A user removes its own nodes only; local id 0 names the root.
+    if (ownerId != static_cast<std::uint32_t>(userId(slot)) || localId == 0 ||
+        localId > kNetLocalIdMask) {
+        return;
+    }
+    Net_Node* node = nodeByKey(net_node_key(slot, localId));
+    if (node != nullptr) {
+        node->remove();
     }
 }
 

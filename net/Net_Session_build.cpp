@@ -29,6 +29,8 @@ Net_Packet* Net_Session::buildPacket(Net_UserMask recipients, int capacity) {
     packet->closeBlock();
     packet->appendChecksum();
     packet->setAcknowledged(Net_UserMask::none());
+    ++builtPackets;
+    builtBytes += static_cast<std::uint64_t>(packet->totalLength());
     addSent(packet);
     return packet;
 }

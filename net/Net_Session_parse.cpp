@@ -15,6 +15,7 @@ int Net_Session::receivePacket(Net_Packet& packet, int n, const Net_IpAddress& f
         return -2;
     }
     if (!packet.verify(n)) {
+        ++badChecksums;
         net_log_text("Hiba! CRC error!\r\n");
         return -1;
     }
@@ -34,6 +35,9 @@ int Net_Session::parsePacket(Net_Packet& packet, const Net_IpAddress& from) {
     int slot = slotOf(packet.senderId());
     if (slot <= 0) {
         return 0; // an unknown sender, or this machine's own broadcast
+    }
+    if (!claimFrom(slot, from.ip())) {
+        return 0; // in a user's name from another address
     }
     readSessionBlock(packet);
     auto* ack = new Net_QEData(10, Net_UserMask::of(slot));

@@ -46,6 +46,12 @@ public:
     // Impulse of the last resolution; collision events compare it.
     float impulse = 0.0f;
     float timeOfImpact = 0.0f;
+    // Where the world files the contact by its bodies (phys_contact_pairs).
+    const RigidBody* pairA = nullptr;
+    const RigidBody* pairB = nullptr;
+    ContactJoint* pairNext = nullptr;
+    ContactJoint* pairPrevious = nullptr;
+    bool pairFiled = false;
 
     // Fills the record as a new contact: links both bodies and the triangle
     // entry (raising its use count), copies features, points, normal and

@@ -8,10 +8,9 @@ struct PolyFeature;
 
 // Bits of PairCacheEntry::flags.
 enum PairCacheFlag : unsigned {
-    // The cores overlapped when the pair was last tested: no contacts while
-    // the flag stands. A body pair keeps it until the entry is removed (when
-    // the bounding spheres part or a partner dies); a body/triangle pair
-    // loses it at the first test that finds the cores apart.
+    // The cores overlapped deeply (phys_deep_depth) when the pair was last
+    // tested: no contacts while the flag stands. A pair loses it at the
+    // first test that finds the cores apart again, or with its entry.
     PAIR_DEEP = 0x1,
 };
 

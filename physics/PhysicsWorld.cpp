@@ -5,6 +5,7 @@
 #include "physics/OverlapRecord.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_contact_pairs.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void PhysicsWorld::clear() {
         --overlapCount;
         delete node;
     }
+    phys_contact_pairs_clear();
     while (T_ListNode* node = contacts.first()) {
         static_cast<Joint*>(node)->release();
         node->unlink();

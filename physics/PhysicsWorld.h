@@ -26,6 +26,9 @@ enum PhysicsStatistic {
     PHYS_STAT_PAIR_TESTS = 0,
     PHYS_STAT_FEATURE_QUERIES = 1,
     PHYS_STAT_INTEGRATIONS = 2, // body integrations of the running step
+    // Contact tests of the collision code that ran without a pair-cache
+    // entry (the cache was full): their features were not kept.
+    PHYS_STAT_UNCACHED_TESTS = 3,
 };
 
 // The one rigid-body world. It owns every body (as the subtrees of its two
@@ -92,6 +95,10 @@ public:
     float waterCoefficient2 = 0.0f;
     // 1 when the running pass produced no new work.
     int settled = 0;
+    // 1 when a pair near enough to meet could not make its contact in the
+    // running pass (a root already held an earlier new contact): the next
+    // pass runs the detection pass again, whether it settles or not.
+    int retestPending = 0;
 
     // Calls of step, skipped ones included.
     static int stepCounter;

@@ -1,5 +1,6 @@
 #include "physics/phys_body_bound.h"
 
+#include "physics/phys_world_tree.h"
 #include "resources/InstanceResource.h"
 #include "resources/ResourceRef.h"
 
@@ -9,6 +10,7 @@ void phys_set_sphere_bound(ResourceRef& node, const Vector3& centre, float radiu
         return;
     }
     Bound& bound = static_cast<InstanceResource*>(record)->bound;
+    phys_bounds_changed();
     bound.mode = BOUND_SPHERE;
     bound.center = centre;
     bound.extent.set(radius, 0.0f, 0.0f);

@@ -5,6 +5,10 @@
 #include "physics/PairCache.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_contact_pairs.h"
+#include "physics/phys_contact_roots.h"
+#include "physics/phys_core_penetration.h"
+#include "physics/phys_deep_overlap.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
 #include "physics/phys_vector_ops.h"
@@ -137,6 +141,7 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
         return 0;
     }
     if (has(bodyA, RB_INCONTACT) || has(bodyB, RB_INCONTACT)) {
+        phys_retest_pair(bodyA, bodyB);
         return 0;
     }
 
@@ -145,6 +150,9 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
     PolyFeature* featureB = nullptr;
     if (entry != nullptr) {
         PairCache::readFeatures(*entry, bodyA, featureA, featureB);
+    } else if (!phys_contact_pairs_features(bodyA, bodyB, nullptr, featureA, featureB)) {
+        featureA = nullptr;
+        featureB = nullptr;
     }
     if (sweptA) {
         featureA = nullptr;
@@ -171,6 +179,10 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
     for (int n = 0; n < MAX_EVALUATIONS; ++n) {
         d = phys_closest_features(*sa, *sb, shapeA, shapeB, &featureA, &featureB, &pointA, &pointB,
                                   &normal);
+        if (n == 0 && d > r && entry != nullptr) {
+            // The cores are apart again: the pair may make contacts anew.
+            entry->flags &= ~PAIR_DEEP;
+        }
         if (d <= r) {
             if (entry != nullptr && (entry->flags & PAIR_DEEP) != 0) {
                 return 0;
@@ -201,10 +213,18 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
         sb = &state_at(*bodyB, scratchB, f);
     }
 
+    if (r == 0.0f) {
+        // Cores without a margin may overlap: then the overlap along the
+        // axis where it is least counts, not the feature pair the walk
+        // ended on.
+        d = phys_core_penetration(*sa, shapeA.core, *sb, shapeB.core, d, normal, pointA, pointB);
+    }
     if (entry == nullptr) {
         entry = PairCache::add(bodyA, bodyB);
     }
-    if (entry != nullptr) {
+    if (entry == nullptr) {
+        ++statistics[PHYS_STAT_UNCACHED_TESTS];
+    } else {
         PairCache::writeFeatures(*entry, bodyA, sweptA ? nullptr : featureA,
                                  sweptB ? nullptr : featureB);
     }
@@ -221,7 +241,7 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
         phys_offset_along_normal(pointB, nextB.rotation, normal, rb);
         d -= rb;
     }
-    if (d <= 0.0f && d <= -r) {
+    if (d <= -phys_deep_depth(r)) {
         if (entry != nullptr) {
             entry->flags |= PAIR_DEEP;
         }

@@ -10,8 +10,11 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_contact_pairs.h"
+#include "physics/phys_deep_overlap.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
+#include "physics/phys_triangle_depth.h"
 #include "physics/phys_triangles.h"
 #include "physics/phys_vector_ops.h"
 #include "resources/GameInstanceData.h"
@@ -69,6 +72,18 @@ const BodyState& state_at(const RigidBody& body, BodyState& scratch, float f) {
     scratch = body.otherState();
     phys_interpolate_state(body.otherState(), body.state(), scratch, f);
     return scratch;
+}
+
+// The closest features of the body's core at state and the triangle's core
+// placed by place, with a triangle edge crossing a face of the body read as
+// the body's depth below the triangle's plane.
+float triangle_query(const BodyState& state, const BodyState& place, const CollisionShape& shape,
+                     const CollisionShape& triangleShape, PolyFeature** featureA,
+                     PolyFeature** featureB, Vector3* pointA, Vector3* pointB, Vector3* normal) {
+    float d = phys_closest_features(state, place, shape, triangleShape, featureA, featureB, pointA,
+                                    pointB, normal);
+    return phys_triangle_edge_depth(d, state, shape, place, triangleShape, *featureA, *featureB,
+                                    pointA, pointB, normal);
 }
 
 } // namespace
@@ -167,8 +182,8 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     Vector3 normal = {};
 
     if (has(body, RB_TOUCHONLY) || has(body, RB_HASATTACHED)) {
-        float d = phys_closest_features(next, place, shape, triangleShape, &featureA, &featureB,
-                                        &pointA, &pointB, &normal);
+        float d = triangle_query(next, place, shape, triangleShape, &featureA, &featureB, &pointA,
+                                 &pointB, &normal);
         if (has(body, RB_HASATTACHED)) {
             return d < r + CONTACT_TOLERANCE ? 1 : 0;
         }
@@ -200,6 +215,10 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (pair != nullptr) {
         featureA = pair->featureA;
         featureB = pair->featureB;
+    } else if (!phys_contact_pairs_features(body, worldBody, static_cast<TrackedTarget*>(entry),
+                                            featureA, featureB)) {
+        featureA = nullptr;
+        featureB = nullptr;
     }
     // Time of impact: bisection over the step from its end; only the body
     // moves, the triangle stays where the world body's first state puts it.
@@ -209,8 +228,8 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     const BodyState* state = &next;
     float d = 0.0f;
     for (int n = 0; n < MAX_EVALUATIONS; ++n) {
-        d = phys_closest_features(*state, place, shape, triangleShape, &featureA, &featureB,
-                                  &pointA, &pointB, &normal);
+        d = triangle_query(*state, place, shape, triangleShape, &featureA, &featureB, &pointA,
+                           &pointB, &normal);
         if (n == 0 && d > r && pair != nullptr) {
             // The cores are apart again: the pair may make contacts anew.
             pair->flags &= ~PAIR_DEEP;
@@ -244,7 +263,9 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (pair == nullptr) {
         pair = PairCache::addTriangle(body, entry);
     }
-    if (pair != nullptr) {
+    if (pair == nullptr) {
+        ++statistics[PHYS_STAT_UNCACHED_TESTS];
+    } else {
         pair->featureA = featureA;
         pair->featureB = featureB;
     }
@@ -254,7 +275,7 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (has(body, RB_HASATTACHED)) {
         return 1;
     }
-    if (d <= -r) {
+    if (d <= -phys_deep_depth(r)) {
         if (pair != nullptr) {
             pair->flags |= PAIR_DEEP;
         }

@@ -6,6 +6,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "physics/phys_child_index.h"
 #include "physics/phys_obstacle_notice.h"
 #include "physics/phys_triangles.h"
 #include "physics/phys_world_tree.h"
@@ -17,6 +18,7 @@
 #include "resources/res_types.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -157,10 +159,41 @@ void stream_in(Resource* node) {
     }
 }
 
-// The walk below a node whose box overlaps the mover's. Each child's box is
-// tested here before descending, with the mover's box read once and again
-// only after a call that may have run other code; the children a root holds
-// side by side are mostly missed, so this test is the walk's inner loop.
+int walk_overlapped(PhysicsWorld& world, Resource* object, Resource* node, RigidBody* worldBody,
+                    int depth);
+
+// One child of a node the mover's box overlaps: walked into when it may
+// collide and its box overlaps the mover's (read afresh, since the calls
+// before may have run other code), else, when it is not loaded, asked to
+// stream in.
+int walk_child(PhysicsWorld& world, Resource* object, Resource* child, RigidBody* worldBody,
+               int depth) {
+    if ((child->flags & RIF_NOCOLLISION) != 0 ||
+        (child->type != UC_IPHYSICS && (child->type != UC_IGAME || child->id == object->id))) {
+        return 0;
+    }
+    const Bound& own = bound_of(object);
+    Vector3 ownHalf;
+    if (box_of(own, ownHalf) && !box_overlaps(own.center, ownHalf, bound_of(child))) {
+        stream_in(child);
+        return 0;
+    }
+    return walk_overlapped(world, object, child, worldBody, depth + 1);
+}
+
+bool same_bound(const Bound& a, const Bound& b) {
+    return a.mode == b.mode && a.center.x == b.center.x && a.center.y == b.center.y &&
+           a.center.z == b.center.z && a.extent.x == b.extent.x && a.extent.y == b.extent.y &&
+           a.extent.z == b.extent.z;
+}
+
+// The walk below a node whose box overlaps the mover's, over its children
+// in child order. A node with many children is walked through its index:
+// only the children it names, which are those whose boxes may overlap the
+// mover's and those it cannot place, in the same order; when outside code
+// run by a visit changed the node's child list, a bound or the mover's own
+// bound, the walk goes on child by child from the next sibling of the child
+// it visited last, as a walk over every child would.
 int walk_overlapped(PhysicsWorld& world, Resource* object, Resource* node, RigidBody* worldBody,
                     int depth) {
     if (node->type == UC_IPHYSICS) {
@@ -174,23 +207,38 @@ int walk_overlapped(PhysicsWorld& world, Resource* object, Resource* node, Rigid
             sum += world.collideWithTriangleList(object, node, data, worldBody);
         }
     }
+    Resource* child = node->firstChild();
     const Bound& own = bound_of(object);
     Vector3 ownHalf;
-    bool ownFinite = box_of(own, ownHalf);
-    for (Resource* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if ((child->flags & RIF_NOCOLLISION) != 0 ||
-            (child->type != UC_IPHYSICS && (child->type != UC_IGAME || child->id == object->id))) {
-            continue;
-        }
-        if (ownFinite && !box_overlaps(own.center, ownHalf, bound_of(child))) {
-            if (!child->isLoaded()) {
-                stream_in(child);
-                ownFinite = box_of(own, ownHalf);
+    ChildIndex* index = child != nullptr ? ChildIndex::of(node) : nullptr;
+    if (index != nullptr && box_of(own, ownHalf)) {
+        // The positions named for this walk sit on one list shared by the
+        // nested walks, above those of the walks that called this one; each
+        // walk reads its own by index and gives them back at its end.
+        static std::vector<int> named;
+        size_t base = named.size();
+        index->query(own.center, ownHalf, named);
+        size_t end = named.size();
+        uint32_t generation = index->generation();
+        Bound asked = own;
+        Resource* last = nullptr;
+        size_t next = base;
+        for (; next < end; ++next) {
+            if (last != nullptr && !(index->holds(node, generation) && same_bound(own, asked))) {
+                break;
             }
-            continue;
+            last = index->child(named[next]);
+            sum += walk_child(world, object, last, worldBody, depth);
         }
-        sum += walk_overlapped(world, object, child, worldBody, depth + 1);
-        ownFinite = box_of(own, ownHalf);
+        named.resize(base);
+        if (last == nullptr ||
+            (next == end && index->holds(node, generation) && same_bound(own, asked))) {
+            return sum;
+        }
+        child = last->nextSibling();
+    }
+    for (; child != nullptr; child = child->nextSibling()) {
+        sum += walk_child(world, object, child, worldBody, depth);
     }
     return sum;
 }

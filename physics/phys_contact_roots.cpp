@@ -2,7 +2,10 @@
 
 #include "physics/Attachment.h"
 #include "physics/BodyDefinition.h"
+#include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -53,4 +56,14 @@ void phys_clear_incontact(RigidBody* body) {
     RigidBody* root = phys_contact_root(body);
     root->flags &= ~RB_INCONTACT;
     root->contact = nullptr;
+}
+
+void phys_retest_pair(RigidBody* bodyA, RigidBody* bodyB) {
+    phys_world->retestPending = 1;
+    for (RigidBody* body : {bodyA, bodyB}) {
+        RigidBody* root = phys_contact_root(body);
+        if (phys_contact_usable(root) && (root->flags & RB_SEPARATE) == 0) {
+            root->otherState().stateFlags &= ~BS_VALID;
+        }
+    }
 }

@@ -18,3 +18,11 @@ bool phys_contact_usable(const RigidBody* root);
 
 // Clears RB_INCONTACT and the recorded new contact on body and on its root.
 void phys_clear_incontact(RigidBody* body);
+
+// A pair that could not make its contact in the running pass (a root already
+// holds an earlier new contact of this pass) must be met again in a later
+// pass of the step: the next states of both usable roots become invalid, so
+// the integration of the pass integrates them again, which queues their
+// owners for the detection pass, lets each be walked as a partner, and the
+// world runs that detection in the next pass (PhysicsWorld::retestPending).
+void phys_retest_pair(RigidBody* bodyA, RigidBody* bodyB);

@@ -7,10 +7,14 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_contact_pairs.h"
 #include "physics/phys_contact_roots.h"
 #include "physics/phys_contact_support.h"
+#include "physics/phys_core_penetration.h"
+#include "physics/phys_deep_overlap.h"
 #include "physics/phys_integrate.h"
 #include "physics/phys_shape_features.h"
+#include "physics/phys_triangle_depth.h"
 #include "physics/phys_vector_ops.h"
 #include "platform/sys_token.h"
 
@@ -73,11 +77,57 @@ const BodyState& search_state(const RigidBody& body, BodyState& scratch, float f
     return scratch;
 }
 
+// Points of one body closer than this stand for the same place.
+const float SAME_POINT = 0.01f;
+
+// Whether c already is the contact fresh would add: the same bodies and
+// features, or the same bodies and face of B with A's point in the same
+// place (two vertices of one face lying on it spread to one point).
+bool same_contact(const ContactJoint& c, const ContactJoint& fresh) {
+    if (c.firstBody() != fresh.firstBody() || c.secondBody() != fresh.secondBody()) {
+        return false;
+    }
+    if (c.featureA == fresh.featureA && c.featureB == fresh.featureB) {
+        return true;
+    }
+    if (c.featureB != fresh.featureB || fresh.featureB == nullptr) {
+        return false;
+    }
+    Vector3 apart = phys_sub(c.pointA, fresh.pointA);
+    return phys_dot(apart, apart) < SAME_POINT * SAME_POINT;
+}
+
+// The verification query on the contact's features; for a static triangle a
+// triangle edge crossing a face of A reads as A's depth below the triangle.
 float query(ContactJoint& contact, const BodyState& sa, const BodyState& sb,
-            const CollisionShape& shapeA, const CollisionShape& shapeB) {
+            const CollisionShape& shapeA, const CollisionShape& shapeB, bool* retracked = nullptr) {
     ++phys_world->statistics[PHYS_STAT_FEATURE_QUERIES];
-    return phys_check_features(sa, sb, shapeA, shapeB, &contact.featureA, &contact.featureB,
-                               &contact.pointA, &contact.pointB, &contact.normal);
+    float o = phys_check_features(sa, sb, shapeA, shapeB, &contact.featureA, &contact.featureB,
+                                  &contact.pointA, &contact.pointB, &contact.normal);
+    if (o == 0.0f) {
+        // The cached pair is no longer the closest one (or touches exactly):
+        // the walk from it finds the pair that is, usually in a step or two.
+        // Dropping the contact instead would leave the bodies without it
+        // for the rest of the step, since the detection pass meets them
+        // again only when one of them moves anew.
+        ++phys_world->statistics[PHYS_STAT_FEATURE_QUERIES];
+        o = phys_closest_features(sa, sb, shapeA, shapeB, &contact.featureA, &contact.featureB,
+                                  &contact.pointA, &contact.pointB, &contact.normal);
+        if (retracked != nullptr) {
+            *retracked = true;
+        }
+    }
+    if (contact.triangleEntry.target() == nullptr) {
+        if (shapeA.sweptRadius == 0.0f && shapeB.sweptRadius == 0.0f) {
+            // Cores without a margin may overlap: the least overlap counts,
+            // as when the contact was made.
+            o = phys_core_penetration(sa, shapeA.core, sb, shapeB.core, o, contact.normal,
+                                      contact.pointA, contact.pointB);
+        }
+        return o;
+    }
+    return phys_triangle_edge_depth(o, sa, shapeA, sb, shapeB, contact.featureA, contact.featureB,
+                                    &contact.pointA, &contact.pointB, &contact.normal);
 }
 
 // (point A - point B) . normal with both points placed on the next states.
@@ -105,24 +155,16 @@ void onto_surfaces(ContactJoint& contact, float o, float ra, float rb, const Mat
     contact.distance = distance;
 }
 
-// Points of one body closer than this stand for the same place.
-const float SAME_POINT = 0.01f;
-
-// Whether c already is the contact fresh would add: the same bodies and
-// features, or the same bodies and face of B with A's point in the same
-// place (two vertices of one face lying on it spread to one point).
-bool same_contact(const ContactJoint& c, const ContactJoint& fresh) {
-    if (c.firstBody() != fresh.firstBody() || c.secondBody() != fresh.secondBody()) {
-        return false;
+// Whether another contact stands for the same place as contact.
+bool duplicated(const ContactJoint& contact) {
+    for (const ContactJoint* other =
+             phys_contact_pairs_first(contact.firstBody(), contact.secondBody());
+         other != nullptr; other = other->pairNext) {
+        if (other != &contact && same_contact(*other, contact)) {
+            return true;
+        }
     }
-    if (c.featureA == fresh.featureA && c.featureB == fresh.featureB) {
-        return true;
-    }
-    if (c.featureB != fresh.featureB || fresh.featureB == nullptr) {
-        return false;
-    }
-    Vector3 apart = phys_sub(c.pointA, fresh.pointA);
-    return phys_dot(apart, apart) < SAME_POINT * SAME_POINT;
+    return false;
 }
 
 void send_collision(RigidBody& body, int token) {
@@ -156,6 +198,7 @@ void PhysicsWorld::removeContact(ContactJoint* contact) {
             }
         }
     }
+    phys_contact_pairs_remove(contact);
     contact->release();
     contact->unlink();
     --contactCount;
@@ -174,6 +217,7 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
     // are asked before anything is discarded, so a refusal by one side never
     // costs the other its contact.
     if (earlier_recorded(rootA, timeOfImpact) || earlier_recorded(rootB, timeOfImpact)) {
+        phys_retest_pair(bodyA, bodyB);
         return nullptr;
     }
     ContactJoint* contact = new ContactJoint;
@@ -189,12 +233,10 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
         phys_spread_contact_points(*contact, bodyA->otherState(), bodyB->otherState(), *shapeA,
                                    *shapeB);
     }
-    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
-        if (same_contact(*static_cast<ContactJoint*>(node), *contact)) {
-            contact->release();
-            delete contact;
-            return nullptr;
-        }
+    if (duplicated(*contact)) {
+        contact->release();
+        delete contact;
+        return nullptr;
     }
     ContactJoint* replacedA = recorded_contact(rootA);
     ContactJoint* replacedB = recorded_contact(rootB);
@@ -205,6 +247,7 @@ ContactJoint* PhysicsWorld::addContact(RigidBody* bodyA, RigidBody* bodyB,
         removeContact(replacedB);
     }
     contacts.append(contact);
+    phys_contact_pairs_add(contact);
     ++contactCount;
     mark_incontact(bodyA, rootA, contact, timeOfImpact);
     if (bodyB != nullptr) {
@@ -238,13 +281,20 @@ void PhysicsWorld::updateContacts() {
         float ra = shapeA->sweptRadius;
         float rb = shapeB->sweptRadius;
         float u = ra + rb;
-        float o = query(*contact, a->otherState(), b->otherState(), *shapeA, *shapeB);
-        if (o == 0.0f || o > u + SEPARATION_MARGIN) {
+        bool retracked = false;
+        float o = query(*contact, a->otherState(), b->otherState(), *shapeA, *shapeB, &retracked);
+        if (retracked && duplicated(*contact)) {
+            // Its new closest pair is one another contact already holds.
             removeContact(contact);
             continue;
         }
-        if (o <= -u && u > contact->distance) {
-            // Deep: the cores themselves overlap; no search would find a way back.
+        if (o > u + SEPARATION_MARGIN) {
+            removeContact(contact);
+            continue;
+        }
+        float deep = phys_deep_depth(u);
+        if (o <= -deep && deep > contact->distance) {
+            // Deep: the cores overlap beyond what a contact may push apart.
             onto_surfaces(*contact, o, ra, rb, a->otherState().rotation, b->otherState().rotation);
             continue;
         }

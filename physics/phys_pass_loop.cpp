@@ -20,7 +20,9 @@ int phys_run_passes(PhysicsWorld& world, const PassPhases& phases, PassTimes& ti
         if (world.settled == 0 && phases.resolveContacts(world) == 0) {
             world.settled = 1;
         }
-        if (world.settled == 1 || world.passCount == FORCED_DETECTION_PASS) {
+        if (world.settled == 1 || world.passCount == FORCED_DETECTION_PASS ||
+            (world.retestPending != 0 && world.passCount < MAX_PASSES)) {
+            world.retestPending = 0;
             sys_stopwatch_start(PHASE_STOPWATCH);
             phases.updateTree(world);
             times.tree += static_cast<float>(sys_stopwatch_seconds(PHASE_STOPWATCH));

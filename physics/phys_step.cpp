@@ -52,6 +52,7 @@ int PhysicsWorld::step(float stepDt) {
     dt = stepDt;
     ++stepCounter;
     passCount = 0;
+    retestPending = 0;
     impulseCount = 0;
     statistics[PHYS_STAT_INTEGRATIONS] = 0;
     // A step length that is not a number would spread into every state.

@@ -28,6 +28,7 @@ public:
 };
 
 ActiveCollisionList active_list;
+uint32_t bounds_epoch = 0;
 
 // A bound above this squared half diagonal (100 m) is not worth testing.
 constexpr float kLargestSquaredExtent = 10000.0f;
@@ -79,6 +80,14 @@ T_List& phys_active_collision_list() {
     return active_list;
 }
 
+uint32_t phys_bounds_epoch() {
+    return bounds_epoch;
+}
+
+void phys_bounds_changed() {
+    ++bounds_epoch;
+}
+
 void phys_update_body_bounds(RigidBody* body) {
     Resource* record = body->boundsNode.getResource();
     if (record == nullptr || record->isInstance() == 0) {
@@ -90,6 +99,7 @@ void phys_update_body_bounds(RigidBody* body) {
     const Vector3& a = body->state().position;
     const Vector3& b = body->otherState().position;
     Bound& bound = static_cast<InstanceResource*>(record)->bound;
+    phys_bounds_changed();
     bound.mode = BOUND_AABB;
     bound.center.set(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z));
     bound.extent.set(radius + 0.5f * std::fabs(a.x - b.x), radius + 0.5f * std::fabs(a.y - b.y),
@@ -178,6 +188,7 @@ void phys_refit_tree_bounds(Resource* record) {
         return;
     }
     Bound& bound = static_cast<InstanceResource*>(record)->bound;
+    phys_bounds_changed();
     bound.mode = BOUND_AABB;
     bound.center.set(0.5f * (low.x + high.x), 0.5f * (low.y + high.y), 0.5f * (low.z + high.z));
     bound.extent.set(0.5f * (high.x - low.x), 0.5f * (high.y - low.y), 0.5f * (high.z - low.z));

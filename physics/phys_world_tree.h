@@ -39,6 +39,11 @@ void phys_refit_tree_bounds(Resource* record);
 // package record takes a run-time id. 1 when it moved, else 0; a "#INF"
 // record never moves.
 int phys_relocate_in_tree(Resource* record);
+// A count that moves whenever physics writes the bound of a tree instance
+// (a body's box, a refit, a sphere bound): indexes of a node's children
+// compare it to see that the boxes they hold are still the children's.
+uint32_t phys_bounds_epoch();
+void phys_bounds_changed();
 // Whether the collision pass must test the record: it collides, its bound
 // is not huge, and one of its physics instances holds a body that is awake
 // and no effect.

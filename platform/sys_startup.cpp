@@ -7,6 +7,7 @@
 #include "platform/sys_startup.h"
 
 #include "platform/AsyncFileReader.h"
+#include "platform/SoundVoiceManager.h"
 #include "platform/sys_clock.h"
 #include "platform/sys_file.h"
 #include "platform/sys_main_log.h"
@@ -21,6 +22,7 @@ int sys_library_startup() {
     AsyncFileReader::instance().start();
     sys_file_layer_init();
     sys_clock_init();
+    sys_voice_manager.init();
     sys_main_log.open("");
     return 0;
 }

@@ -11,7 +11,8 @@
 
 // Start-up, in this order: semaphore table, thread table, file back end,
 // asynchronous reader (its thread is the only one before the game starts),
-// file layer, clock, main log channel. Result 0.
+// file layer, clock, sound voice manager (it takes the listener), main log
+// channel. Result 0.
 int sys_library_startup();
 
 // Shutdown, in this order: main log channel, file layer (cached files closed,

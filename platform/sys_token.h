@@ -18,7 +18,10 @@ enum SysTokenKind {
     TOKEN_INSTANCE = 7,
     TOKEN_BODY = 8,
     TOKEN_NATIVE = 9,
-    TOKEN_VECTOR = 10, // a Vector3 a query writes its answer to, during the call
+    TOKEN_VECTOR = 10,      // a Vector3 a query writes its answer to, during the call
+    TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
+    // a traffic light crossing, named in the creation texts of its lamp objects
+    TOKEN_LIGHT_CROSSING = 12,
     TOKEN_OTHER = 15,
 };
 

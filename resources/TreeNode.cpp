@@ -5,16 +5,29 @@ TreeNode::~TreeNode() {
     while (TreeNode* child = firstChildNode()) {
         delete child;
     }
+    if (parent != nullptr) {
+        parent->childLeft();
+    }
 }
 
 void TreeNode::appendChild(TreeNode* child) {
     child->parent = this;
     children.append(0, child);
+    ++children_;
+    ++changes;
 }
 
 void TreeNode::detachFromParent() {
     unlinkSlot(0);
+    if (parent != nullptr) {
+        parent->childLeft();
+    }
     parent = nullptr;
+}
+
+void TreeNode::childLeft() {
+    --children_;
+    ++changes;
 }
 
 TreeRoot::~TreeRoot() {

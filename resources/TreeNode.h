@@ -2,6 +2,8 @@
 
 #include "platform/DualList.h"
 
+#include <cstdint>
+
 // The node beneath every resource record. Link pair 0 chains a node among its
 // siblings in its parent's child list; link pair 1 is free for one more list
 // (the engine's per-type lists). A node owns its subtree: destroying it first
@@ -19,12 +21,21 @@ public:
     void detachFromParent();
 
     TreeNode* parentNode() const { return parent; }
+    // Children in the child list, and a count that moves whenever one joins
+    // or leaves it (appended, detached or destroyed): walks that index a
+    // node's children compare it to see that their index still holds.
+    int childCount() const { return children_; }
+    uint32_t childChanges() const { return changes; }
     TreeNode* firstChildNode() const { return static_cast<TreeNode*>(children.first(0)); }
     TreeNode* nextSiblingNode() const { return static_cast<TreeNode*>(next(0)); }
 
 private:
+    void childLeft();
+
     TreeNode* parent = nullptr;
     DualList children;
+    int children_ = 0;
+    uint32_t changes = 0;
 };
 
 // The owner of the resource tree: one child list whose first element is the

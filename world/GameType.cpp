@@ -45,7 +45,7 @@ int GameType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     if (record != nullptr) {
         record->self.release();
-        record->networkLink.release();
+        unbindNetNode(record);
         delete record;
     }
     return 1;

@@ -1,4 +1,5 @@
 // The frame loop and the simulation step.
+#include "net/Net_World.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/JobQueue.h"
 #include "platform/SoundVoiceManager.h"
@@ -146,6 +147,9 @@ void GameWorld::mainLoop() {
         handListenerToSound();
         res_engine.processLoads();
         res_engine.processUpdates();
+        if (net_world.state != NET_STATE_OFF) {
+            net_tick();
+        }
 
         sys_stopwatch_start(RENDER_STOPWATCH);
         rnd_system.renderFrame();

@@ -1,4 +1,5 @@
 // The end of the world and the final clean-up.
+#include "net/Net_World.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/JobQueue.h"
 #include "resources/Resource.h"
@@ -6,6 +7,10 @@
 #include "world/GameWorld.h"
 
 namespace {
+
+// How long the end of the world waits for the network's threads to send the
+// LEAVE_REQ and close down.
+constexpr int LEAVE_WAIT_MS = 1000;
 
 void destroy_if_present(GameWorld& world, ResourceRef& object) {
     if (object.getResource() != nullptr) {
@@ -21,6 +26,9 @@ void destroy_if_present(GameWorld& world, ResourceRef& object) {
 // deleted, and forgotten first, so that whatever its destruction sets off
 // (finalizers, the last queue flush) finds no machine to call into.
 void GameWorld::shutdown() {
+    // A live session is left first: the peers hear LEAVE_REQ, and no node
+    // outlives the objects bound to it.
+    net_world.leaveNow(LEAVE_WAIT_MS);
     destroy_if_present(*this, config);
     destroy_if_present(*this, gameInit);
     flushQueues();

@@ -8,6 +8,7 @@
 #include "world/GameWorld.h"
 #include "world/NativeInstance.h"
 #include "world/world_native_types.h"
+#include "world/world_net_services.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void world_install_services() {
     phys_services.getInfo = get_info;
     vm_services.flushDestructionQueues = flush_queues;
     vm_services.worldRootInstances = world_root_instances;
+    world_net_install();
 }
 
 void world_remove_services() {
@@ -110,4 +112,5 @@ void world_remove_services() {
     phys_services.getInfo = nullptr;
     vm_services.flushDestructionQueues = nullptr;
     vm_services.worldRootInstances = nullptr;
+    world_net_remove();
 }

@@ -3,6 +3,7 @@
 #include "host/d3d8/Direct3D8.h"
 #include "host/d3d8/Direct3DBuffer8.h"
 #include "host/d3d8/Direct3DTexture8.h"
+#include "host/d3d8/d3d8_device_list.h"
 #include "host/d3d8/d3d8_draw_names.h"
 #include "host/d3d8/d3d8_names.h"
 #include "host/d3d8/d3d8_record_log.h"
@@ -42,6 +43,7 @@ Direct3DDevice8::Direct3DDevice8(Direct3D8* direct3d, std::uint32_t adapter,
         depthSurface_ = autoDepth_;
         depthSurface_->hold();
     }
+    d3d_device_list_add(this);
 }
 
 void Direct3DDevice8::unbindAll() {
@@ -64,6 +66,7 @@ void Direct3DDevice8::unbindAll() {
 }
 
 Direct3DDevice8::~Direct3DDevice8() {
+    d3d_device_list_remove(this);
     unbindAll();
     // The factory's reference is dropped without a log line: the device's end
     // is logged as its own Release.

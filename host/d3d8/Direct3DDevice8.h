@@ -193,6 +193,14 @@ public:
     // D3DERR_NOTAVAILABLE when nothing is drawn (record backend, lost device).
     HRESULT readBackBuffer(D3dFrame* frame);
 
+    // The stand-in's own, for film playback: draws the picture (width x height
+    // pixels 0xAARRGGBB, rows from the top) stretched over the whole back
+    // buffer and shows it as present does, the queued game-thread work run
+    // afterwards. The record backend logs FilmFrame(width, height, the
+    // picture's centre pixel). D3DERR_INVALIDCALL for a null picture or a size
+    // of 0; D3DERR_DEVICELOST when the window is gone.
+    HRESULT showFilmFrame(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height);
+
     // The parameters the device runs with now (sizes and formats filled in).
     const D3dPresentParameters& presentParameters() const { return parameters_; }
     std::uint32_t behaviourFlags() const { return behaviourFlags_; }
@@ -255,6 +263,9 @@ protected:
     virtual void discardManaged() {}
     // Called when the render target or the depth surface changed.
     virtual void targetChanged() {}
+    // The picture of showFilmFrame into the back buffer; by default nothing.
+    virtual HRESULT drawFilmFrame(const std::uint32_t* pixels, std::uint32_t width,
+                                  std::uint32_t height);
 
 private:
     Direct3D8* direct3d_;

@@ -64,6 +64,8 @@ protected:
     HRESULT frontAnswer(Direct3DSurface8* target) override;
     void discardManaged() override;
     void targetChanged() override { targetDirty_ = true; }
+    HRESULT drawFilmFrame(const std::uint32_t* pixels, std::uint32_t width,
+                          std::uint32_t height) override;
 
 private:
     // Makes the context current when its window still exists.

@@ -3,6 +3,7 @@
 #include "host/dinput/dinput_event_queue.h"
 #include "host/host_env.h"
 #include "host/host_utf8.h"
+#include "host/win32/win32_key_state.h"
 #include "host/win32/win32_window_sdl.h"
 
 #include <SDL.h>
@@ -97,6 +98,7 @@ int win32_peek_message(Win32Message* message) {
     if (SDL_PollEvent(&event) == 0) {
         return 0;
     }
+    win32_key_state_note(&event);
     message->message = event.type == SDL_QUIT ? WIN32_WM_QUIT : WIN32_WM_NULL;
     std::memcpy(message->event, &event, sizeof(event));
     return 1;

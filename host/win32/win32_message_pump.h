@@ -45,7 +45,8 @@ struct Win32Message {
 void win32_set_window_handler(Win32WindowHandler handler);
 
 // Takes the next waiting message into message: 1 when there was one, 0 when the
-// queue is empty (message untouched). Game thread only.
+// queue is empty (message untouched). Key events taken here keep the
+// asynchronous key state (host/win32/win32_key_state.h). Game thread only.
 int win32_peek_message(Win32Message* message);
 
 // Hands a message taken by win32_peek_message to the window handler, as one or

@@ -63,13 +63,8 @@ int find_class(const char* name) {
 
 // The message pump's window handler: the procedure of the oldest live window.
 std::intptr_t forward_to_window(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    WindowRecord* oldest = nullptr;
-    for (WindowRecord& record : windows) {
-        if (record.handle != 0 && (oldest == nullptr || record.handle < oldest->handle)) {
-            oldest = &record;
-        }
-    }
-    return oldest != nullptr ? win32_send_message(oldest->handle, message, wParam, lParam) : 0;
+    Win32Window oldest = win32_get_game_window();
+    return oldest != 0 ? win32_send_message(oldest, message, wParam, lParam) : 0;
 }
 
 } // namespace
@@ -173,6 +168,10 @@ Win32Window win32_set_focus(Win32Window window) {
     return previous;
 }
 
+Win32Window win32_get_focus() {
+    return find_window(focusWindow) != nullptr ? focusWindow : 0;
+}
+
 int win32_get_client_rect(Win32Window window, Win32Rect* rect) {
     WindowRecord* record = find_window(window);
     if (record == nullptr || rect == nullptr) {
@@ -198,6 +197,16 @@ int win32_get_window_rect(Win32Window window, Win32Rect* rect) {
     SDL_GetWindowSize(record->sdlWindow, &width, &height);
     *rect = {x, y, x + width, y + height};
     return 1;
+}
+
+Win32Window win32_get_game_window() {
+    Win32Window oldest = 0;
+    for (const WindowRecord& record : windows) {
+        if (record.handle != 0 && (oldest == 0 || record.handle < oldest)) {
+            oldest = record.handle;
+        }
+    }
+    return oldest;
 }
 
 int win32_is_window(Win32Window window) {

@@ -119,12 +119,19 @@ int win32_show_window(Win32Window window, int command);
 // Gives the window the input focus. Result: the window that had it, or 0.
 Win32Window win32_set_focus(Win32Window window);
 
+// The window that has the input focus, or 0.
+Win32Window win32_get_focus();
+
 // The client rectangle: (0, 0) to the client size. Result 1, or 0 for a dead
 // window (rectangle untouched).
 int win32_get_client_rect(Win32Window window, Win32Rect* rect);
 
 // The window rectangle on the screen: its position and client size. Result as above.
 int win32_get_window_rect(Win32Window window, Win32Rect* rect);
+
+// The game window: the oldest live window, whose procedure receives what the
+// message pump dispatches. 0 when no window exists.
+Win32Window win32_get_game_window();
 
 // 1 while the window exists (also during its WIN32_WM_DESTROY), else 0.
 int win32_is_window(Win32Window window);

@@ -339,10 +339,6 @@ private:
 extern RenderDriver* rnd_driver;
 extern Direct3DDevice8* rnd_device;
 
-// The handler of the music player's window message; null: none. Until music
-// playback exists the test of the window procedure sets it.
-extern void (*rnd_music_event_handler)();
-
 // The index of the first display mode equal to the driver's requested width,
 // height and bits per pixel; 0 when none matches or there is no driver.
 int rnd_current_display_mode();

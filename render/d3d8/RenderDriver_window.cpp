@@ -1,8 +1,7 @@
 #include "render/d3d8/RenderDriver.h"
 
 #include "host/win32/win32_message_pump.h"
-
-void (*rnd_music_event_handler)() = nullptr;
+#include "platform/sys_music.h"
 
 namespace {
 
@@ -67,9 +66,7 @@ Win32Result RenderDriver::windowProcedure(Win32Window window, unsigned message,
         }
         break;
     case RND_WM_MUSIC_EVENT:
-        if (rnd_music_event_handler != nullptr) {
-            rnd_music_event_handler();
-        }
+        sys_music_on_graph_event();
         break;
     default:
         break;

@@ -20,13 +20,24 @@ Instance::~Instance() {
     freeElements();
     Block::destroy(variables);
     delete waiters;
+    if ((flags & VM_INSTANCE_TOKEN) != 0) {
+        sys_token_drop(this);
+    }
+}
+
+int Instance::token() {
+    int token = sys_token_of(this, TOKEN_INSTANCE);
+    if (token != 0) {
+        flags |= VM_INSTANCE_TOKEN;
+    }
+    return token;
 }
 
 void Instance::initialize(Class* instanceClass, int length) {
     JavaMachine* machine = instanceClass->getMachine();
     ++machine->created;
     clazz = instanceClass;
-    flags = 0;
+    flags &= VM_INSTANCE_TOKEN;
     delete waiters;
     waiters = nullptr;
     Class::InstanceLayout* layout = clazz->instanceLayout();

@@ -17,6 +17,7 @@ enum {
     VM_INSTANCE_MARKED = 0x02,    // marked by the collector
     VM_INSTANCE_FINALIZED = 0x04, // the finalizer has run
     VM_INSTANCE_PINNED = 0x08,    // never collected
+    VM_INSTANCE_TOKEN = 0x10,     // registered under TOKEN_INSTANCE
 };
 
 // A script object: a block of variables (the root ancestor's first) and its
@@ -42,6 +43,10 @@ public:
     // An object of a class derived from "LThread;" gets a not-started
     // "THRD-CUSTOM" thread whose token goes into its "ptr" variable.
     void initialize(Class* clazz, int length);
+
+    // The instance's token of kind TOKEN_INSTANCE, registered on first use
+    // and dropped when the instance is deleted (0 when the table is full).
+    int token();
 
     // The class's statics first, then the own block.
     Variable* getVariable(const char* name);

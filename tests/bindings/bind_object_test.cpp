@@ -57,3 +57,33 @@ TEST_F(ObjectNativesTest, NotifyWakesTheLatestWaiterAndNotifyAllTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+using ObjectTextTest = BindingsTest;
+
+// "LNamed;<token>": the same text for one object, another for another, and
+// the token stands for the object only while it lives.
+TEST_F(ObjectTextTest, ToStringNamesTheClassAndTheObjectsToken) {
+    callOn("Names", "make");
+    Class* names = machine->findClass("Names");
+    Instance* first = names->getStatic("first")->getInstance();
+    const std::string text = callOn("Names", "nameOf", {intValue(1)}).text;
+    ASSERT_EQ(text.rfind("LNamed;<", 0), 0u) << text;
+    ASSERT_EQ(text.back(), '>');
+    const std::string digits = text.substr(8, text.size() - 9);
+    ASSERT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << digits;
+    const int token = static_cast<int>(std::stoul(digits, nullptr, 16));
+    EXPECT_EQ(sys_token_get(token, TOKEN_INSTANCE), first);
+
+    EXPECT_EQ(callOn("Names", "nameOf", {intValue(1)}).text, text);
+    const std::string other = callOn("Names", "nameOf", {intValue(2)}).text;
+    EXPECT_NE(other, text);
+    EXPECT_EQ(other.rfind("LNamed;<", 0), 0u);
+
+    callOn("Names", "drop");
+    machine->clearAuxList();
+    EXPECT_EQ(sys_token_get(token, TOKEN_INSTANCE), nullptr);
+}
+
+} // namespace

@@ -104,3 +104,24 @@ TEST_F(ThreadNativesTest, SleepHoldsAScheduledThreadForItsMilliseconds) {
 }
 
 } // namespace
+
+namespace {
+
+using ThreadQueriesTest = BindingsTest;
+
+// No thread counts as active; the priority is the machine thread's, and a
+// stopped Thread object has none to read or set.
+TEST_F(ThreadQueriesTest, PriorityIsTheMachineThreadsWhileItHasOne) {
+    EXPECT_EQ(callOn("Systems", "isActive").integer, 0);
+    Instance* worker = machine->findClass("Systems")->getStatic("worker")->getInstance();
+    Thread* thread = threadOf(worker);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(callOn("Systems", "priority", {intValue(7)}).integer, 7);
+    EXPECT_EQ(thread->priority, 7);
+    callOn("Systems", "stopWorker");
+    EXPECT_EQ(callOn("Systems", "priority", {intValue(3)}).integer, 0);
+    EXPECT_EQ(thread->priority, 7);
+    tick();
+}
+
+} // namespace

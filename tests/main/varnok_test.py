@@ -30,13 +30,17 @@ def field_message(kind, field):
 class Run:
     """One run of varnok in a fresh copy of a data folder."""
 
-    def __init__(self, test, source, frames=5, remove=(), device="record"):
+    def __init__(self, test, source, frames=5, remove=(), device="record", films=()):
         temp = tempfile.TemporaryDirectory()
         test.addCleanup(temp.cleanup)
         self.folder = os.path.join(temp.name, "data")
         shutil.copytree(source, self.folder)
         for name in remove:
             os.remove(os.path.join(self.folder, name))
+        if films:
+            os.makedirs(os.path.join(self.folder, "Data", "FMV"))
+        for name in films:
+            shutil.copy(os.path.join(ARGS.films, name), os.path.join(self.folder, "Data", "FMV"))
         self.before = sorted(os.listdir(self.folder))
         device_log = os.path.join(temp.name, "device.log")
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
@@ -66,6 +70,12 @@ class Run:
 
     def frames(self):
         return self.device.count("BeginScene()")
+
+    def film_frames(self):
+        """The colours of the film frames shown before the first frame."""
+        start = self.device.index("BeginScene()") if "BeginScene()" in self.device else None
+        return [re.match(r"FilmFrame\(\d+, \d+, 0x(\w+)\)$", line).group(1)
+                for line in self.device[:start] if line.startswith("FilmFrame(")]
 
 
 def fixture(name):
@@ -159,16 +169,49 @@ class Varnok(unittest.TestCase):
             self.assertGreaterEqual(lag, 5)
             self.assertLessEqual(lag, 100)
 
+    def test_start_up_films_play_before_the_main_loop_in_their_order(self):
+        red, green, blue = "FFFF0000", "FF00FF00", "FF0000FF"
+        rows = [
+            # (films present, colours of the frames shown)
+            (["Varnok.avi"], [blue] * 3),
+            (["Varnok.avi", "Brisolde.avi", "Ostrel.avi"], [red] * 3 + [green] * 3 + [blue] * 3),
+            ([], []),
+        ]
+        for films, shown in rows:
+            with self.subTest(films=films):
+                run = Run(self, ARGS.data, frames=2, films=films)
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(run.film_frames(), shown)
+                self.assertEqual(len([l for l in run.device if l.startswith("FilmFrame(")]),
+                                 len(shown))
+                self.assertEqual(run.frames(), 2)
+
     def test_sleeping_inside_a_script_call_completes_the_call(self):
         run = Run(self, fixture("sleep"), frames=1000000)
         self.assertEqual(run.status, 0, run.stderr)
         self.assertEqual(run.script_lines(), ["control 1", "control 2"])
         self.assertIsNone(run.file("error.log"))
 
+    def test_a_script_renders_on_demand_and_saves_the_screen(self):
+        # The variant runs full screen at 640 x 480; its GameInit renders,
+        # saves "shot.tga" and quits in its first animate pass. No viewport
+        # draws into the frame, so it holds the cleared frame: black.
+        run = Run(self, fixture("screenshot"), frames=20, device="gl")
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNone(run.file("error.log"))
+        shot = run.file("shot.tga")
+        self.assertIsNotNone(shot)
+        width, height = 640, 480
+        header = bytes([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + bytes(
+            [width & 0xFF, width >> 8, height & 0xFF, height >> 8, 24, 0x20])
+        self.assertEqual(shot[:18], header)
+        self.assertEqual(len(shot), 18 + width * height * 3)
+        self.assertEqual(shot[18:], bytes(width * height * 3))
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for name in ("--varnok", "--data", "--fixtures"):
+    for name in ("--varnok", "--data", "--fixtures", "--films"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest)

@@ -137,9 +137,11 @@ TEST_F(CollideBodiesTest, TheFullCacheStillLetsPairsMakeContacts) {
     }
     RigidBody* ball = body_at(sphere_definition(1.0f), 0.0f, 0.51f, 0.0f);
     RigidBody* ground = floor_box();
+    int uncached = phys_world->statistics[PHYS_STAT_UNCACHED_TESTS];
     EXPECT_EQ(phys_world->collideBodies(ball, ground), 1);
     EXPECT_EQ(PairCache::find(ball, ground), nullptr);
     EXPECT_EQ(phys_world->pairCacheCount, 256);
+    EXPECT_EQ(phys_world->statistics[PHYS_STAT_UNCACHED_TESTS], uncached + 1);
 }
 
 TEST_F(CollideBodiesTest, ACompoundMakesContactsOnlyThroughItsParts) {

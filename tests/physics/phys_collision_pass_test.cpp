@@ -1,5 +1,6 @@
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsServices.h"
+#include "physics/phys_child_index.h"
 #include "physics/phys_world_tree.h"
 #include "platform/Matrix3.h"
 #include "platform/sys_token.h"
@@ -7,7 +8,9 @@
 #include "tests/physics/physics_scene.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -619,6 +622,94 @@ TEST_F(CollisionPass, ObstaclesForTrafficAreClearedOncePerPassAndNotedOnTheNodes
         EXPECT_EQ(sys_token_get(token, TOKEN_VECTOR), nullptr);
     }
     traffic = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A root holding many objects side by side is walked through an index of its
+// children. A touch-only ball touches the balls that overlap it; outside
+// code run by a touch may change the root's children or move a body, and
+// the walk then meets what a walk over every child would.
+class CrowdedRoot : public CollisionPass {
+protected:
+    static constexpr int kBalls = 30;
+    void SetUp() override {
+        CollisionPass::SetUp();
+        RigidBody* m = body_at(sphere_definition(1.0f), 0.0f, 0.0f, 0.0f);
+        m->flags |= RB_TOUCHONLY;
+        m->otherState() = m->state();
+        mover = object(root, m);
+        for (int i = 0; i < kBalls; ++i) {
+            // Balls 10 to 12 overlap the mover, the others lie far along x.
+            float x = i >= 10 && i <= 12 ? 0.3f * float(i - 11) : 20.0f + float(i);
+            RigidBody* b = body_at(sphere_definition(1.0f), x, 0.0f, 0.0f);
+            b->otherState() = b->state();
+            bodies.push_back(b);
+            objects.push_back(object(root, b));
+        }
+        crowd = this;
+        phys_services.sendEvent = on_event;
+    }
+    void TearDown() override {
+        crowd = nullptr;
+        CollisionPass::TearDown();
+    }
+    // The balls the mover touched, by number, in order.
+    std::vector<int> touched() const {
+        std::vector<int> out;
+        for (const SeenEvent& e : events_of(0x20)) {
+            for (int i = 0; i < kBalls; ++i) {
+                if (e.bodyB == bodies[size_t(i)]) {
+                    out.push_back(i);
+                }
+            }
+        }
+        return out;
+    }
+    static void on_event(ResourceRef& target, ResourceRef* sender, unsigned code, int argument) {
+        record_event(target, sender, code, argument);
+        if (crowd != nullptr && crowd->action && !crowd->acted) {
+            crowd->acted = true;
+            crowd->action();
+        }
+    }
+
+    static inline CrowdedRoot* crowd = nullptr;
+    GameInstanceResource* mover = nullptr;
+    std::vector<RigidBody*> bodies;
+    std::vector<GameInstanceResource*> objects;
+    std::function<void()> action;
+    bool acted = false;
+};
+
+TEST_F(CrowdedRoot, TheWalkMeetsTheOverlappingChildrenInChildOrder) {
+    ASSERT_NE(ChildIndex::of(root), nullptr);
+    listObject(mover);
+    phys_world->detectCollisions();
+    EXPECT_EQ(touched(), (std::vector<int>{10, 11, 12}));
+}
+
+TEST_F(CrowdedRoot, AHandlerRemovingTheNextSiblingKeepsTheWalkSound) {
+    action = [this] { objects[11]->detachFromParent(); };
+    listObject(mover);
+    phys_world->detectCollisions();
+    EXPECT_EQ(touched(), (std::vector<int>{10, 12}));
+    root->appendChild(objects[11]); // back into the tree, which frees it
+}
+
+TEST_F(CrowdedRoot, AHandlerMovingABodyAcrossTheRootIsFollowed) {
+    action = [this] {
+        RigidBody* far = bodies[25];
+        for (BodyState& s : far->states) {
+            s.position.set(0.0f, 0.6f, 0.0f);
+        }
+        phys_world->propagatePose(far);
+    };
+    listObject(mover);
+    phys_world->detectCollisions();
+    EXPECT_EQ(touched(), (std::vector<int>{10, 11, 12, 25}));
 }
 
 } // namespace

@@ -152,3 +152,70 @@ TEST_F(RestingBoxes, AStackOfTwoBoxesRestsAndSleeps) {
 }
 
 } // namespace
+
+namespace {
+
+// A box pressed 3 cm into the floor under a box resting on it rises back to
+// the floor's surface within half a second and stays there.
+TEST_F(RestingBoxes, ABoxPressedIntoTheFloorUnderALoadRisesBack) {
+    floor(root);
+    RigidBody* pressed = box(-10.0f, 0.47f, 10.0f);
+    RigidBody* load = box(-10.0f, 1.49f, 10.0f);
+    int risen = 0;
+    for (int i = 1; i <= 100 && risen == 0; ++i) {
+        phys_world->step(0.02f);
+        if (pressed->state().position.y - 0.5f >= -0.002f) {
+            risen = i;
+        }
+    }
+    EXPECT_GT(risen, 0);
+    EXPECT_LE(risen, 25);
+    for (int i = 0; i < 100; ++i) {
+        phys_world->step(0.02f);
+        EXPECT_GE(pressed->state().position.y - 0.5f, -0.01f);
+    }
+    EXPECT_NEAR(load->state().position.y - pressed->state().position.y, 1.0f, 0.04f);
+    phys_world->destroyBody(load);
+    phys_world->destroyBody(pressed);
+}
+
+// Without gravity a box enters another at 5 m/s. Up to the overlap allowance
+// the pair makes a contact and parts; farther in, it is deep and passes
+// through. Neither ever moves faster than it came in.
+TEST_F(RestingBoxes, ABoxDrivenIntoAnotherPartsWithoutGainingSpeed) {
+    struct Row {
+        const char* what;
+        float overlap; // of the cores when the run starts
+        bool passes;   // the moving box comes out on the far side
+    };
+    static const Row rows[] = {
+        {"touching", 0.0f, false},
+        {"within the allowance", 0.05f, false},
+        {"beyond the allowance", 0.3f, true},
+    };
+    phys_world->gravityOn = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RigidBody* still = box(0.0f, 0.0f, 0.0f);
+        RigidBody* moving = box(0.0f, 1.0f - row.overlap, 0.0f);
+        moving->state().velocity.set(0.0f, -5.0f, 0.0f);
+        float fastest = 0.0f;
+        for (int i = 0; i < 60; ++i) {
+            phys_world->step(0.02f);
+            for (RigidBody* b : {still, moving}) {
+                fastest = std::fmax(fastest, b->state().velocity.length());
+            }
+        }
+        EXPECT_LE(fastest, 5.0f + 1e-3f);
+        float apart = moving->state().position.y - still->state().position.y;
+        if (row.passes) {
+            EXPECT_LT(apart, -1.0f);
+        } else {
+            EXPECT_GT(apart, 1.0f);
+        }
+        phys_world->destroyBody(moving);
+        phys_world->destroyBody(still);
+    }
+}
+
+} // namespace

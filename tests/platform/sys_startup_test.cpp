@@ -3,10 +3,12 @@
 #include "platform/AsyncFileReader.h"
 #include "platform/ErrorLog.h"
 #include "platform/Mutex.h"
+#include "platform/SoundVoiceManager.h"
 #include "platform/sys_file.h"
 #include "platform/sys_file_cache.h"
 #include "platform/sys_main_log.h"
 #include "platform/sys_semaphore.h"
+#include "platform/sys_sound_device.h"
 #include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
@@ -71,6 +73,17 @@ TEST(SysStartup, RunsBeforeEveryStaticConstructor) {
     EXPECT_TRUE(sys_file_mutex().hasSemaphore());
     EXPECT_GE(sys_main_log.slot(), 0);
     EXPECT_EQ(sys_semaphore_count(sys_main_log.slot()), 1);
+}
+
+// The voice manager was made ready by the start-up, and no static
+// constructor undid it.
+TEST(SysStartup, TheVoiceManagerIsReadyAtMain) {
+    for (int i = 0; i < SoundVoiceManager::REQUESTS; ++i) {
+        EXPECT_EQ(sys_voice_manager.record(i).state, 0) << i;
+        EXPECT_EQ(sys_voice_manager.record(i).distance, 40000.0f) << i;
+    }
+    EXPECT_EQ(sys_voice_manager.listenerId(), 0);
+    EXPECT_EQ(sys_sound_take_listener(), -1);
 }
 
 TEST(SysStartup, ShutdownRunsAfterEveryStaticDestructor) {

@@ -1,21 +1,26 @@
 #include "resources/SoundResource.h"
 
 #include "platform/sys_file.h"
+#include "platform/sys_sound_device.h"
 #include "platform/sys_sound_sample.h"
 #include "tests/resources/SimpleTypeTestEngine.h"
+#include "tests/support/SoundLoopback.h"
 
 namespace {
 
 class SoundTest : public SimpleTypeTest {
 protected:
+    // Samples are made on the sound device.
     void SetUp() override {
         SimpleTypeTest::SetUp();
+        sound_loopback_configure();
+        ASSERT_EQ(sys_sound_init(), 0);
         const std::string tone = std::string(VARNOK_FIXTURE_DIR) + "/sound/tone.wav";
         ASSERT_EQ(sys_file_copy(tone.c_str(), "tone.wav"), 0);
     }
     void TearDown() override {
         SimpleTypeTest::TearDown();
-        sys_sound_free_all_samples();
+        sys_sound_shutdown();
     }
 };
 

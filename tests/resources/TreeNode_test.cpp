@@ -41,6 +41,30 @@ TEST(TreeNode, ANodeOwnsItsSubtreeAndUnlinksItselfWhenItDies) {
     delete c;
 }
 
+// Every way a child joins or leaves a list counts once: the count follows
+// the list and the change count moves each time.
+TEST(TreeNode, CountsItsChildrenAndEveryChangeOfItsChildList) {
+    Named top('t');
+    auto* a = new Named('a');
+    auto* b = new Named('b');
+    EXPECT_EQ(top.childCount(), 0);
+    uint32_t before = top.childChanges();
+    top.appendChild(a);
+    top.appendChild(b);
+    EXPECT_EQ(top.childCount(), 2);
+    EXPECT_EQ(top.childChanges(), before + 2);
+    a->detachFromParent();
+    EXPECT_EQ(top.childCount(), 1);
+    EXPECT_EQ(top.childChanges(), before + 3);
+    a->detachFromParent(); // in no list: nothing to count
+    EXPECT_EQ(top.childChanges(), before + 3);
+    delete b;
+    EXPECT_EQ(top.childCount(), 0);
+    EXPECT_EQ(top.childChanges(), before + 4);
+    EXPECT_EQ(top.firstChildNode(), nullptr);
+    delete a;
+}
+
 TEST(TreeRoot, DestroyingTheRootDeletesOnlyItsFirstChild) {
     deaths.clear();
     auto* first = new Named('1');

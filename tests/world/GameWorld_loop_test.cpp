@@ -1,9 +1,13 @@
 #include "host/win32/win32_message_pump.h"
+#include "net/Net_World.h"
 #include "physics/RigidBody.h"
 #include "platform/Matrix3.h"
 #include "platform/SoundVoiceManager.h"
+#include "platform/sys_sound_device.h"
+#include "resources/SoundResource.h"
 #include "resources/res_create.h"
 #include "resources/world_frame_counter.h"
+#include "tests/support/SoundLoopback.h"
 #include "tests/world/WorldBodyTest.h"
 #include "world/FrameStatistics.h"
 #include "world/GameRef.h"
@@ -11,6 +15,7 @@
 #include "world/world_quit.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -357,4 +362,63 @@ TEST_F(GameWorldMainLoop, TheSoundListenerFollowsListenerSlotZero) {
     }
 }
 
+// A sound of a written package (entry 1 of the types package: "tone.wav"
+// in 2 voices) that an object asks for in its animate pass while the frames
+// run: the loop hands the listener over, updates the voices and commits them,
+// and the tone renders on the loopback device until the object stops
+// renewing its request.
+TEST_F(GameWorldMainLoop, ASoundRequestedEachFramePlaysUntilItIsNoLongerRenewed) {
+    sound_loopback_configure();
+    ASSERT_EQ(sys_sound_init(), 0);
+    std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/packages/types.rpk",
+                               "types.rpk");
+    std::filesystem::copy_file(sound_fixture("tone.wav"), "tone.wav");
+    Resource* sound = res_engine.getById(res_engine.idInPackage("types.rpk", 1), 0);
+    ASSERT_NE(sound, nullptr);
+    auto* loaded = static_cast<SoundData*>(sound->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_GE(loaded->slot, 0);
+
+    const int renewedFrames = 6;
+    const int frames = 9;
+    std::vector<double> heard; // the left channel's RMS at each frame's animate pass
+    const Resource* owner = animated;
+    type->hook = [&](const SlotCall& call) {
+        if (call.slot != 10) {
+            return;
+        }
+        int frame = static_cast<int>(calls(10).size());
+        heard.push_back(sound_rms(sound_render(SOUND_RATE / 20), 0));
+        if (frame <= renewedFrames) {
+            VoiceParams params;
+            params.flags = SYS_VOICE_LOOP;
+            params.position[2] = 1.0f;
+            EXPECT_EQ(sys_voice_manager.request(loaded->slot, 1, owner, params), 0);
+        }
+        if (frame == frames) {
+            world_quit_flag = 1;
+        }
+    };
+    world_game.mainLoop();
+    ASSERT_EQ(heard.size(), static_cast<size_t>(frames));
+    EXPECT_EQ(heard[0], 0.0); // nothing asked for yet
+    // Started by the first frame's update, kept by the renewals and by the
+    // last renewed frame's update; stopped by the update after it.
+    for (int frame = 2; frame <= renewedFrames + 1; ++frame) {
+        EXPECT_GT(heard[frame - 1], 1000.0) << frame;
+    }
+    for (int frame = renewedFrames + 2; frame <= frames; ++frame) {
+        EXPECT_EQ(heard[frame - 1], 0.0) << frame;
+    }
+    sys_sound_shutdown();
+}
+
 } // namespace
+
+TEST_F(GameWorldMainLoop, TheNetworkTicksEachFrameWhileItsStateIsNotZero) {
+    setenv("VARNOK_FRAMES", "1", 1);
+    // Without a session a leaving tick only ends the state.
+    net_world.state = NET_STATE_LEAVING;
+    world_game.mainLoop();
+    EXPECT_EQ(net_world.state, NET_STATE_OFF);
+}

@@ -1,9 +1,12 @@
+#include "net/Net_World.h"
+#include "net/net_log.h"
 #include "platform/Job.h"
 #include "platform/JobQueue.h"
 #include "platform/sys_clock.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/Instance.h"
+#include "tests/support/LogCapture.h"
 #include "tests/world/WorldBodyTest.h"
 #include "tests/world/WorldTest.h"
 #include "world/GameRef.h"
@@ -213,3 +216,14 @@ TEST_F(WorldClearLists, ClearListsDrainsTheJobsDropsEveryNodeUncalledAndClearsPh
 }
 
 } // namespace
+
+TEST_F(WorldShutdown, ALiveSessionIsLeftFirst) {
+    LogCapture log(kNetLogChannel);
+    net_world.createSession(0x00ABCDEF);
+    net_world.state = NET_STATE_CONNECTED;
+    world_game.shutdown();
+    scriptsEndedByWorld();
+    EXPECT_EQ(net_world.session(), nullptr);
+    EXPECT_EQ(net_world.state, NET_STATE_OFF);
+    EXPECT_NE(log.take().find("LEAVE_REQ sent\r\n"), std::string::npos);
+}

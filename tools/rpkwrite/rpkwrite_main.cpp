@@ -6,48 +6,11 @@
 
 #include "tools/rpkwrite/Manifest.h"
 #include "tools/rpkwrite/PackageImage.h"
+#include "tools/tool_output.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
-
-namespace {
-
-int refuse(const std::string& output, const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
-    return 1;
-}
-
-// Writes beside the output first, so a failed write never leaves a partial
-// package under the output's name.
-int write_file(const std::string& output, const std::vector<std::uint8_t>& image) {
-    std::string temporary = output + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return -1;
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(temporary, output, failed);
-    if (failed) {
-        std::filesystem::remove(temporary, failed);
-        return -1;
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -60,15 +23,15 @@ int main(int argc, char** argv) {
     ManifestError error;
     if (rpk_manifest_read(manifestPath, &manifest, &error) < 0) {
         if (error.line == 0)
-            return refuse(output, manifestPath + ": " + error.message);
-        return refuse(output,
-                      manifestPath + ":" + std::to_string(error.line) + ": " + error.message);
+            return tool_refuse(output, manifestPath + ": " + error.message);
+        return tool_refuse(output,
+                           manifestPath + ":" + std::to_string(error.line) + ": " + error.message);
     }
     std::vector<std::uint8_t> image;
     std::string message;
     if (rpk_package_image(manifest, &image, &message) < 0)
-        return refuse(output, manifestPath + ": " + message);
-    if (write_file(output, image) < 0)
-        return refuse(output, output + ": cannot write the package");
+        return tool_refuse(output, manifestPath + ": " + message);
+    if (tool_write_output(output, image) < 0)
+        return tool_refuse(output, output + ": cannot write the package");
     return 0;
 }

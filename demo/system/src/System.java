@@ -17,7 +17,8 @@ public class System {
     static native int numDisplayModes();
     static native int currDisplayMode();
     static native String displayModeName(int mode);
-    static native void setVideoOptions(int mode, float gamma, int windowed, float detail, int depth);
+    static native void setVideoOptions(int textureSize, float textureDetail, int shadowSize,
+                                       float shadowDetail, int shadows);
     static native int compileAll(String folder);
     static native int buildNumber();
     static native void enableTurbo();

@@ -28,6 +28,18 @@ public class Natives {
         System.exit();
     }
 
+    static int netHost() {
+        return System.netHost();
+    }
+
+    static int netJoin() {
+        return System.netJoin();
+    }
+
+    static int netLeave() {
+        return System.netLeave();
+    }
+
     static void makeWorker() {
         worker = new Worker("worker ran");
     }

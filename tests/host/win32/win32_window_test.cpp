@@ -169,4 +169,17 @@ TEST(Win32Window, AtMostEightWindowsLive) {
     EXPECT_NE(make_window(), 0u);
 }
 
+// The game window is the oldest live one, whose procedure the pump feeds.
+TEST(Win32Window, GameWindowIsTheOldestLiveWindow) {
+    EXPECT_EQ(win32_get_game_window(), 0u);
+    Win32Window first = make_window();
+    Win32Window second = make_window();
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(win32_get_game_window(), first);
+    win32_destroy_window(first);
+    EXPECT_EQ(win32_get_game_window(), second);
+    win32_destroy_window(second);
+    EXPECT_EQ(win32_get_game_window(), 0u);
+}
+
 } // namespace

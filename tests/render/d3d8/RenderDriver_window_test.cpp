@@ -6,12 +6,6 @@
 
 namespace {
 
-int music_events = 0;
-
-void count_music_event() {
-    ++music_events;
-}
-
 class RenderWindowTest : public testing::Test {
 protected:
     void make(bool windowed) {
@@ -100,18 +94,13 @@ TEST_F(RenderWindowTest, SystemCommandsHeldOnlyInFullScreen) {
     }
 }
 
-TEST_F(RenderWindowTest, MusicMessageReachesTheHandlerAndThenTheDefault) {
+TEST_F(RenderWindowTest, MusicMessageGoesToThePlayerAndThenTheDefault) {
     make(true);
-    rnd_music_event_handler = count_music_event;
+    // The music player's handler has nothing to do; the default answers 0.
     EXPECT_EQ(win32_send_message(window, RND_WM_MUSIC_EVENT, 0, 0), 0);
-    EXPECT_EQ(music_events, 1);
-    // Posted, it arrives through the pump.
     ASSERT_EQ(win32_post_message(RND_WM_MUSIC_EVENT, 0, 0), 0);
     EXPECT_EQ(sys_pump_messages(), 0);
-    EXPECT_EQ(music_events, 2);
-    rnd_music_event_handler = nullptr;
-    EXPECT_EQ(win32_send_message(window, RND_WM_MUSIC_EVENT, 0, 0), 0);
-    EXPECT_EQ(music_events, 2);
+    EXPECT_EQ(win32_is_window(window), 1);
 }
 
 } // namespace

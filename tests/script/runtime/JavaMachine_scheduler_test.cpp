@@ -25,7 +25,7 @@ std::intptr_t native_mark(CallInfo* info) {
 }
 
 std::intptr_t native_nap(CallInfo* info) {
-    info->thread->sleep(20.0f);
+    info->thread->sleep(100.0f);
     return 0;
 }
 
@@ -91,15 +91,17 @@ TEST_F(SchedulerTest, ThreeThreadsAtFiveMillisecondsRunOnePerTickInListOrder) {
 }
 
 TEST_F(SchedulerTest, ASleeperWaitsForItsWakeTime) {
+    // Timed from before the first tick: the nap starts inside it, so every tick
+    // of the loop begins well before the wake time however the machine is loaded.
+    double started = sys_time_ms();
     start("sleepy", 0);
     machine->tick(5.0f);
     EXPECT_EQ(marks(), std::set<int>({1}));
-    double slept = sys_time_ms();
-    while (sys_time_ms() < slept + 10.0) {
+    while (sys_time_ms() < started + 50.0) {
         machine->tick(5.0f);
     }
     EXPECT_EQ(marks(), std::set<int>({1}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(125));
     machine->tick(5.0f);
     EXPECT_EQ(marks(), std::set<int>({1, 2}));
 }

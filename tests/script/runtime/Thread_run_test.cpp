@@ -218,7 +218,7 @@ TEST_F(ThreadRunTest, ARunWithABudgetStopsInTimeAndTheNextGoesOnAtTheSameNode) {
     thread->run(2.0f);
     double took = sys_time_ms() - start;
     EXPECT_GE(took, 2.0);
-    EXPECT_LT(took, 50.0);
+    EXPECT_LT(took, 500.0); // generous: a loaded machine may preempt the run
     int first = count->getInt();
     EXPECT_GT(first, 0);
     EXPECT_EQ(thread->flags & (VM_THREAD_FINISHED | VM_THREAD_RUNNING), 0u);

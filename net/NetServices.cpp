@@ -1,0 +1,3 @@
+#include "net/NetServices.h"
+
+NetServices net_services = {};

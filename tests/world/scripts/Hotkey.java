@@ -1,3 +1,0 @@
-// The object a hotkey event hands to its receiver.
-class Hotkey {
-}

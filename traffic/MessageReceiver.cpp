@@ -1,0 +1,5 @@
+#include "traffic/MessageReceiver.h"
+
+int MessageReceiver::message(int, void*) {
+    return 0;
+}

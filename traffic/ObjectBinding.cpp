@@ -1,0 +1,7 @@
+#include "traffic/ObjectBinding.h"
+
+void ObjectBinding::refresh() {}
+
+int ObjectBinding::kind() const {
+    return TRAFFIC_KIND_NONE;
+}

@@ -1,0 +1,3 @@
+#include "traffic/traffic_statistics.h"
+
+TrafficStatistics traffic_statistics;
