@@ -49,8 +49,11 @@ Thread::~Thread() {
 }
 
 int Thread::token() {
-    tokenTaken = true;
-    return sys_token_of(this, TOKEN_THREAD);
+    int token = sys_token_of(this, TOKEN_THREAD);
+    if (token != 0) {
+        tokenTaken = true;
+    }
+    return token;
 }
 
 void Thread::pushFrame(CallFrame* frame) {
