@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kMaxNesting = 256;
 constexpr std::int32_t kStaticSlot = 0x40000000;
-constexpr std::uint32_t kKind37 = 0x00000025u;
 
 // Results of an enter action.
 enum {
@@ -267,21 +266,14 @@ int Thread::pushVariableNode(ATree* node, Variable* variable, const char* kindNa
 }
 
 int Thread::enterNode(ATree*& node) {
-    switch (node->getType()) {
-    case JT_LOCALS:
-    case JT_IF:
-    case JT_LOOP:
-    case JT_INDEX:
-    case JT_RETURN_VALUE:
-    case JT_ASSIGN:
-    case kKind37:
-    case JT_BLOCK:
-    case JT_ARGS:
+    if (vm_tree_enters_first_child(node)) {
         if (ATree* child = node->firstChild()) {
             node = child;
             return STEP_JUMP;
         }
         return STEP_COMPLETE;
+    }
+    switch (node->getType()) {
     case JT_FIELD_ACCESS:
         if (ATree* child = node->firstChild()) {
             node = child;

@@ -19,8 +19,6 @@ namespace {
 constexpr int kMaxDepth = 1000;
 constexpr int kMaxNodes = 1 << 20;
 
-constexpr std::uint32_t kKind37 = 0x00000025u;
-
 // Pure expressions deeper than this are left to the walk's steps.
 constexpr int kMaxPureDepth = 16;
 // Enter steps that only move on, skipped on one way at most.
@@ -282,18 +280,11 @@ void TreeCodeBuilder::makeEnter(ATree* node) {
     bool indexed = parent != nullptr && parent->getType() == JT_INDEX;
     step.kind = CODE_NOP;
     setNext(step, finished(node));
-    switch (node->getType()) {
-    case JT_LOCALS:
-    case JT_IF:
-    case JT_LOOP:
-    case JT_INDEX:
-    case JT_RETURN_VALUE:
-    case JT_ASSIGN:
-    case kKind37:
-    case JT_BLOCK:
-    case JT_ARGS:
+    if (vm_tree_enters_first_child(node)) {
         setNext(step, child != nullptr ? at(enterOf(child)) : completed(node));
-        break;
+        return;
+    }
+    switch (node->getType()) {
     case JT_FIELD_ACCESS:
         if (child != nullptr) {
             setNext(step, at(enterOf(child)));

@@ -2,6 +2,8 @@
 
 #include "script/compiler/ATree.h"
 
+#include <cstdint>
+
 bool vm_tree_is_statement(const ATree* node) {
     const ATree* parent = node->parent();
     if (parent == nullptr) {
@@ -16,6 +18,25 @@ bool vm_tree_is_statement(const ATree* node) {
         const ATree* next = node->nextSibling();
         return next == nullptr || next->getType() != JT_THEN;
     }
+    default:
+        return false;
+    }
+}
+
+bool vm_tree_enters_first_child(const ATree* node) {
+    // A kind without a name of its own, entered as a block.
+    constexpr std::uint32_t kKind37 = 0x00000025u;
+    switch (node->getType()) {
+    case JT_LOCALS:
+    case JT_IF:
+    case JT_LOOP:
+    case JT_INDEX:
+    case JT_RETURN_VALUE:
+    case JT_ASSIGN:
+    case kKind37:
+    case JT_BLOCK:
+    case JT_ARGS:
+        return true;
     default:
         return false;
     }

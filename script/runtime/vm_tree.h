@@ -10,6 +10,10 @@ class ATree;
 // (the body of do-while and of a for without test sit right under the loop).
 bool vm_tree_is_statement(const ATree* node);
 
+// Whether entering node only moves on to its first child, or completes the
+// node when it has none.
+bool vm_tree_enters_first_child(const ATree* node);
+
 // The nearest JT_LOOP above node, or null.
 ATree* vm_tree_nearest_loop(const ATree* node);
 
