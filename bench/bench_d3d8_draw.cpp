@@ -6,6 +6,8 @@
 // with a read-back of the 64 x 64 pixels, so the GL work is inside it.
 // Printed after the run: the ratio of the mean frame times, and the programs
 // our cache built.
+#include "bench/bench_frames.h"
+#include "bench/bench_gl_peer.h"
 #include "host/d3d8/Direct3DDevice8.h"
 #include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3d8/GlDevice8.h"
@@ -192,33 +194,18 @@ struct FixedFunction {
     X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                \
     X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                 \
     X(void, glFrontFace, (GLenum))
-#define PEER_MEMBER(result, name, arguments) result(*name) arguments = nullptr;
-    PEER_FUNCTIONS(PEER_MEMBER)
-#undef PEER_MEMBER
+    PEER_FUNCTIONS(BENCH_GL_MEMBER)
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    BenchGlWindow gl;
     glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -5));
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kSize * kSize);
 
     bool start(const Cube& cube) {
-        window =
-            SDL_CreateWindow("fixed", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-        if (context == nullptr) {
+        if (!gl.open("fixed", kSize, 2, 1, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY, 24)) {
             return false;
         }
-        SDL_GL_MakeCurrent(window, context);
         bool complete = true;
-#define PEER_LOAD(result, name, arguments)                                                         \
-    name = reinterpret_cast<result(*) arguments>(SDL_GL_GetProcAddress(#name));                    \
-    complete = complete && name != nullptr;
-        PEER_FUNCTIONS(PEER_LOAD)
-#undef PEER_LOAD
+        PEER_FUNCTIONS(BENCH_GL_LOAD)
         if (!complete) {
             return false;
         }
@@ -266,7 +253,7 @@ struct FixedFunction {
     }
 
     void frame() {
-        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_MakeCurrent(gl.window, gl.context);
         glClearColor(0.125f, 0.19f, 0.25f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // The light along (0, -0.6, -0.8) in world space, placed under the view.
@@ -278,15 +265,13 @@ struct FixedFunction {
             glLoadMatrixf(glm::value_ptr(modelView));
             glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
         }
-        SDL_GL_SwapWindow(window);
+        SDL_GL_SwapWindow(gl.window);
         glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
 
     void stop() {
-        SDL_GL_MakeCurrent(nullptr, nullptr);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
+        gl.close();
     }
 };
 
@@ -298,19 +283,7 @@ void run(benchmark::State& state, double* mean) {
         state.SkipWithError("no GL context");
         return;
     }
-    scene.frame(); // first use: programs, uploads
-    double total = 0.0;
-    int frames = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        scene.frame();
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++frames;
-    }
-    *mean = frames > 0 ? total / frames : 0.0;
+    bench_time_frames(state, scene, mean);
     if constexpr (std::is_same_v<Scene, OurScene>) {
         programs = static_cast<GlDevice8*>(scene.driver->device())->programCount();
         state.counters["programs"] = programs;
@@ -333,11 +306,7 @@ BENCHMARK(FixedFunctionPeer)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench_run_headless(&argc, argv);
     if (oursFrame > 0.0 && peerFrame > 0.0) {
         std::printf("frame time, ours / fixed function: %.2f (%.3f ms / %.3f ms); programs built: "
                     "%d\n",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/TwoBodyJoint.h"
+#include "platform/Quaternion.h"
 #include "platform/Vector3.h"
 
 class RigidBody;
@@ -46,6 +47,23 @@ public:
     // Impulse of the last resolution; collision events compare it.
     float impulse = 0.0f;
     float timeOfImpact = 0.0f;
+    // The poses of both bodies' next states when the contact was last
+    // measured with neither side able to move; a contact whose bodies are
+    // still there is not measured again (phys_contacts).
+    bool measuredAtRest = false;
+    Vector3 restPositionA = {};
+    Vector3 restPositionB = {};
+    Quaternion restOrientationA = {};
+    Quaternion restOrientationB = {};
+    // What a resting contact carries from one step into the next: the
+    // normal force and the friction force (world axes, on A) it ended its
+    // last resolution with, applied again by its first resolution of the
+    // next step; the step of that resolution (PhysicsWorld::stepCounter);
+    // and the separating speed a bounce of the running step asked for.
+    float carriedForce = 0.0f;
+    Vector3 carriedFriction = {};
+    int carriedStep = -1;
+    float bounceSpeed = 0.0f;
     // Where the world files the contact by its bodies (phys_contact_pairs).
     const RigidBody* pairA = nullptr;
     const RigidBody* pairB = nullptr;
@@ -66,6 +84,10 @@ public:
     // a correction force, friction and a position displacement at the roots.
     // Result: 0 nothing done, 1 resolved, 2 resolved with sliding friction.
     int resolveImpulse() override;
+    // A resting contact's first call in a step applies the forces it
+    // carried through the last one to its awake roots (resolveImpulse does
+    // it when this was not called). Nothing for others.
+    void carryForces();
     // Both bodies present and, when the contact holds one, the triangle entry.
     int isValid() override;
 };

@@ -68,6 +68,12 @@ public:
     // Time of impact and record of the earliest new contact in the running pass.
     float contactTime = 0.0f;
     ContactJoint* contact = nullptr;
+    // The change of velocity and angular velocity (world axes) that the
+    // forces the contact solver added since the next state was integrated
+    // will make: the solver reads the next state's velocities with it, so
+    // each contact of a pass sees what the contacts before it did.
+    Vector3 pendingVelocity = {};
+    Vector3 pendingSpin = {};
 
     BodyState& state() { return states[current]; }
     const BodyState& state() const { return states[current]; }

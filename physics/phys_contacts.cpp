@@ -180,6 +180,24 @@ void send_collision(RigidBody& body, int token) {
     }
 }
 
+// Whether a contact's side can move in this pass: usable and awake.
+bool moves(const RigidBody* root, bool usable) {
+    return usable && (root->flags & RB_ASLEEP) == 0;
+}
+
+bool same_pose(const BodyState& s, const Vector3& position, const Quaternion& orientation) {
+    return s.position.x == position.x && s.position.y == position.y && s.position.z == position.z &&
+           s.orientation.x == orientation.x && s.orientation.y == orientation.y &&
+           s.orientation.z == orientation.z && s.orientation.w == orientation.w;
+}
+
+// Whether the contact was measured with neither side able to move and both
+// bodies' next states are still where they were then.
+bool unchanged_at_rest(const ContactJoint& c, const RigidBody* a, const RigidBody* b) {
+    return c.measuredAtRest && same_pose(a->otherState(), c.restPositionA, c.restOrientationA) &&
+           same_pose(b->otherState(), c.restPositionB, c.restOrientationB);
+}
+
 } // namespace
 
 void PhysicsWorld::removeContact(ContactJoint* contact) {
@@ -278,6 +296,12 @@ void PhysicsWorld::updateContacts() {
         if ((!usableA && !usableB) || shapeA == nullptr || shapeB == nullptr) {
             continue;
         }
+        bool atRest = !moves(rootA, usableA) && !moves(rootB, usableB);
+        if (atRest && unchanged_at_rest(*contact, a, b)) {
+            // Sleepers, or a sleeper on a fixed body, that nothing moved.
+            continue;
+        }
+        contact->measuredAtRest = false;
         float ra = shapeA->sweptRadius;
         float rb = shapeB->sweptRadius;
         float u = ra + rb;
@@ -305,6 +329,9 @@ void PhysicsWorld::updateContacts() {
             if (usableB) {
                 rootB->otherState().stateFlags &= ~BS_VALID;
             }
+            settled = 0;
+        } else if (contact->carriedForce != 0.0f) {
+            // What it carries into the step is weighed again in this pass.
             settled = 0;
         }
         // The states the last query used; the search's scratch states live
@@ -340,6 +367,13 @@ void PhysicsWorld::updateContacts() {
         }
         onto_surfaces(*contact, o, ra, rb, lastA->rotation, lastB->rotation);
         phys_spread_contact_points(*contact, *lastA, *lastB, *shapeA, *shapeB);
+        if (atRest && lastA == &a->otherState() && lastB == &b->otherState()) {
+            contact->measuredAtRest = true;
+            contact->restPositionA = lastA->position;
+            contact->restOrientationA = lastA->orientation;
+            contact->restPositionB = lastB->position;
+            contact->restOrientationB = lastB->orientation;
+        }
     }
 }
 

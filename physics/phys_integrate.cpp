@@ -114,6 +114,8 @@ void PhysicsWorld::integrateBody(RigidBody* body, float stepDt) {
             return;
         }
         body->integrateState(s, n, stepDt);
+        body->pendingVelocity.setZero();
+        body->pendingSpin.setZero();
         ++statistics[PHYS_STAT_INTEGRATIONS];
     }
     n.stateFlags |= BS_VALID;

@@ -1,4 +1,5 @@
 // The world's own pass phases over its contact, collision and overlap lists.
+#include "physics/ContactJoint.h"
 #include "physics/Joint.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
@@ -46,6 +47,11 @@ const PassPhases phys_world_pass_phases = {
 
 int PhysicsWorld::resolveContacts() {
     int sum = 0;
+    // Every resting contact starts the step from the forces it carried
+    // through the last one before any of them is weighed anew.
+    for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
+        static_cast<ContactJoint*>(node)->carryForces();
+    }
     for (T_ListNode* node = contacts.first(); node != nullptr; node = node->next()) {
         sum += static_cast<Joint*>(node)->resolveImpulse();
     }

@@ -1,5 +1,7 @@
 #include "host/d3d8/Direct3DBuffer8.h"
 
+#include <cstring>
+
 Direct3DBuffer8::Direct3DBuffer8(Direct3DDevice8* device, const char* kind, std::uint32_t length,
                                  std::uint32_t usage, D3dPool pool)
     : Direct3DResource8(device, kind), bytes_(length), usage_(usage), pool_(pool) {}
@@ -51,4 +53,13 @@ HRESULT Direct3DIndexBuffer8::getDesc(D3dIndexBufferDesc* desc) {
     }
     *desc = {format_, D3DRTYPE_INDEXBUFFER, usage(), pool(), length()};
     return D3D_OK;
+}
+
+void Direct3DBuffer8::fill(const void* data, std::uint32_t length) {
+    std::lock_guard<std::mutex> hold(lockGuard_);
+    if (bytes_.size() < length) {
+        bytes_.resize(length);
+    }
+    std::memcpy(bytes_.data(), data, length);
+    touch();
 }

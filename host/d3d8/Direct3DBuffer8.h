@@ -20,10 +20,16 @@ public:
     D3dPool pool() const { return pool_; }
     // The bytes as last unlocked (game thread, outside a lock).
     const std::uint8_t* bytes() const { return bytes_.data(); }
+    // The stand-in's own, for a device's own buffers: the bytes become a copy
+    // of data (grown to length when shorter), marked changed; nothing logged.
+    void fill(const void* data, std::uint32_t length);
 
 protected:
     Direct3DBuffer8(Direct3DDevice8* device, const char* kind, std::uint32_t length,
                     std::uint32_t usage, D3dPool pool);
+    // A buffer of the device's own, named as given and never logged.
+    Direct3DBuffer8(const std::string& name, std::uint32_t usage, D3dPool pool)
+        : Direct3DResource8(name, false), usage_(usage), pool_(pool) {}
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -38,6 +44,9 @@ public:
     Direct3DVertexBuffer8(Direct3DDevice8* device, std::uint32_t length, std::uint32_t usage,
                           std::uint32_t fvf, D3dPool pool)
         : Direct3DBuffer8(device, "VertexBuffer", length, usage, pool), fvf_(fvf) {}
+    // A dynamic buffer of the device's own (DrawPrimitiveUP), filled by fill().
+    explicit Direct3DVertexBuffer8(const std::string& name)
+        : Direct3DBuffer8(name, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT), fvf_(0) {}
 
     HRESULT getDesc(D3dVertexBufferDesc* desc);
     std::uint32_t fvf() const { return fvf_; }

@@ -53,11 +53,12 @@ void Direct3DDevice8::unbindAll() {
             texture = nullptr;
         }
     }
-    Direct3DResource8* bound[] = {stream_,       indices_,    renderTarget_,
-                                  depthSurface_, backBuffer_, autoDepth_};
+    Direct3DResource8* bound[] = {stream_,     indices_,   renderTarget_, depthSurface_,
+                                  backBuffer_, autoDepth_, userVertices_};
     stream_ = nullptr;
     indices_ = nullptr;
     renderTarget_ = depthSurface_ = backBuffer_ = autoDepth_ = nullptr;
+    userVertices_ = nullptr;
     for (Direct3DResource8* resource : bound) {
         if (resource != nullptr) {
             resource->drop();

@@ -2,6 +2,7 @@
 
 #include "host/d3d8/D3dLight8.h"
 #include "host/d3d8/d3d8_draw_types.h"
+#include "host/d3d8/d3d8_pixel_shader.h"
 
 #include <map>
 #include <mutex>
@@ -184,6 +185,28 @@ public:
     HRESULT drawIndexedPrimitive(D3dPrimitiveType type, std::uint32_t minIndex,
                                  std::uint32_t numVertices, std::uint32_t startIndex,
                                  std::uint32_t primitiveCount);
+    // Draws vertices from memory (stride bytes apart, in the vertex shader's
+    // format): they are copied, drawn from stream 0, and stream 0 is empty
+    // afterwards. D3DERR_INVALIDCALL outside a scene, for null data, a stride
+    // of 0 or an unknown primitive.
+    HRESULT drawPrimitiveUP(D3dPrimitiveType type, std::uint32_t primitiveCount, const void* data,
+                            std::uint32_t stride);
+
+    // Pixel shaders. A version 1.1 token stream (host/d3d8/d3d8_pixel_shader.h)
+    // becomes a handle (1, 2, ... in creation order, never reused);
+    // D3DERR_INVALIDCALL with *handle 0 for a null output, a stream the
+    // stand-in does not run, or a device whose capabilities lack version 1.1.
+    HRESULT createPixelShader(const std::uint32_t* tokens, std::uint32_t* handle);
+    // Handle 0 draws through the texture stages again; an unknown handle is
+    // D3DERR_INVALIDCALL. A program replaces the stages' colour and alpha
+    // operations and the specular add; coordinates, fog and alpha test stay.
+    HRESULT setPixelShader(std::uint32_t handle);
+    HRESULT getPixelShader(std::uint32_t* handle);
+    // Deleting the program in use returns to the stages.
+    HRESULT deletePixelShader(std::uint32_t handle);
+    // Constants c0 to c7 of every program, four floats each: count of them
+    // from first. D3DERR_INVALIDCALL for null data or a range past c7.
+    HRESULT setPixelShaderConstant(std::uint32_t first, const void* data, std::uint32_t count);
 
     // The stand-in's own: the number the next resource of that kind takes in
     // its log name (1, 2, ... per device). Any thread, as resource creation.
@@ -223,11 +246,16 @@ protected:
     }
     const D3dMatrix& transform(D3dTransformState state) const;
     // Raised by every change of the stored states (render and texture-stage
-    // states, lights, material, transforms but the world matrix, viewport),
-    // which is
-    // what picks a program and fills all but its per-draw uniforms.
+    // states, lights, material, transforms but the world matrix, viewport,
+    // pixel shader and its constants), which is what picks a program and
+    // fills all but its per-draw uniforms.
     std::uint64_t stateChanges() const { return stateChanges_; }
     const std::map<std::uint32_t, D3dLightSlot>& lights() const { return lights_; }
+    // The program in use and its handle (null and 0: the texture stages).
+    const D3dPixelShader* pixelShader() const;
+    std::uint32_t pixelShaderHandle() const { return pixelShader_; }
+    // c0 to c7, four floats each.
+    const float* pixelConstants() const { return pixelConstants_; }
     const D3dMaterial8& material() const { return material_; }
     Direct3DBaseTexture8* texture(std::uint32_t stage) const { return textures_[stage]; }
     std::uint32_t vertexShader() const { return fvf_; }
@@ -301,4 +329,10 @@ private:
     Direct3DSurface8* autoDepth_ = nullptr;
     Direct3DSurface8* renderTarget_ = nullptr;
     Direct3DSurface8* depthSurface_ = nullptr;
+    // The vertices of DrawPrimitiveUP, made at its first use.
+    Direct3DVertexBuffer8* userVertices_ = nullptr;
+    std::map<std::uint32_t, D3dPixelShader> pixelShaders_;
+    std::uint32_t nextPixelShader_ = 1;
+    std::uint32_t pixelShader_ = 0;
+    float pixelConstants_[8 * 4] = {};
 };

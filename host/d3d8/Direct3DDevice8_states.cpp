@@ -26,26 +26,6 @@ D3dLight8 default_light() {
     return light;
 }
 
-// The vertices or indices a draw of that many primitives takes; 0 for an
-// unknown primitive.
-std::uint32_t elements_of(D3dPrimitiveType type, std::uint32_t primitives) {
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return primitives;
-    case D3DPT_LINELIST:
-        return primitives * 2;
-    case D3DPT_LINESTRIP:
-        return primitives + 1;
-    case D3DPT_TRIANGLELIST:
-        return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return primitives + 2;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 const D3dMatrix& Direct3DDevice8::transform(D3dTransformState state) const {
@@ -268,7 +248,7 @@ HRESULT Direct3DDevice8::drawPrimitive(D3dPrimitiveType type, std::uint32_t star
         log("DrawPrimitive(" + d3d_primitive_text(type) + ", " + std::to_string(startVertex) +
             ", " + std::to_string(primitiveCount) + ")");
     }
-    std::uint32_t count = elements_of(type, primitiveCount);
+    std::uint32_t count = d3d_primitive_elements(type, primitiveCount);
     if (!inScene_ || stream_ == nullptr || fvf_ == 0 || count == 0 ||
         std::uint64_t{startVertex} + count > stream_->length() / streamStride_) {
         return D3DERR_INVALIDCALL;
@@ -284,7 +264,7 @@ HRESULT Direct3DDevice8::drawIndexedPrimitive(D3dPrimitiveType type, std::uint32
             ", " + std::to_string(numVertices) + ", " + std::to_string(startIndex) + ", " +
             std::to_string(primitiveCount) + ")");
     }
-    std::uint32_t count = elements_of(type, primitiveCount);
+    std::uint32_t count = d3d_primitive_elements(type, primitiveCount);
     if (!inScene_ || stream_ == nullptr || indices_ == nullptr || fvf_ == 0 || count == 0) {
         return D3DERR_INVALIDCALL;
     }

@@ -39,6 +39,7 @@ GlDevice8::~GlDevice8() {
         programs_.clear(gl_);
         GLuint textures[] = {white_};
         gl_.glDeleteTextures(1, textures);
+        gl_.glDeleteSamplers(8, samplers_);
         gl_.glDeleteVertexArrays(1, &vertexArray_);
         freeBuffers();
         SDL_GL_MakeCurrent(nullptr, nullptr);
@@ -84,6 +85,11 @@ HRESULT GlDevice8::start() {
                      &white);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // One sampler a stage, bound to its unit for good.
+    gl_.glGenSamplers(8, samplers_);
+    for (GLuint unit = 0; unit < 8; ++unit) {
+        gl_.glBindSampler(unit, samplers_[unit]);
+    }
     bool immediate = parameters.windowed != 0 ||
                      parameters.fullScreenPresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
     SDL_GL_SetSwapInterval(immediate ? 0 : 1);

@@ -22,10 +22,12 @@ class GlObject8;
 // viewport's depth range is MinZ to MaxZ as given; pixel centres lie at
 // integers; every framebuffer is drawn rows from the top (clip y negated and
 // the winding of culling flipped with it), so render targets sample upright
-// and locks, read-back and screenshots agree. The fixed-function vertex
-// pipeline is a program made from the vertex format and the vertex states
-// (GlProgramCache); stage 0 modulates texture and diffuse colour, and a stage
-// without a texture reads opaque white.
+// and locks, read-back and screenshots agree. The fixed-function pipeline is a
+// program made from the vertex format, the vertex states, the eight texture
+// stages (or the pixel shader), the fog and the alpha test (GlProgramCache);
+// a stage without a texture reads opaque white. Each stage's filtering and
+// addressing is a GL sampler object; blending and colour writes are GL's own.
+// DITHERENABLE and SOFTWAREVERTEXPROCESSING are kept and change no pixel.
 //
 // Buffers and textures become GL objects at their first draw after a change,
 // render targets and depth surfaces at their first use as such.
@@ -84,11 +86,16 @@ private:
     void attach(Direct3DSurface8* surface, bool depth);
     // A resident colour surface's pixels, rows from the top, 0xAARRGGBB.
     bool readColour(Direct3DSurface8* surface, std::vector<std::uint32_t>* pixels);
-    void setUniforms(GlProgram& program, std::uint64_t vertexKey);
+    void setUniforms(GlProgram& program, const GlProgramKey& key);
     void applyDrawStates();
+    // Binds the texture and sampler of each stage the program samples.
+    void bindStages(const GlProgramKey& key);
+    void applySampler(std::uint32_t stage);
     void setAttributes(const D3dFvfLayout& layout, std::uint32_t stride);
     // The program of the vertex format and the stored states.
     GlProgramKey programKey(const D3dFvfLayout& layout);
+    // The enabled lights in index order, as many as a program takes.
+    std::vector<const D3dLight8*> enabledLights() const;
 
     void* context_ = nullptr;
     GlFunctions gl_;
@@ -101,6 +108,7 @@ private:
     GLuint readFramebuffer_ = 0;
     GLuint vertexArray_ = 0;
     GLuint white_ = 0;
+    GLuint samplers_[8] = {};
     bool targetDirty_ = true;
     bool s3tc_ = false;
     bool frontValid_ = false;
@@ -118,6 +126,11 @@ private:
         std::uint64_t keyChanges = 0;
         std::uint32_t keyFvf = 0;
         GLuint framebuffer = 0;
+        // What each stage's sampler was last given.
+        struct Sampler {
+            std::uint32_t state[7];
+            bool set;
+        } samplers[8] = {};
     } last_;
     std::set<GlObject8*> objects_;
 };

@@ -1,5 +1,5 @@
 // The GL backend's draws: the vertex format onto attributes, the program of
-// the vertex states, its uniforms and the depth and cull states.
+// the stored states and its uniforms.
 #include "host/d3d8/Direct3DBuffer8.h"
 #include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3d8/GlDevice8.h"
@@ -37,6 +37,21 @@ void normal_matrix(const D3dMatrix& m, float out[9]) {
     }
 }
 
+// A 0xAARRGGBB colour as red, green, blue and alpha from 0 to 1.
+void argb(std::uint32_t c, float* out) {
+    out[0] = static_cast<float>(c >> 16 & 0xFF) / 255.0f;
+    out[1] = static_cast<float>(c >> 8 & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(c & 0xFF) / 255.0f;
+    out[3] = static_cast<float>(c >> 24 & 0xFF) / 255.0f;
+}
+
+// A float render state from its bits.
+float state_float(std::uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 void colour4(const D3dColorValue& c, float* out) {
     out[0] = c.r;
     out[1] = c.g;
@@ -61,42 +76,36 @@ GLenum gl_primitive(D3dPrimitiveType type) {
     }
 }
 
-// The enabled lights in index order, as many as a program takes.
-std::vector<const D3dLight8*> active_lights(const std::map<std::uint32_t, D3dLightSlot>& lights) {
-    std::vector<const D3dLight8*> active;
-    for (const auto& entry : lights) {
-        if (entry.second.enabled && active.size() < D3D_GL_LIGHTS) {
-            active.push_back(&entry.second.light);
-        }
-    }
-    return active;
-}
-
-// The material source in effect: a vertex colour counts only with
-// COLORVERTEX on and when the vertex has it.
-std::uint32_t source_in_effect(std::uint32_t source, bool colourVertex, const D3dFvfLayout& l) {
-    if (!colourVertex || (source == D3DMCS_COLOR1 && l.diffuse < 0) ||
-        (source == D3DMCS_COLOR2 && l.specular < 0) || source > D3DMCS_COLOR2) {
-        return D3DMCS_MATERIAL;
-    }
-    return source;
-}
-
 } // namespace
 
-void GlDevice8::setUniforms(GlProgram& program, std::uint64_t vertexKey) {
+void GlDevice8::setUniforms(GlProgram& program, const GlProgramKey& key) {
     const D3dMatrix& view = transform(D3DTS_VIEW);
-    D3dMatrix worldView;
-    d3dx_matrix_multiply(&worldView, &transform(D3DTS_WORLD), &view);
-    gl_.glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
-    bool lit = (vertexKey >> 16 & 1) != 0;
-    if (lit) {
-        float normals[9];
-        normal_matrix(worldView, normals);
-        gl_.glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, normals);
+    GlVertexKeyFields vertex = gl_vertex_key_fields(key.vertex);
+    if (vertex.blendWeights == 0) {
+        D3dMatrix worldView;
+        d3dx_matrix_multiply(&worldView, &transform(D3DTS_WORLD), &view);
+        gl_.glUniformMatrix4fv(program.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+        if (program.normalMatrix >= 0) {
+            float normals[9];
+            normal_matrix(worldView, normals);
+            gl_.glUniformMatrix3fv(program.normalMatrix, 1, GL_FALSE, normals);
+        }
+    } else {
+        // World matrices 0 to n of the blend, each under the view.
+        D3dMatrix blend[D3D_GL_BLEND_MATRICES];
+        float normals[D3D_GL_BLEND_MATRICES * 9];
+        GLsizei count = static_cast<GLsizei>(vertex.blendWeights + 1);
+        for (GLsizei n = 0; n < count; ++n) {
+            d3dx_matrix_multiply(&blend[n], &transform(d3d_ts_world_matrix(n)), &view);
+            normal_matrix(blend[n], &normals[n * 9]);
+        }
+        gl_.glUniformMatrix4fv(program.blendWorldView, count, GL_FALSE, &blend[0].m[0][0]);
+        if (program.blendNormal >= 0) {
+            gl_.glUniformMatrix3fv(program.blendNormal, count, GL_FALSE, normals);
+        }
     }
     // The rest changes with the view, projection, viewport, lights, material
-    // and render states only.
+    // and render and stage states only.
     if (program.statesSet == stateChanges()) {
         return;
     }
@@ -105,7 +114,26 @@ void GlDevice8::setUniforms(GlProgram& program, std::uint64_t vertexKey) {
     const D3dViewport8& vp = viewport();
     gl_.glUniform4f(program.viewport, static_cast<float>(vp.x), static_cast<float>(vp.y),
                     static_cast<float>(vp.width), static_cast<float>(vp.height));
-    if (!lit) {
+    const std::uint32_t* states = renderStates();
+    if (program.textureMatrix >= 0) {
+        D3dMatrix matrices[8];
+        for (std::uint32_t n = 0; n < 8; ++n) {
+            matrices[n] = transform(D3DTS_TEXTURE0 + n);
+        }
+        gl_.glUniformMatrix4fv(program.textureMatrix, 8, GL_FALSE, &matrices[0].m[0][0]);
+    }
+    float colour[4];
+    argb(states[D3DRS_TEXTUREFACTOR], colour);
+    gl_.glUniform4fv(program.textureFactor, 1, colour);
+    argb(states[D3DRS_FOGCOLOR], colour);
+    gl_.glUniform4fv(program.fogColour, 1, colour);
+    float fog[4] = {state_float(states[D3DRS_FOGSTART]), state_float(states[D3DRS_FOGEND]),
+                    state_float(states[D3DRS_FOGDENSITY]), 0.0f};
+    gl_.glUniform4fv(program.fogParameters, 1, fog);
+    float reference = static_cast<float>(states[D3DRS_ALPHAREF] & 0xFF);
+    gl_.glUniform1fv(program.alphaReference, 1, &reference);
+    gl_.glUniform4fv(program.constants, 8, pixelConstants());
+    if (!vertex.lighting) {
         return;
     }
     const auto& v = view.m;
@@ -117,12 +145,10 @@ void GlDevice8::setUniforms(GlProgram& program, std::uint64_t vertexKey) {
     colour4(m.emissive, materials + 12);
     gl_.glUniform4fv(program.material, 4, materials);
     gl_.glUniform1fv(program.power, 1, &m.power);
-    std::uint32_t ambient = renderStates()[D3DRS_AMBIENT];
-    gl_.glUniform4f(program.ambient, static_cast<float>(ambient >> 16 & 0xFF) / 255.0f,
-                    static_cast<float>(ambient >> 8 & 0xFF) / 255.0f,
-                    static_cast<float>(ambient & 0xFF) / 255.0f,
-                    static_cast<float>(ambient >> 24 & 0xFF) / 255.0f);
-    std::vector<const D3dLight8*> active = active_lights(lights());
+    float ambient[4];
+    argb(states[D3DRS_AMBIENT], ambient);
+    gl_.glUniform4fv(program.ambient, 1, ambient);
+    std::vector<const D3dLight8*> active = enabledLights();
     float position[D3D_GL_LIGHTS * 3] = {};
     float direction[D3D_GL_LIGHTS * 3] = {};
     float diffuse[D3D_GL_LIGHTS * 4] = {};
@@ -166,68 +192,6 @@ void GlDevice8::setUniforms(GlProgram& program, std::uint64_t vertexKey) {
     gl_.glUniform3fv(program.lightSpot, D3D_GL_LIGHTS, spot);
 }
 
-void GlDevice8::applyDrawStates() {
-    const std::uint32_t* states = renderStates();
-    std::uint64_t packed = std::uint64_t{states[D3DRS_ZENABLE] != 0 && depthSurface() != nullptr} |
-                           std::uint64_t{states[D3DRS_ZFUNC] & 0xFF} << 1 |
-                           std::uint64_t{states[D3DRS_ZWRITEENABLE] != 0} << 9 |
-                           std::uint64_t{states[D3DRS_CULLMODE] & 0xFF} << 10 |
-                           std::uint64_t{1} << 63;
-    if (packed == last_.states) {
-        return;
-    }
-    last_.states = packed;
-    if (states[D3DRS_ZENABLE] != 0 && depthSurface() != nullptr) {
-        gl_.glEnable(GL_DEPTH_TEST);
-        std::uint32_t func = states[D3DRS_ZFUNC];
-        gl_.glDepthFunc(func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? GL_NEVER + func - 1
-                                                                      : GL_LEQUAL);
-    } else {
-        gl_.glDisable(GL_DEPTH_TEST);
-    }
-    gl_.glDepthMask(states[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
-    // Rows from the top reverse the winding GL sees: Direct3D's clockwise is
-    // GL's counter-clockwise.
-    std::uint32_t cull = states[D3DRS_CULLMODE];
-    if (cull == D3DCULL_CW || cull == D3DCULL_CCW) {
-        gl_.glEnable(GL_CULL_FACE);
-        gl_.glCullFace(GL_BACK);
-        gl_.glFrontFace(cull == D3DCULL_CW ? GL_CW : GL_CCW);
-    } else {
-        gl_.glDisable(GL_CULL_FACE);
-    }
-}
-
-GlProgramKey GlDevice8::programKey(const D3dFvfLayout& layout) {
-    const std::uint32_t* states = renderStates();
-    GlVertexKeyFields fields = {};
-    fields.fvf = vertexShader();
-    fields.lighting = !layout.transformed && states[D3DRS_LIGHTING] != 0;
-    if (fields.lighting) {
-        bool colourVertex = states[D3DRS_COLORVERTEX] != 0;
-        fields.localViewer = states[D3DRS_LOCALVIEWER] != 0;
-        fields.normalizeNormals = states[D3DRS_NORMALIZENORMALS] != 0;
-        fields.specular = states[D3DRS_SPECULARENABLE] != 0;
-        fields.diffuseSource =
-            source_in_effect(states[D3DRS_DIFFUSEMATERIALSOURCE], colourVertex, layout);
-        fields.specularSource =
-            source_in_effect(states[D3DRS_SPECULARMATERIALSOURCE], colourVertex, layout);
-        fields.ambientSource =
-            source_in_effect(states[D3DRS_AMBIENTMATERIALSOURCE], colourVertex, layout);
-        fields.emissiveSource =
-            source_in_effect(states[D3DRS_EMISSIVEMATERIALSOURCE], colourVertex, layout);
-        std::vector<const D3dLight8*> active = active_lights(lights());
-        for (std::size_t i = 0; i < active.size(); ++i) {
-            fields.lightKinds[i] = active[i]->type;
-        }
-    }
-    std::uint32_t coordinates = stageState(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF;
-    GlPixelKeyFields pixel = {states[D3DRS_SPECULARENABLE] != 0, coordinates < layout.textureSets
-                                                                     ? static_cast<int>(coordinates)
-                                                                     : -1};
-    return {gl_vertex_key(fields), gl_pixel_key(pixel)};
-}
-
 void GlDevice8::setAttributes(const D3dFvfLayout& layout, std::uint32_t stride) {
     auto attribute = [this, stride](GLuint location, std::int32_t offset, GLint size, GLenum type,
                                     GLboolean normalised) {
@@ -248,6 +212,8 @@ void GlDevice8::setAttributes(const D3dFvfLayout& layout, std::uint32_t stride) 
     for (std::uint32_t t = 0; t < 8; ++t) {
         attribute(4 + t, t < layout.textureSets ? layout.texture[t] : -1, 2, GL_FLOAT, GL_FALSE);
     }
+    attribute(12, layout.weights > 0 ? 12 : -1,
+              static_cast<GLint>(layout.weights > 4 ? 4 : layout.weights), GL_FLOAT, GL_FALSE);
 }
 
 HRESULT GlDevice8::drawAnswer(const D3dDraw& draw) {
@@ -285,7 +251,7 @@ HRESULT GlDevice8::drawAnswer(const D3dDraw& draw) {
         last_.keyFvf = fvf;
     }
     const GlProgramKey key = last_.key;
-    GlProgram& program = programs_.find(key, gl_);
+    GlProgram& program = programs_.find(key, pixelShader(), gl_);
     if (program.name == 0) {
         return D3D_OK;
     }
@@ -293,20 +259,21 @@ HRESULT GlDevice8::drawAnswer(const D3dDraw& draw) {
     GLuint vertexBuffer = bufferOf(stream(), GL_ARRAY_BUFFER);
     if (program.name != last_.program) {
         gl_.glUseProgram(program.name);
-        gl_.glUniform1i(program.sampler0, 0);
+        for (GLint unit = 0; unit < 8; ++unit) {
+            if (program.samplers[unit] >= 0) {
+                gl_.glUniform1i(program.samplers[unit], unit);
+            }
+        }
         last_.program = program.name;
     }
-    setUniforms(program, key.vertex);
+    setUniforms(program, key);
     if (vertexBuffer != last_.buffer || fvf != last_.fvf || stride != last_.stride) {
         setAttributes(layout, stride);
         last_.buffer = vertexBuffer;
         last_.fvf = fvf;
         last_.stride = stride;
     }
-    Direct3DBaseTexture8* bound = texture(0);
-    GLuint name = bound != nullptr ? textureOf(bound) : white_;
-    gl_.glActiveTexture(GL_TEXTURE0);
-    gl_.glBindTexture(GL_TEXTURE_2D, name);
+    bindStages(key);
     applyDrawStates();
 
     if (draw.indexed) {

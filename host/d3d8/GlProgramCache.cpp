@@ -1,9 +1,7 @@
 #include "host/d3d8/GlProgramCache.h"
 
-#include "host/d3d8/d3d8_draw_types.h"
-#include "host/d3d8/d3d8_fvf.h"
-
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -17,68 +15,12 @@ bool has(std::uint64_t key, int at) {
     return (key >> at & 1) != 0;
 }
 
-std::string number(std::uint32_t n) {
-    return std::to_string(n);
+std::uint64_t field(std::uint32_t value, std::uint32_t mask, int at) {
+    return std::uint64_t{value & mask} << at;
 }
 
-// The source of a material colour: the vertex's diffuse or specular colour,
-// or the material's own.
-std::string source_colour(std::uint32_t source, int materialIndex) {
-    switch (source) {
-    case D3DMCS_COLOR1:
-        return "aDiffuse";
-    case D3DMCS_COLOR2:
-        return "aSpecular";
-    default:
-        return "uMaterial[" + std::to_string(materialIndex) + "]";
-    }
-}
-
-std::string light_code(int i, std::uint32_t kind, const GlVertexKeyFields& f) {
-    std::string n = std::to_string(i);
-    std::string code = "    {\n        vec3 toLight;\n        float factor = 1.0;\n";
-    if (kind == D3DLIGHT_DIRECTIONAL) {
-        code += "        toLight = -uLightDirection[" + n + "];\n";
-    } else {
-        code += "        vec3 offset = uLightPosition[" + n +
-                "] - eye.xyz;\n"
-                "        float distance = length(offset);\n"
-                "        toLight = distance > 0.0 ? offset / distance : vec3(0.0, 0.0, 1.0);\n"
-                "        vec4 a = uLightAttenuation[" +
-                n +
-                "];\n"
-                "        float divisor = a.x + a.y * distance + a.z * distance * distance;\n"
-                "        factor = distance > a.w ? 0.0 : 1.0 / max(divisor, 1e-6);\n";
-        if (kind == D3DLIGHT_SPOT) {
-            code += "        vec3 s = uLightSpot[" + n +
-                    "];\n"
-                    "        float rho = dot(uLightDirection[" +
-                    n +
-                    "], -toLight);\n"
-                    "        float cone = rho > s.x ? 1.0 : rho <= s.y ? 0.0\n"
-                    "            : pow((rho - s.y) / max(s.x - s.y, 1e-6), s.z);\n"
-                    "        factor *= cone;\n";
-        }
-    }
-    code += "        lightAmbient += factor * uLightAmbient[" + n +
-            "].rgb;\n"
-            "        float facing = max(dot(normal, toLight), 0.0);\n"
-            "        lightDiffuse += factor * facing * uLightDiffuse[" +
-            n + "].rgb;\n";
-    if (f.specular) {
-        code += std::string("        vec3 toEye = ") +
-                (f.localViewer ? "normalize(-eye.xyz)" : "vec3(0.0, 0.0, 1.0)") +
-                ";\n"
-                "        vec3 halfway = normalize(toEye + toLight);\n"
-                "        float shine = uPower > 0.0 ? pow(max(dot(normal, halfway), 0.0), uPower)"
-                " : 1.0;\n"
-                "        if (facing > 0.0) {\n"
-                "            lightSpecular += factor * shine * uLightSpecular[" +
-                n +
-                "].rgb;\n"
-                "        }\n";
-    }
-    return code + "    }\n";
+std::uint32_t take(std::uint64_t key, std::uint32_t mask, int at) {
+    return static_cast<std::uint32_t>(key >> at) & mask;
 }
 
 void compile_log(const GlFunctions& gl, GLuint shader) {
@@ -102,10 +44,10 @@ GLuint compile(const GlFunctions& gl, GLenum kind, const std::string& source) {
     return shader;
 }
 
-GlProgram link(const GlProgramKey& key, const GlFunctions& gl) {
+GlProgram link(const GlProgramKey& key, const D3dPixelShader* shader, const GlFunctions& gl) {
     GlProgram program;
-    GLuint vertex = compile(gl, GL_VERTEX_SHADER, gl_vertex_source(key.vertex));
-    GLuint pixel = compile(gl, GL_FRAGMENT_SHADER, gl_pixel_source(key.pixel, key.vertex));
+    GLuint vertex = compile(gl, GL_VERTEX_SHADER, gl_vertex_source(key));
+    GLuint pixel = compile(gl, GL_FRAGMENT_SHADER, gl_pixel_source(key, shader));
     if (vertex == 0 || pixel == 0) {
         if (vertex != 0) {
             gl.glDeleteShader(vertex);
@@ -130,22 +72,33 @@ GlProgram link(const GlProgramKey& key, const GlFunctions& gl) {
         gl.glDeleteProgram(name);
         return program;
     }
+    auto at = [&gl, name](const char* uniform) { return gl.glGetUniformLocation(name, uniform); };
     program.name = name;
-    program.worldView = gl.glGetUniformLocation(name, "uWorldView");
-    program.projection = gl.glGetUniformLocation(name, "uProjection");
-    program.normalMatrix = gl.glGetUniformLocation(name, "uNormalMatrix");
-    program.viewport = gl.glGetUniformLocation(name, "uViewport");
-    program.material = gl.glGetUniformLocation(name, "uMaterial");
-    program.power = gl.glGetUniformLocation(name, "uPower");
-    program.ambient = gl.glGetUniformLocation(name, "uAmbient");
-    program.lightPosition = gl.glGetUniformLocation(name, "uLightPosition");
-    program.lightDirection = gl.glGetUniformLocation(name, "uLightDirection");
-    program.lightDiffuse = gl.glGetUniformLocation(name, "uLightDiffuse");
-    program.lightSpecular = gl.glGetUniformLocation(name, "uLightSpecular");
-    program.lightAmbient = gl.glGetUniformLocation(name, "uLightAmbient");
-    program.lightAttenuation = gl.glGetUniformLocation(name, "uLightAttenuation");
-    program.lightSpot = gl.glGetUniformLocation(name, "uLightSpot");
-    program.sampler0 = gl.glGetUniformLocation(name, "uTexture0");
+    program.worldView = at("uWorldView");
+    program.blendWorldView = at("uBlendWorldView");
+    program.blendNormal = at("uBlendNormal");
+    program.projection = at("uProjection");
+    program.normalMatrix = at("uNormalMatrix");
+    program.viewport = at("uViewport");
+    program.material = at("uMaterial");
+    program.power = at("uPower");
+    program.ambient = at("uAmbient");
+    program.lightPosition = at("uLightPosition");
+    program.lightDirection = at("uLightDirection");
+    program.lightDiffuse = at("uLightDiffuse");
+    program.lightSpecular = at("uLightSpecular");
+    program.lightAmbient = at("uLightAmbient");
+    program.lightAttenuation = at("uLightAttenuation");
+    program.lightSpot = at("uLightSpot");
+    program.textureMatrix = at("uTextureMatrix");
+    program.textureFactor = at("uTextureFactor");
+    program.fogColour = at("uFogColour");
+    program.fogParameters = at("uFogParameters");
+    program.alphaReference = at("uAlphaReference");
+    program.constants = at("uConstants");
+    for (int n = 0; n < 8; ++n) {
+        program.samplers[n] = at(("uTexture" + std::to_string(n)).c_str());
+    }
     return program;
 }
 
@@ -153,12 +106,13 @@ GlProgram link(const GlProgramKey& key, const GlFunctions& gl) {
 
 std::uint64_t gl_vertex_key(const GlVertexKeyFields& f) {
     std::uint64_t key = f.fvf & fvfMask;
+    key |= field(f.blendWeights, 3, 12);
     key |= bit(f.lighting, 16) | bit(f.localViewer, 18) | bit(f.normalizeNormals, 19) |
            bit(f.specular, 20);
-    key |= std::uint64_t{f.diffuseSource & 3} << 21 | std::uint64_t{f.specularSource & 3} << 23 |
-           std::uint64_t{f.ambientSource & 3} << 25 | std::uint64_t{f.emissiveSource & 3} << 27;
+    key |= field(f.diffuseSource, 3, 21) | field(f.specularSource, 3, 23) |
+           field(f.ambientSource, 3, 25) | field(f.emissiveSource, 3, 27);
     for (int i = 0; i < D3D_GL_LIGHTS; ++i) {
-        key |= std::uint64_t{f.lightKinds[i] & 3} << (32 + 2 * i);
+        key |= field(f.lightKinds[i], 3, 32 + 2 * i);
     }
     return key;
 }
@@ -166,145 +120,66 @@ std::uint64_t gl_vertex_key(const GlVertexKeyFields& f) {
 GlVertexKeyFields gl_vertex_key_fields(std::uint64_t key) {
     GlVertexKeyFields f = {};
     f.fvf = static_cast<std::uint32_t>(key & fvfMask);
+    f.blendWeights = take(key, 3, 12);
     f.lighting = has(key, 16);
     f.localViewer = has(key, 18);
     f.normalizeNormals = has(key, 19);
     f.specular = has(key, 20);
-    f.diffuseSource = static_cast<std::uint32_t>(key >> 21 & 3);
-    f.specularSource = static_cast<std::uint32_t>(key >> 23 & 3);
-    f.ambientSource = static_cast<std::uint32_t>(key >> 25 & 3);
-    f.emissiveSource = static_cast<std::uint32_t>(key >> 27 & 3);
+    f.diffuseSource = take(key, 3, 21);
+    f.specularSource = take(key, 3, 23);
+    f.ambientSource = take(key, 3, 25);
+    f.emissiveSource = take(key, 3, 27);
     for (int i = 0; i < D3D_GL_LIGHTS; ++i) {
-        f.lightKinds[i] = static_cast<std::uint32_t>(key >> (32 + 2 * i) & 3);
+        f.lightKinds[i] = take(key, 3, 32 + 2 * i);
     }
     return f;
 }
 
 std::uint64_t gl_pixel_key(const GlPixelKeyFields& f) {
-    return bit(f.specular, 0) |
-           std::uint64_t{static_cast<std::uint32_t>(f.stage0Coordinates + 1) & 15} << 1;
+    return bit(f.specular, 0) | field(f.alphaTest, 15, 1) | field(f.fogMode, 3, 5) |
+           bit(f.rangeFog, 7) | bit(f.fog, 8) | field(f.shader, 0xFFFFFFFFu, 32);
 }
 
 GlPixelKeyFields gl_pixel_key_fields(std::uint64_t key) {
-    return {has(key, 0), static_cast<int>(key >> 1 & 15) - 1};
+    return {has(key, 0),     take(key, 15, 1), has(key, 8),
+            take(key, 3, 5), has(key, 7),      take(key, 0xFFFFFFFFu, 32)};
 }
 
-std::string gl_vertex_source(std::uint64_t vertexKey) {
-    GlVertexKeyFields f = gl_vertex_key_fields(vertexKey);
-    D3dFvfLayout layout = d3d_fvf_layout(f.fvf);
-    std::string s = "#version 330 core\n"
-                    "layout(location = 0) in vec4 aPosition;\n"
-                    "layout(location = 1) in vec3 aNormal;\n"
-                    "layout(location = 2) in vec4 aDiffuse;\n"
-                    "layout(location = 3) in vec4 aSpecular;\n";
-    for (std::uint32_t t = 0; t < layout.textureSets; ++t) {
-        s += "layout(location = " + number(4 + t) + ") in vec2 aTexture" + number(t) + ";\n";
-        s += "out vec2 vTexture" + number(t) + ";\n";
-    }
-    s += "uniform mat4 uWorldView;\n"
-         "uniform mat4 uProjection;\n"
-         "uniform mat3 uNormalMatrix;\n"
-         "uniform vec4 uViewport;\n"
-         "uniform vec4 uMaterial[4];\n"
-         "uniform float uPower;\n"
-         "uniform vec4 uAmbient;\n"
-         "uniform vec3 uLightPosition[8];\n"
-         "uniform vec3 uLightDirection[8];\n"
-         "uniform vec4 uLightDiffuse[8];\n"
-         "uniform vec4 uLightSpecular[8];\n"
-         "uniform vec4 uLightAmbient[8];\n"
-         "uniform vec4 uLightAttenuation[8];\n"
-         "uniform vec3 uLightSpot[8];\n"
-         "out vec4 vDiffuse;\n"
-         "out vec4 vSpecular;\n"
-         "void main() {\n";
-    std::string vertexDiffuse = layout.diffuse >= 0 ? "aDiffuse" : "vec4(1.0)";
-    std::string vertexSpecular = layout.specular >= 0 ? "aSpecular" : "vec4(0.0)";
-    if (layout.transformed) {
-        // Render-target pixels; pixel centres at integers.
-        s += "    float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
-             "    vec2 ndc = (aPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
-             "    gl_Position = vec4(ndc * w, (2.0 * aPosition.z - 1.0) * w, w);\n"
-             "    vDiffuse = " +
-             vertexDiffuse + ";\n    vSpecular = " + vertexSpecular + ";\n";
-    } else {
-        // Direct3D's clip space into GL's: depth 0..w to -w..w, pixel centres
-        // at integers, rows from the top.
-        s += "    vec4 eye = uWorldView * vec4(aPosition.xyz, 1.0);\n"
-             "    vec4 clip = uProjection * eye;\n"
-             "    gl_Position = vec4(clip.x + clip.w / uViewport.z, -clip.y + clip.w / "
-             "uViewport.w,\n"
-             "                       2.0 * clip.z - clip.w, clip.w);\n";
-        if (f.lighting) {
-            s += std::string("    vec3 normal = ") +
-                 (layout.normal >= 0 ? "uNormalMatrix * aNormal" : "vec3(0.0)") + ";\n";
-            if (f.normalizeNormals) {
-                s += "    normal = dot(normal, normal) > 0.0 ? normalize(normal) : normal;\n";
-            }
-            s += "    vec3 lightAmbient = vec3(0.0);\n"
-                 "    vec3 lightDiffuse = vec3(0.0);\n"
-                 "    vec3 lightSpecular = vec3(0.0);\n";
-            for (int i = 0; i < D3D_GL_LIGHTS; ++i) {
-                if (f.lightKinds[i] != 0) {
-                    s += light_code(i, f.lightKinds[i], f);
-                }
-            }
-            std::string cd = source_colour(f.diffuseSource, 0);
-            std::string ca = source_colour(f.ambientSource, 1);
-            std::string cs = source_colour(f.specularSource, 2);
-            std::string ce = source_colour(f.emissiveSource, 3);
-            s += "    vec3 lit = " + ce + ".rgb + " + ca +
-                 ".rgb * (uAmbient.rgb + lightAmbient) + " + cd +
-                 ".rgb * lightDiffuse;\n"
-                 "    vDiffuse = clamp(vec4(lit, " +
-                 cd + ".a), 0.0, 1.0);\n";
-            if (f.specular) {
-                s += "    vSpecular = clamp(vec4(" + cs + ".rgb * lightSpecular, " + cs +
-                     ".a), 0.0, 1.0);\n";
-            } else {
-                s += "    vSpecular = vec4(0.0);\n";
-            }
-        } else {
-            s += "    vDiffuse = " + vertexDiffuse + ";\n    vSpecular = " + vertexSpecular + ";\n";
-        }
-    }
-    for (std::uint32_t t = 0; t < layout.textureSets; ++t) {
-        s += "    vTexture" + number(t) + " = aTexture" + number(t) + ";\n";
-    }
-    return s + "}\n";
+std::uint64_t gl_stage_key(const GlStageKeyFields& f) {
+    return field(f.colourOp, 31, 0) | field(f.colourArgs[1], 63, 5) |
+           field(f.colourArgs[2], 63, 11) | field(f.colourArgs[0], 63, 17) |
+           field(f.alphaOp, 31, 23) | field(f.alphaArgs[1], 63, 28) |
+           field(f.alphaArgs[2], 63, 34) | field(f.alphaArgs[0], 63, 40) | bit(f.resultTemp, 46) |
+           bit(f.samples, 47) | field(f.coordinateSet, 7, 48) | field(f.generation, 3, 51) |
+           field(f.transformCount, 7, 53) | bit(f.projected, 56);
 }
 
-std::string gl_pixel_source(std::uint64_t pixelKey, std::uint64_t vertexKey) {
-    GlPixelKeyFields f = gl_pixel_key_fields(pixelKey);
-    D3dFvfLayout layout = d3d_fvf_layout(gl_vertex_key_fields(vertexKey).fvf);
-    std::string s = "#version 330 core\n"
-                    "in vec4 vDiffuse;\n"
-                    "in vec4 vSpecular;\n";
-    for (std::uint32_t t = 0; t < layout.textureSets; ++t) {
-        s += "in vec2 vTexture" + number(t) + ";\n";
-    }
-    bool coordinates = f.stage0Coordinates >= 0 &&
-                       static_cast<std::uint32_t>(f.stage0Coordinates) < layout.textureSets;
-    s += "uniform sampler2D uTexture0;\n"
-         "out vec4 fragColour;\n"
-         "void main() {\n"
-         "    vec4 texel = texture(uTexture0, " +
-         (coordinates ? "vTexture" + number(static_cast<std::uint32_t>(f.stage0Coordinates))
-                      : std::string("vec2(0.0)")) +
-         ");\n"
-         "    vec4 colour = texel * vDiffuse;\n";
-    if (f.specular) {
-        s += "    colour.rgb = min(colour.rgb + vSpecular.rgb, vec3(1.0));\n";
-    }
-    return s + "    fragColour = colour;\n}\n";
+GlStageKeyFields gl_stage_key_fields(std::uint64_t key) {
+    GlStageKeyFields f = {};
+    f.colourOp = take(key, 31, 0);
+    f.colourArgs[1] = take(key, 63, 5);
+    f.colourArgs[2] = take(key, 63, 11);
+    f.colourArgs[0] = take(key, 63, 17);
+    f.alphaOp = take(key, 31, 23);
+    f.alphaArgs[1] = take(key, 63, 28);
+    f.alphaArgs[2] = take(key, 63, 34);
+    f.alphaArgs[0] = take(key, 63, 40);
+    f.resultTemp = has(key, 46);
+    f.samples = has(key, 47);
+    f.coordinateSet = take(key, 7, 48);
+    f.generation = take(key, 3, 51);
+    f.transformCount = take(key, 7, 53);
+    f.projected = has(key, 56);
+    return f;
 }
 
-GlProgram& GlProgramCache::find(const GlProgramKey& key, const GlFunctions& gl) {
+GlProgram& GlProgramCache::find(const GlProgramKey& key, const D3dPixelShader* shader,
+                                const GlFunctions& gl) {
     auto found = programs_.find(key);
     if (found != programs_.end()) {
         return found->second;
     }
-    return programs_.emplace(key, link(key, gl)).first->second;
+    return programs_.emplace(key, link(key, shader, gl)).first->second;
 }
 
 void GlProgramCache::clear(const GlFunctions& gl) {

@@ -51,6 +51,26 @@ constexpr D3dPrimitiveType D3DPT_TRIANGLELIST = 4;
 constexpr D3dPrimitiveType D3DPT_TRIANGLESTRIP = 5;
 constexpr D3dPrimitiveType D3DPT_TRIANGLEFAN = 6;
 
+// The vertices or indices a draw of that many primitives takes; 0 for an
+// unknown primitive.
+constexpr std::uint32_t d3d_primitive_elements(D3dPrimitiveType type, std::uint32_t primitives) {
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
+    }
+}
+
 // Transforms.
 using D3dTransformState = std::uint32_t;
 constexpr D3dTransformState D3DTS_VIEW = 2;
@@ -60,6 +80,10 @@ constexpr D3dTransformState D3DTS_WORLD = 256;
 constexpr D3dTransformState D3DTS_WORLD1 = 257;
 constexpr D3dTransformState D3DTS_WORLD2 = 258;
 constexpr D3dTransformState D3DTS_WORLD3 = 259;
+// World matrix n of vertex blending (0 is D3DTS_WORLD).
+constexpr D3dTransformState d3d_ts_world_matrix(std::uint32_t n) {
+    return D3DTS_WORLD + n;
+}
 
 // Render states (the ones with their own number in Direct3D 8).
 using D3dRenderState = std::uint32_t;
@@ -129,18 +153,50 @@ constexpr D3dRenderState D3DRS_BLENDOP = 171;
 // One past the highest render state the device stores.
 constexpr std::uint32_t D3D_RENDER_STATE_COUNT = 176;
 
-// Values of the vertex-pipeline states.
+// Values of the vertex-pipeline and pixel states.
 constexpr std::uint32_t D3DCULL_NONE = 1;
 constexpr std::uint32_t D3DCULL_CW = 2;
 constexpr std::uint32_t D3DCULL_CCW = 3;
 constexpr std::uint32_t D3DCMP_NEVER = 1;
+constexpr std::uint32_t D3DCMP_LESS = 2;
+constexpr std::uint32_t D3DCMP_EQUAL = 3;
 constexpr std::uint32_t D3DCMP_LESSEQUAL = 4;
+constexpr std::uint32_t D3DCMP_GREATER = 5;
+constexpr std::uint32_t D3DCMP_NOTEQUAL = 6;
+constexpr std::uint32_t D3DCMP_GREATEREQUAL = 7;
 constexpr std::uint32_t D3DCMP_ALWAYS = 8;
 constexpr std::uint32_t D3DMCS_MATERIAL = 0;
 constexpr std::uint32_t D3DMCS_COLOR1 = 1;
 constexpr std::uint32_t D3DMCS_COLOR2 = 2;
 constexpr std::uint32_t D3DFOG_NONE = 0;
+constexpr std::uint32_t D3DFOG_EXP = 1;
+constexpr std::uint32_t D3DFOG_EXP2 = 2;
 constexpr std::uint32_t D3DFOG_LINEAR = 3;
+constexpr std::uint32_t D3DBLEND_ZERO = 1;
+constexpr std::uint32_t D3DBLEND_ONE = 2;
+constexpr std::uint32_t D3DBLEND_SRCCOLOR = 3;
+constexpr std::uint32_t D3DBLEND_INVSRCCOLOR = 4;
+constexpr std::uint32_t D3DBLEND_SRCALPHA = 5;
+constexpr std::uint32_t D3DBLEND_INVSRCALPHA = 6;
+constexpr std::uint32_t D3DBLEND_DESTALPHA = 7;
+constexpr std::uint32_t D3DBLEND_INVDESTALPHA = 8;
+constexpr std::uint32_t D3DBLEND_DESTCOLOR = 9;
+constexpr std::uint32_t D3DBLEND_INVDESTCOLOR = 10;
+constexpr std::uint32_t D3DBLEND_SRCALPHASAT = 11;
+constexpr std::uint32_t D3DBLEND_BOTHSRCALPHA = 12;
+constexpr std::uint32_t D3DBLEND_BOTHINVSRCALPHA = 13;
+constexpr std::uint32_t D3DBLENDOP_ADD = 1;
+constexpr std::uint32_t D3DBLENDOP_SUBTRACT = 2;
+constexpr std::uint32_t D3DBLENDOP_REVSUBTRACT = 3;
+constexpr std::uint32_t D3DBLENDOP_MIN = 4;
+constexpr std::uint32_t D3DBLENDOP_MAX = 5;
+// Vertex blending: 1 to 3 weights blend 2 to 4 world matrices.
+constexpr std::uint32_t D3DVBF_DISABLE = 0;
+constexpr std::uint32_t D3DVBF_1WEIGHTS = 1;
+constexpr std::uint32_t D3DVBF_2WEIGHTS = 2;
+constexpr std::uint32_t D3DVBF_3WEIGHTS = 3;
+constexpr std::uint32_t D3DVBF_TWEENING = 255;
+constexpr std::uint32_t D3DVBF_0WEIGHTS = 256;
 
 // Texture-stage states.
 using D3dTextureStageState = std::uint32_t;
@@ -169,15 +225,64 @@ constexpr D3dTextureStageState D3DTSS_RESULTARG = 28;
 constexpr std::uint32_t D3D_STAGE_STATE_COUNT = 29;
 constexpr std::uint32_t D3D_STAGE_COUNT = 8;
 
+// Texture-stage operations.
 constexpr std::uint32_t D3DTOP_DISABLE = 1;
 constexpr std::uint32_t D3DTOP_SELECTARG1 = 2;
+constexpr std::uint32_t D3DTOP_SELECTARG2 = 3;
 constexpr std::uint32_t D3DTOP_MODULATE = 4;
+constexpr std::uint32_t D3DTOP_MODULATE2X = 5;
+constexpr std::uint32_t D3DTOP_MODULATE4X = 6;
+constexpr std::uint32_t D3DTOP_ADD = 7;
+constexpr std::uint32_t D3DTOP_ADDSIGNED = 8;
+constexpr std::uint32_t D3DTOP_ADDSIGNED2X = 9;
+constexpr std::uint32_t D3DTOP_SUBTRACT = 10;
+constexpr std::uint32_t D3DTOP_ADDSMOOTH = 11;
+constexpr std::uint32_t D3DTOP_BLENDDIFFUSEALPHA = 12;
+constexpr std::uint32_t D3DTOP_BLENDTEXTUREALPHA = 13;
+constexpr std::uint32_t D3DTOP_BLENDFACTORALPHA = 14;
+constexpr std::uint32_t D3DTOP_BLENDTEXTUREALPHAPM = 15;
+constexpr std::uint32_t D3DTOP_BLENDCURRENTALPHA = 16;
+constexpr std::uint32_t D3DTOP_PREMODULATE = 17;
+constexpr std::uint32_t D3DTOP_MODULATEALPHA_ADDCOLOR = 18;
+constexpr std::uint32_t D3DTOP_MODULATECOLOR_ADDALPHA = 19;
+constexpr std::uint32_t D3DTOP_MODULATEINVALPHA_ADDCOLOR = 20;
+constexpr std::uint32_t D3DTOP_MODULATEINVCOLOR_ADDALPHA = 21;
+constexpr std::uint32_t D3DTOP_BUMPENVMAP = 22;
+constexpr std::uint32_t D3DTOP_BUMPENVMAPLUMINANCE = 23;
+constexpr std::uint32_t D3DTOP_DOTPRODUCT3 = 24;
+constexpr std::uint32_t D3DTOP_MULTIPLYADD = 25;
+constexpr std::uint32_t D3DTOP_LERP = 26;
+// Stage arguments: a register and its modifiers.
+constexpr std::uint32_t D3DTA_SELECTMASK = 0x0F;
+constexpr std::uint32_t D3DTA_DIFFUSE = 0;
 constexpr std::uint32_t D3DTA_CURRENT = 1;
 constexpr std::uint32_t D3DTA_TEXTURE = 2;
+constexpr std::uint32_t D3DTA_TFACTOR = 3;
+constexpr std::uint32_t D3DTA_SPECULAR = 4;
+constexpr std::uint32_t D3DTA_TEMP = 5;
+constexpr std::uint32_t D3DTA_COMPLEMENT = 0x10;
+constexpr std::uint32_t D3DTA_ALPHAREPLICATE = 0x20;
+// Texture coordinate generation, in the high word of TEXCOORDINDEX.
+constexpr std::uint32_t D3DTSS_TCI_PASSTHRU = 0x00000;
+constexpr std::uint32_t D3DTSS_TCI_CAMERASPACENORMAL = 0x10000;
+constexpr std::uint32_t D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000;
+constexpr std::uint32_t D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000;
+// Texture transforms: the number of coordinates the matrix gives.
+constexpr std::uint32_t D3DTTFF_DISABLE = 0;
+constexpr std::uint32_t D3DTTFF_COUNT1 = 1;
+constexpr std::uint32_t D3DTTFF_COUNT2 = 2;
+constexpr std::uint32_t D3DTTFF_COUNT3 = 3;
+constexpr std::uint32_t D3DTTFF_COUNT4 = 4;
+constexpr std::uint32_t D3DTTFF_PROJECTED = 256;
 constexpr std::uint32_t D3DTADDRESS_WRAP = 1;
+constexpr std::uint32_t D3DTADDRESS_MIRROR = 2;
+constexpr std::uint32_t D3DTADDRESS_CLAMP = 3;
+constexpr std::uint32_t D3DTADDRESS_BORDER = 4;
+constexpr std::uint32_t D3DTADDRESS_MIRRORONCE = 5;
 constexpr std::uint32_t D3DTEXF_NONE = 0;
 constexpr std::uint32_t D3DTEXF_POINT = 1;
 constexpr std::uint32_t D3DTEXF_LINEAR = 2;
+constexpr std::uint32_t D3DTEXF_ANISOTROPIC = 3;
 
 // A 4 x 4 matrix in Direct3D's row-vector convention (v' = v M, translation in
 // row 3), m[row][column].

@@ -13,7 +13,8 @@ D3dFvfLayout d3d_fvf_layout(std::uint32_t fvf) {
     } else if (position != 0) {
         layout.positionSize = 12;
         // XYZB1 to XYZB5 carry 1 to 5 blend weights after the position.
-        at = 12 + (position >= D3DFVF_XYZB1 ? static_cast<std::int32_t>(position - 4) * 2 : 0);
+        layout.weights = position >= D3DFVF_XYZB1 ? (position - 4) / 2 : 0;
+        at = 12 + static_cast<std::int32_t>(layout.weights) * 4;
     }
     auto take = [&at](bool present, std::int32_t size) {
         if (!present) {

@@ -10,6 +10,7 @@ struct D3dFvfLayout {
     std::uint32_t stride;
     std::uint32_t positionSize; // 12, or 16 for XYZRHW; 0 without a position
     bool transformed;           // XYZRHW
+    std::uint32_t weights;      // blend weights after the position (XYZB1 to XYZB5)
     std::int32_t normal;
     std::int32_t pointSize;
     std::int32_t diffuse;

@@ -85,7 +85,15 @@ struct GlFunctions {
     X(PFNGLDEPTHFUNCPROC_, glDepthFunc)                                                            \
     X(PFNGLCULLFACEPROC_, glCullFace)                                                              \
     X(PFNGLFRONTFACEPROC_, glFrontFace)                                                            \
-    X(PFNGLFINISHPROC_, glFinish)
+    X(PFNGLFINISHPROC_, glFinish)                                                                  \
+    X(PFNGLBLENDFUNCPROC_, glBlendFunc)                                                            \
+    X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                                                     \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                                         \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                                   \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                                         \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                                             \
+    X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf)                                             \
+    X(PFNGLSAMPLERPARAMETERFVPROC, glSamplerParameterfv)
 
     using PFNGLCLEARCOLORPROC_ = decltype(&::glClearColor);
     using PFNGLCLEARDEPTHPROC_ = decltype(&::glClearDepth);
@@ -118,6 +126,7 @@ struct GlFunctions {
     using PFNGLCULLFACEPROC_ = decltype(&::glCullFace);
     using PFNGLFRONTFACEPROC_ = decltype(&::glFrontFace);
     using PFNGLFINISHPROC_ = decltype(&::glFinish);
+    using PFNGLBLENDFUNCPROC_ = decltype(&::glBlendFunc);
 
 #define VARNOK_GL_MEMBER(type, name) type name = nullptr;
     VARNOK_GL_FUNCTIONS(VARNOK_GL_MEMBER)

@@ -82,6 +82,7 @@ const NamedValue results[] = {
     {static_cast<std::uint32_t>(D3DERR_INVALIDDEVICE), "D3DERR_INVALIDDEVICE"},
     {static_cast<std::uint32_t>(D3DERR_INVALIDCALL), "D3DERR_INVALIDCALL"},
     {static_cast<std::uint32_t>(D3DERR_DRIVERINVALIDCALL), "D3DERR_DRIVERINVALIDCALL"},
+    {static_cast<std::uint32_t>(D3DXERR_INVALIDDATA), "D3DXERR_INVALIDDATA"},
     {static_cast<std::uint32_t>(D3D_E_OUTOFMEMORY), "E_OUTOFMEMORY"},
     {static_cast<std::uint32_t>(D3D_E_INVALIDARG), "E_INVALIDARG"},
     {static_cast<std::uint32_t>(D3D_E_NOTIMPL), "E_NOTIMPL"},

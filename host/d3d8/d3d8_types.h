@@ -42,6 +42,8 @@ constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = d3d_failure_code(380);
 constexpr HRESULT D3DERR_INVALIDDEVICE = d3d_failure_code(2155);
 constexpr HRESULT D3DERR_INVALIDCALL = d3d_failure_code(2156);
 constexpr HRESULT D3DERR_DRIVERINVALIDCALL = d3d_failure_code(2157);
+// The utility library's refusal of data it cannot read.
+constexpr HRESULT D3DXERR_INVALIDDATA = d3d_failure_code(2905);
 constexpr HRESULT D3D_E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT D3D_E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT D3D_E_NOTIMPL = static_cast<HRESULT>(0x80004001u);

@@ -89,3 +89,12 @@ D3dMatrix* d3dx_matrix_inverse(D3dMatrix* out, float* determinant, const D3dMatr
     }
     return out;
 }
+
+D3dMatrix* d3dx_matrix_scaling(D3dMatrix* out, float x, float y, float z) {
+    *out = {};
+    out->m[0][0] = x;
+    out->m[1][1] = y;
+    out->m[2][2] = z;
+    out->m[3][3] = 1.0f;
+    return out;
+}

@@ -21,3 +21,6 @@ D3dMatrix* d3dx_matrix_ortho_rh(D3dMatrix* out, float width, float height, float
 // The inverse of m, and its determinant into *determinant when asked; null
 // (out untouched) when m is singular.
 D3dMatrix* d3dx_matrix_inverse(D3dMatrix* out, float* determinant, const D3dMatrix* m);
+
+// Scaling by x, y and z along the axes.
+D3dMatrix* d3dx_matrix_scaling(D3dMatrix* out, float x, float y, float z);

@@ -140,6 +140,12 @@ HRESULT FilterGraph::waitForCompletion(int timeoutMs, int* eventCode) {
             show();
             advance();
             now = Clock::now();
+            // Behind the film (a caller stalled or slower than the pictures),
+            // the wait still ends at its time, having shown one picture at
+            // least: the caller goes on seeing its keys and messages.
+            if (!forever && now >= deadline) {
+                break;
+            }
         }
         Clock::time_point next = hasPending_ ? due(pending_.start) : due(endTime_);
         if (!hasPending_ && next <= now) {

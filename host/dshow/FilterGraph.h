@@ -51,7 +51,9 @@ public:
     HRESULT stop();
 
     // Plays for at most timeoutMs milliseconds (below 0: until an event):
-    // shows each picture that falls due and waits for the next. Results:
+    // shows each picture that falls due and waits for the next. A wait that
+    // finds the film behind shows the pictures due until its time is up (the
+    // first of them at least) and leaves the rest to the next waits. Results:
     // DSHOW_S_OK with *eventCode DSHOW_EC_COMPLETE once the last picture's
     // time has passed at the end of the stream, or DSHOW_EC_USERABORT when the
     // owner window is gone; DSHOW_E_ABORT when the time ran out first;

@@ -10,14 +10,6 @@
 RenderDriver* rnd_driver = nullptr;
 Direct3DDevice8* rnd_device = nullptr;
 
-namespace {
-
-// The depth every frame clear writes: just short of the far plane, so that the
-// background pass drawn at the far depth still passes a less-or-equal test.
-constexpr float RND_CLEAR_DEPTH = 0.99999f;
-
-} // namespace
-
 RenderDriver::RenderDriver() {
     rnd_driver = this;
     rnd_skinned_usage = 0x80000000u;
@@ -50,7 +42,7 @@ void RenderDriver::clear(bool target, bool depth, std::uint32_t colour) {
         return;
     }
     std::uint32_t flags = (target ? D3DCLEAR_TARGET : 0) | (depth ? D3DCLEAR_ZBUFFER : 0);
-    d3dDevice->clear(0, nullptr, flags, colour, RND_CLEAR_DEPTH, 0);
+    d3dDevice->clear(0, nullptr, flags, colour, RND_FAR_DEPTH, 0);
 }
 
 void RenderDriver::clearAllBuffers() {
@@ -82,28 +74,22 @@ void RenderDriver::setViewport(const RenderRect& rect) {
         return;
     }
     viewportRect = rect;
-    D3dViewport8 viewport = {static_cast<std::uint32_t>(rect.x),
-                             static_cast<std::uint32_t>(rect.y),
-                             static_cast<std::uint32_t>(rect.width),
-                             static_cast<std::uint32_t>(rect.height),
-                             0.0f,
-                             1.0f};
+    applyViewport(0.0f, 1.0f);
+}
+
+bool RenderDriver::applyViewport(float minZ, float maxZ) {
+    D3dViewport8 viewport = {static_cast<std::uint32_t>(viewportRect.x),
+                             static_cast<std::uint32_t>(viewportRect.y),
+                             static_cast<std::uint32_t>(viewportRect.width),
+                             static_cast<std::uint32_t>(viewportRect.height),
+                             minZ,
+                             maxZ};
     HRESULT result = d3dDevice->setViewport(&viewport);
     if (d3d_failed(result)) {
         reportFailure(result);
+        return false;
     }
-}
-
-void RenderDriver::beginScene() {
-    if (d3dDevice != nullptr) {
-        d3dDevice->beginScene();
-    }
-}
-
-void RenderDriver::endScene() {
-    if (d3dDevice != nullptr) {
-        d3dDevice->endScene();
-    }
+    return true;
 }
 
 bool RenderDriver::getVideoMemory(std::uint32_t* nonLocal, std::uint32_t* local) {

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "host/d3d8/d3d8_types.h"
+#include "host/d3d8/d3d8_draw_types.h"
 #include "host/win32/win32_window.h"
 #include "platform/Matrix4.h"
+#include "render/d3d8/DrawBatch.h"
 
 #include <cstdint>
+#include <vector>
 
 class Direct3D8;
 class Direct3DDevice8;
 class Direct3DSurface8;
 class DeviceTexture;
 struct IndexBuffer;
+struct MaterialState;
 struct VertexBuffer;
-struct DrawBatch;
 struct D3dLight8;
 
 constexpr int RND_MAX_DISPLAY_MODES = 128;
@@ -67,6 +69,44 @@ struct RenderDriverFog {
     float end;
     std::uint32_t colour;
 };
+
+// A font drawn from a texture's glyph table (setSpriteTexture): per character
+// code its u, v, width and height in texture coordinates; a glyph's size in
+// pixels is scale times its width and height.
+struct RenderSpriteFont {
+    DeviceTexture* texture;
+    float scale;
+    float glyphs[256][4];
+};
+
+// A vertex of the screen-space buffers: pixels, rows from the top.
+struct RenderScreenVertex {
+    float x;
+    float y;
+    float z;
+    float rhw;
+    std::uint32_t colour;
+    float u;
+    float v;
+};
+
+// A vertex of the debug lines: a position and a colour.
+struct RenderLineVertex {
+    float x;
+    float y;
+    float z;
+    std::uint32_t colour;
+};
+
+// The depth every frame clear writes and the background is drawn at: just
+// short of the far plane, so a less-or-equal test still passes there.
+constexpr float RND_FAR_DEPTH = 0.99999f;
+// Text alignments of setTextAlign.
+constexpr int RND_ALIGN_RIGHT = 0;
+constexpr int RND_ALIGN_CENTRE = 1;
+constexpr int RND_ALIGN_LEFT = 2;
+// The debug sphere table: 3 sets of 5 circles of 25 segments.
+constexpr int RND_SPHERE_VERTICES = 750;
 
 // The renderer's only contact with the Direct3D 8 layer: the game window, the
 // Direct3D object and the one device, the format choices for the hardware at
@@ -138,7 +178,7 @@ public:
     virtual void setBlendMatrices3(DrawBatch* batch, const Matrix4& m0, const Matrix4& m1,
                                    const Matrix4& m2);                                      // 31
     virtual void setBlendMatrices2(DrawBatch* batch, const Matrix4& m0, const Matrix4& m1); // 32
-    virtual void resetBlending();                                                           // 33
+    virtual void resetBlending(DrawBatch* batch, int matrixCount);                          // 33
     virtual int bonesPerBatch();                                                            // 34
     // Slot 35: stores the adapter index.
     virtual void setAdapter(int index);
@@ -172,12 +212,12 @@ public:
     virtual void drawTextNormalised(const char* text, float x, float y, std::uint32_t colour,
                                     float spacing); // 54
     virtual void drawText(const char* text, float x, float y, std::uint32_t colour,
-                          float spacing);                     // 55
-    virtual void setFont(DrawBatch* batch);                   // 56
-    virtual void setSpriteTexture(void* spriteFont);          // 57
-    virtual float textWidth(const char* text, float spacing); // 58
-    virtual void setTextAlign(int alignment);                 // 59
-    virtual void flushText();                                 // 60
+                          float spacing);                        // 55
+    virtual void setFont(DrawBatch* batch);                      // 56
+    virtual void setSpriteTexture(RenderSpriteFont* spriteFont); // 57
+    virtual float textWidth(const char* text, float spacing);    // 58
+    virtual void setTextAlign(int alignment);                    // 59
+    virtual void flushText();                                    // 60
     virtual void drawSprite(DeviceTexture* texture, float x, float y, float u0, float v0, float u1,
                             float v1, std::uint32_t colour);          // 61
     virtual void drawDebugSphere(float radius, std::uint32_t colour); // 62
@@ -193,13 +233,13 @@ public:
     // Slot 68: true whatever it is given.
     virtual bool reserved68(int a, int b, int c);
     virtual void renderDecalIntoTexture(DrawBatch* batch, DeviceTexture* decal,
-                                        const Matrix4& projection, int facing,
+                                        const Matrix4& projection, float facing,
                                         std::uint32_t colour); // 69
     virtual void drawSubsetProjected(DrawBatch* batch, DeviceTexture* decal,
                                      const Matrix4& projection, int flag,
                                      std::uint32_t colour); // 70
-    virtual void drawParticles(const void* source, int count, int materialState, float width,
-                               float height, int options, float angle); // 71
+    virtual void drawParticles(VertexBuffer* source, int count, MaterialState* material,
+                               float width, float height, int options, float angle); // 71
     // Slot 72: video memory in bytes. False only when the local query fails;
     // true (outputs untouched) when the memory query cannot be made.
     virtual bool getVideoMemory(std::uint32_t* nonLocal, std::uint32_t* local);
@@ -250,6 +290,31 @@ public:
     const RenderDisplayMode& displayMode(int index) const { return modes[index]; }
     int adapterCount() const { return adapters; }
     const RenderAdapter& adapterEntry(int index) const { return adapterTable[index]; }
+    // The capabilities read at creation.
+    const D3dCaps8& capabilities() const { return caps; }
+    // The render-state mirror.
+    std::uint32_t cullMode() const { return cullState; }
+    bool alphaBlending() const { return blending; }
+    std::uint32_t sourceBlend() const { return sourceFactor; }
+    std::uint32_t destinationBlend() const { return destinationFactor; }
+    bool ditherFlag() const { return dither != 0; }
+    std::uint32_t textureFactor() const { return factor; }
+    const RenderDriverFog& fog() const { return fogState; }
+    const Matrix4& worldMatrix() const { return world; }
+    // The text state.
+    int textAlignment() const { return alignment; }
+    int queuedTextVertices() const { return queuedVertices; }
+    // The shadow state (setupShadowProjection).
+    float shadowExtent() const { return shadowExtentValue; }
+    const float* shadowLightPosition() const { return lightPosition; }
+    const Matrix4& shadowView() const { return shadowViewMatrix; }
+    const Matrix4& shadowTextureMatrix() const { return shadowTextureTransform; }
+    // The depth surface decals are baked with beyond 256 x 256 (null before).
+    Direct3DSurface8* decalDepthSurface() const { return decalDepth; }
+    // The debug sphere table (empty before creation).
+    const RenderLineVertex* sphereTable() const { return sphere; }
+    // The paint pixel shaders (decal, plain, colour; 0 when not made).
+    std::uint32_t paintShader(int n) const { return paintShaders[n]; }
 
     // The window procedure of the game window.
     static Win32Result windowProcedure(Win32Window window, unsigned message, std::uintptr_t wParam,
@@ -276,6 +341,59 @@ private:
     void createDeviceObjects();
     // Sets the projection on the device.
     void applyProjection();
+    // Sets the stored viewport rectangle on the device with the depth range;
+    // false after the failure report of a refusal.
+    bool applyViewport(float minZ, float maxZ);
+    // The render states and device objects of creation that draw with the
+    // pixel stages: stage filters and addressing, blend factors, culling,
+    // vertex colour and lighting; fog mode; the sphere table and the paint
+    // shaders.
+    void setCreationStates();
+    void createPaintShaders();
+    // The batch's vertex format and stream, its triangles and its strips.
+    void drawGeometry(const DrawBatch& batch);
+    // World matrices 0 to count - 1 and the blend of count - 1 weights, with
+    // software processing on first when asked and the device has fewer
+    // blend matrices.
+    void loadBlendMatrices(const Matrix4* const* matrices, int count, bool software);
+    // The batch through all its material passes (lighting off for a light
+    // map), its geometry drawn in each.
+    void drawThroughPasses(DrawBatch& batch);
+    // A render target and depth surface saved while drawing into a texture,
+    // each holding a reference.
+    struct TargetPair {
+        Direct3DSurface8* target = nullptr;
+        Direct3DSurface8* depth = nullptr;
+    };
+    void saveTarget(TargetPair& pair);
+    void restoreTarget(TargetPair& pair);
+    // Fog off while it is enabled, and back.
+    void fogOff();
+    void fogBack();
+    // A depth surface at least width x height for decal baking: the one of
+    // creation, else the driver's own (made or grown when first needed and
+    // kept), else the saved one when it is large enough; null when none fits.
+    Direct3DSurface8* decalDepthFor(std::uint32_t width, std::uint32_t height,
+                                    Direct3DSurface8* saved);
+    // The states of screen-space drawing (no culling, the texture, the
+    // screen vertex format, point filtering when asked and no mip levels, no
+    // fog, alpha modulated, blended by source alpha), and back.
+    void screenStates(DeviceTexture* texture, bool pointFiltering);
+    void restoreScreenStates(bool pointFiltering);
+    // The pixel of a position from -1 to 1 across the viewport.
+    float viewportX(float x) const;
+    float viewportY(float y) const;
+    // Queues one piece of a string (at most 256 characters) in font mode.
+    void queueText(const unsigned char* text, int length, float* pen, float y, std::uint32_t colour,
+                   float spacing);
+    // The advance of a character of the current font, read from its locked
+    // vertices.
+    float advanceOf(const std::uint8_t* vertices, unsigned char code) const;
+    // Appends a decal triangle to the second screen buffer, drawing the
+    // buffer first when it would overflow; flushDecal draws what is there.
+    void decalTriangle(const RenderScreenVertex& a, const RenderScreenVertex& b,
+                       const RenderScreenVertex& c);
+    void flushDecal();
     Direct3D8* d3d = nullptr;
     int adapterIndex = -1;
     Direct3DDevice8* d3dDevice = nullptr;
@@ -320,6 +438,48 @@ private:
     DeviceTexture* stepTex = nullptr;
     VertexBuffer* particleVertices = nullptr;
     Direct3DSurface8* capture = nullptr;
+    // Every shadow texture made by createShadowTexture, freed by releaseAll.
+    std::vector<DeviceTexture*> madeShadows;
+    Direct3DSurface8* decalDepth = nullptr;
+    RenderLineVertex* sphere = nullptr;
+    std::uint32_t paintShaders[3] = {};
+
+    // Render-state mirror.
+    std::uint32_t cullState = D3DCULL_CW;
+    bool blending = false;
+    std::uint32_t sourceFactor = D3DBLEND_SRCALPHA;
+    std::uint32_t destinationFactor = D3DBLEND_INVSRCALPHA;
+    std::uint8_t dither = 0;
+    std::uint32_t factor = 0xFFFFFFFFu;
+    RenderDriverFog fogState = {};
+
+    // Text and sprites: the font batch (copied) or sprite font, where a font
+    // vertex holds its texture coordinates, the queue in the first screen
+    // buffer (locked while text is queued).
+    bool spriteMode = false;
+    DrawBatch font = {};
+    RenderSpriteFont* spriteFont = nullptr;
+    int fontCoordinates = 0;
+    int alignment = RND_ALIGN_LEFT;
+    int queuedVertices = 0;
+    int queuedTriangles = 0;
+    bool textLocked = false;
+    RenderScreenVertex* textVertices = nullptr;
+    // Decal baking's fill of the second screen buffer.
+    int decalVertices = 0;
+    bool decalLocked = false;
+    RenderScreenVertex* decalData = nullptr;
+
+    // Shadows and render targets.
+    float shadowExtentValue = 0.0f;
+    float lightPosition[3] = {};
+    Matrix4 shadowViewMatrix = {};
+    Matrix4 shadowTextureTransform = {};
+    bool shadowRendering = false;
+    TargetPair shadowSaved;
+    TargetPair textureSaved;
+    TargetPair decalSaved;
+    bool targetSwitched = false;
 
     Win32Window gameWindow = 0;
 
@@ -350,3 +510,7 @@ int rnd_display_mode_name(int index, char* text);
 
 // The number of display modes (0 without a driver).
 int rnd_display_mode_count();
+
+// Fills the debug sphere table of RND_SPHERE_VERTICES vertices (375 line
+// segments on the unit sphere, white).
+void rnd_build_sphere_table(RenderLineVertex* table);

@@ -9,6 +9,9 @@
 #include "render/d3d8/IndexBuffer.h"
 #include "render/d3d8/VertexBuffer.h"
 #include "render/d3d8/rnd_device_objects.h"
+#include "render/d3d8/rnd_paint_programs.h"
+
+#include <cstring>
 
 namespace {
 
@@ -27,7 +30,47 @@ void delete_record(T*& record) {
     record = nullptr;
 }
 
+std::uint32_t float_bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Mip levels are chosen one step sharper than the device would.
+constexpr float RND_MIP_BIAS = -1.0f;
+
 } // namespace
+
+void RenderDriver::setCreationStates() {
+    if (dither != 0) {
+        d3dDevice->setRenderState(D3DRS_DITHERENABLE, 1);
+    }
+    for (std::uint32_t stage = 0; stage < 8; ++stage) {
+        d3dDevice->setTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        d3dDevice->setTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        d3dDevice->setTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+        d3dDevice->setTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        d3dDevice->setTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        d3dDevice->setTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, float_bits(RND_MIP_BIAS));
+    }
+    setBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    d3dDevice->setTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    d3dDevice->setRenderState(D3DRS_CULLMODE, cullState);
+    d3dDevice->setRenderState(D3DRS_COLORVERTEX, 1);
+    d3dDevice->setRenderState(D3DRS_LOCALVIEWER, 1);
+    d3dDevice->setRenderState(D3DRS_LIGHTING, 1);
+    d3dDevice->setRenderState(D3DRS_NORMALIZENORMALS, 0);
+}
+
+void RenderDriver::createPaintShaders() {
+    const std::uint32_t* programs[3] = {rnd_decal_paint_program, rnd_plain_paint_program,
+                                        rnd_colour_paint_program};
+    for (int n = 0; n < 3; ++n) {
+        if (d3d_failed(d3dDevice->createPixelShader(programs[n], &paintShaders[n]))) {
+            paintShaders[n] = 0;
+        }
+    }
+}
 
 std::uint32_t RenderDriver::skinnedBufferUsage() const {
     return rnd_skinned_usage;
@@ -156,16 +199,9 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
     if (!probeTextureFormats()) {
         return false;
     }
+    setCreationStates();
 
-    D3dViewport8 viewport = {static_cast<std::uint32_t>(viewportRect.x),
-                             static_cast<std::uint32_t>(viewportRect.y),
-                             static_cast<std::uint32_t>(viewportRect.width),
-                             static_cast<std::uint32_t>(viewportRect.height),
-                             0.0f,
-                             1.0f};
-    result = d3dDevice->setViewport(&viewport);
-    if (d3d_failed(result)) {
-        reportFailure(result);
+    if (!applyViewport(0.0f, 1.0f)) {
         return false;
     }
     setPerspective(fov, 0.0f);
@@ -176,8 +212,15 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
     if (caps.maxVertexBlendMatrices >= RND_BLEND_MATRICES_FOR_HARDWARE_SKINNING) {
         rnd_skinned_usage = 0;
     }
+    d3dDevice->setRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    d3dDevice->setRenderState(D3DRS_RANGEFOGENABLE, 1);
 
     createDeviceObjects();
+    sphere = new RenderLineVertex[RND_SPHERE_VERTICES];
+    rnd_build_sphere_table(sphere);
+    if (pixelShaders) {
+        createPaintShaders();
+    }
 
     // The white material; ambient light follows the vertex colour.
     D3dMaterial8 white = {};
@@ -193,10 +236,13 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
 }
 
 void RenderDriver::releaseAll() {
-    if (shadowTexture != nullptr) {
-        shadowTexture->release();
-        delete_record(shadowTexture);
+    // Every shadow texture made, the last used as shadow map among them.
+    for (DeviceTexture*& made : madeShadows) {
+        made->release();
+        delete_record(made);
     }
+    madeShadows.clear();
+    shadowTexture = nullptr;
     delete_record(screenBuffer0);
     delete_record(quadIndexBuffer);
     delete_record(screenBuffer1);
@@ -204,6 +250,21 @@ void RenderDriver::releaseAll() {
     delete_record(stepTex);
     delete_record(particleVertices);
     releaseCapture();
+    // The screen buffers went with their locks.
+    textLocked = decalLocked = false;
+    textVertices = decalData = nullptr;
+    queuedVertices = queuedTriangles = decalVertices = 0;
+    rnd_release_object(decalDepth);
+    for (TargetPair* pair : {&shadowSaved, &textureSaved, &decalSaved}) {
+        rnd_release_object(pair->target);
+        rnd_release_object(pair->depth);
+    }
+    targetSwitched = false;
+    shadowRendering = false;
+    delete[] sphere;
+    sphere = nullptr;
+    paintShaders[0] = paintShaders[1] = paintShaders[2] = 0;
+    font = {};
     // The process never leaves the normal priority class, so nothing is put
     // back here.
     if (d3dDevice != nullptr) {

@@ -5,8 +5,11 @@
 #include "net/Net_Session.h"
 #include "net/net_lock.h"
 #include "tests/net/NetWorldFixture.h"
+#include "tests/support/TimeBounds.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace net_test;
 
@@ -36,10 +39,17 @@ Net_OobMessage* message_of(std::uint8_t type) {
 
 } // namespace
 
+// The send thread waits 100 ms after each datagram: the k-th cannot come
+// sooner than k times that after the session began, however late the probe
+// reads it, and over a run the datagrams come 100 ms apart plus what sending
+// takes and what the machine's load delayed.
 TEST_F(UDP_OUT_test, OneDatagramEvery100MillisecondsOfAtMost10000Bytes) {
+    constexpr int kDatagrams = 10;
     std::uint16_t port = free_ports(1)[0];
     UdpProbe probe(port);
     ASSERT_TRUE(probe.isBound());
+    StallMeter stall;
+    double started = sys_time_ms();
     SendingSession sending(port);
     {
         NetLock hold;
@@ -47,17 +57,21 @@ TEST_F(UDP_OUT_test, OneDatagramEvery100MillisecondsOfAtMost10000Bytes) {
             sending.me.add(new Net_Node);
         }
     }
-    auto got = probe.collect(1000);
-    EXPECT_GE(got.size(), 8u);
-    EXPECT_LE(got.size(), 12u);
+    std::vector<double> came;
     std::size_t largest = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_LE(got[i].second.size(), 10000u);
-        largest = std::max(largest, got[i].second.size());
-        if (i > 0) {
-            EXPECT_GE(got[i].first - got[i - 1].first, 80.0);
-        }
+    for (int i = 0; i < kDatagrams; ++i) {
+        Bytes datagram = probe.receive(5000);
+        ASSERT_FALSE(datagram.empty()) << i;
+        came.push_back(sys_time_ms());
+        EXPECT_LE(datagram.size(), 10000u);
+        largest = std::max(largest, datagram.size());
     }
+    for (int i = 1; i < kDatagrams; ++i) {
+        EXPECT_GE(came[i] - started, 100.0 * i - 1.0) << i;
+    }
+    double meanGap = (came.back() - came.front()) / (kDatagrams - 1);
+    EXPECT_LT(meanGap,
+              100.0 + 25.0 * kTimeBoundStretch + 1000.0 * stall.seconds() / (kDatagrams - 1));
     // 1000 create records do not fit one packet: the first ones are full.
     EXPECT_GT(largest, 9900u);
 }

@@ -155,6 +155,40 @@ TEST_F(RestingBoxes, AStackOfTwoBoxesRestsAndSleeps) {
 
 namespace {
 
+// A column of ten boxes let go 1 mm apart stands and sleeps within 5 s,
+// inside one floor triangle and across the edge the two triangles share:
+// each box carries the load above it without being pushed down through it.
+TEST_F(RestingBoxes, AColumnOfTenBoxesStandsAndSleeps) {
+    struct Row {
+        const char* what;
+        float x;
+        float z;
+    };
+    static const Row rows[] = {
+        {"inside one triangle", -10.0f, 10.0f},
+        {"across the shared edge", 0.0f, 0.0f},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<RigidBody*> column;
+        for (int i = 0; i < 10; ++i) {
+            column.push_back(box(row.x, 0.501f + 1.001f * float(i), row.z));
+        }
+        EXPECT_GT(steps_until_all_asleep(column, 250), 0);
+        for (int i = 0; i < 10; ++i) {
+            const Vector3& p = column[size_t(i)]->state().position;
+            EXPECT_NEAR(p.x, row.x, 0.01f);
+            EXPECT_NEAR(p.z, row.z, 0.01f);
+            EXPECT_GE(p.y - 0.5f - 1.0f * float(i), 0.0f);
+            EXPECT_LE(p.y - 0.5f - 1.0f * float(i), 0.03f * float(i + 1));
+        }
+        for (RigidBody* body : column) {
+            phys_world->destroyBody(body);
+        }
+    }
+}
+
 // A box pressed 3 cm into the floor under a box resting on it rises back to
 // the floor's surface within half a second and stays there.
 TEST_F(RestingBoxes, ABoxPressedIntoTheFloorUnderALoadRisesBack) {

@@ -81,13 +81,15 @@ private:
 };
 
 // A pass of the film's loop dispatches a message and waits at most 10 ms:
-// what happens during playback is seen within a pass or two. The bound
-// leaves room for a loaded machine, where the suite's parallel tests can stall
-// a pass for several hundred milliseconds.
-//
-// A film returns at most half a second after its end.
+// what happens during playback is seen within a pass or two. A film returns
+// at most half a second after its end. Both bounds leave room for a loaded
+// machine, and the tests add the time the load kept them from running
+// (StallMeter): the suite's parallel tests can stall a pass for seconds.
 constexpr double kPasses = 0.5 * kTimeBoundStretch;
 constexpr double kLateEnd = 0.5 * kTimeBoundStretch;
+
+// The film's frames a second.
+constexpr double kFilmRate = 25.0;
 
 // Whether the main loop's pump meets the quit message within a few frames
 // (SDL ends a poll at the mark of its last pump, and events queued since
@@ -153,9 +155,10 @@ TEST_F(SysMovie, PlaysOverTheWholeWindowInItsTime) {
     for (const char* name : {"red_blue.avi", "red_blue_mjpeg.avi"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+        StallMeter stall;
         double took = play(film(name));
         EXPECT_GE(took, 0.48);
-        EXPECT_LE(took, 0.48 + kLateEnd);
+        EXPECT_LE(took, 0.48 + kLateEnd + stall.seconds());
         D3dFrame frame;
         ASSERT_EQ(device->readBackBuffer(&frame), D3D_OK);
         ASSERT_EQ(frame.width, 640u);
@@ -180,9 +183,10 @@ TEST_F(SysMovie, ShowsEachFrameOnceThroughADataName) {
     WorkFolder folder;
     std::filesystem::create_directories("Data/FMV");
     std::filesystem::copy_file(film("red_blue.avi"), "Data/FMV/Varnok.avi");
+    StallMeter stall;
     double took = play("data\\fmv\\VARNOK.avi");
     EXPECT_GE(took, 0.48);
-    EXPECT_LE(took, 0.48 + kLateEnd);
+    EXPECT_LE(took, 0.48 + kLateEnd + stall.seconds());
     std::vector<std::string> lines = d3d_test_film_lines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.front(), "FilmFrame(640, 480, 0xFFFF0000)");
@@ -192,18 +196,23 @@ TEST_F(SysMovie, ShowsEachFrameOnceThroughADataName) {
 TEST_F(SysMovie, EscapeHeldAtTheStartEndsTheFilmAtOnce) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     push_escape();
-    EXPECT_LT(play(film("long.avi")), kPasses);
-    // The first pass may show the first picture (and, after a stall, the one
-    // whose time has come meanwhile) before it sees the key.
-    EXPECT_LE(d3d_test_film_lines().size(), 2u);
+    StallMeter stall;
+    double took = play(film("long.avi"));
+    EXPECT_LT(took, kPasses + stall.seconds());
+    // The first pass shows the first picture, and what falls due within its
+    // wait of 10 ms, before the second sees the key: one or two pictures;
+    // after a stall, those whose time came meanwhile (within what the film
+    // took).
+    EXPECT_LE(d3d_test_film_lines().size(), 2u + static_cast<std::size_t>(took * kFilmRate));
 }
 
 TEST_F(SysMovie, EscapePressedWhilePlayingEndsTheFilm) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     Later press(100ms, push_escape);
+    StallMeter stall;
     double took = play(film("long.avi"));
     EXPECT_GE(took, 0.1);
-    EXPECT_LT(press.secondsSince(), kPasses);
+    EXPECT_LT(press.secondsSince(), kPasses + stall.seconds());
 }
 
 // Messages go on reaching the window while the film plays: one posted before
@@ -223,8 +232,9 @@ TEST_F(SysMovie, MessagesAreDispatchedWhileAFilmPlays) {
 TEST_F(SysMovie, QuitEndsTheFilmAndStaysQueued) {
     ASSERT_NO_FATAL_FAILURE(make(true));
     Later quit(100ms, [] { win32_post_quit_message(); });
+    StallMeter stall;
     play(film("long.avi"));
-    EXPECT_LT(quit.secondsSince(), kPasses);
+    EXPECT_LT(quit.secondsSince(), kPasses + stall.seconds());
     ASSERT_EQ(win32_post_message(WIN32_WM_USER + 3, 0, 0), 0);
     EXPECT_TRUE(pump_finds_quit());
     EXPECT_TRUE(received.empty());
@@ -242,8 +252,9 @@ TEST_F(SysMovie, ClosingTheWindowEndsTheFilmAndTheGame) {
         event.window.windowID = id;
         SDL_PushEvent(&event);
     });
+    StallMeter stall;
     play(film("long.avi"));
-    EXPECT_LT(close.secondsSince(), kPasses);
+    EXPECT_LT(close.secondsSince(), kPasses + stall.seconds());
     EXPECT_EQ(win32_is_window(window), 0);
     EXPECT_TRUE(pump_finds_quit());
 }
@@ -261,7 +272,9 @@ TEST_F(SysMovie, FailuresReturnAtOnceAndTheGameGoesOn) {
         std::string(256, 'a'), // over the longest name
     };
     for (const std::string& name : names) {
-        EXPECT_LT(play(name), kPasses) << name;
+        StallMeter stall;
+        double took = play(name);
+        EXPECT_LT(took, kPasses + stall.seconds()) << name;
     }
     sys_play_movie(nullptr);
     EXPECT_TRUE(d3d_test_film_lines().empty());
@@ -270,14 +283,15 @@ TEST_F(SysMovie, FailuresReturnAtOnceAndTheGameGoesOn) {
 }
 
 TEST(SysMovieWithoutWindow, ReturnsAtOnce) {
-    Clock::time_point start = Clock::now();
-    sys_play_movie(film("red_blue.avi").c_str());
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), kPasses);
+    StallMeter stall;
+    double took = play(film("red_blue.avi"));
+    EXPECT_LT(took, kPasses + stall.seconds());
 }
 
 // A film cut halfway plays the frames it holds whole, then returns.
 TEST_F(SysMovie, CutFilmPlaysItsWholeFrames) {
     ASSERT_NO_FATAL_FAILURE(make(true));
+    StallMeter stall;
     double took = play(film("red_blue_cut.avi"));
     std::vector<std::string> lines = d3d_test_film_lines();
     ASSERT_GE(lines.size(), 4u);
@@ -286,5 +300,5 @@ TEST_F(SysMovie, CutFilmPlaysItsWholeFrames) {
         EXPECT_EQ(line, "FilmFrame(640, 480, 0xFFFF0000)");
     }
     EXPECT_GE(took, 0.04 * static_cast<double>(lines.size()));
-    EXPECT_LT(took, 0.04 * static_cast<double>(lines.size()) + kLateEnd);
+    EXPECT_LT(took, 0.04 * static_cast<double>(lines.size()) + kLateEnd + stall.seconds());
 }

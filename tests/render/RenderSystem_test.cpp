@@ -173,20 +173,20 @@ TEST_F(RenderSystemTest, AFrameDrawsTheActiveViewportsInOrderAndDropsDeadOnes) {
 
     d3d_record_log_clear();
     rnd_system.renderFrame();
-    std::vector<std::string> expected = {
-        "BeginScene()",
+    std::vector<std::string> expected = rnd_test_scene_lines({
         "SetViewport(0, 0, 640, 480, 0, 1)",
         "SetViewport(320, 240, 320, 240, 0, 1)",
         "EndScene()",
         "Present()",
-    };
+    });
     EXPECT_EQ(d3d_record_log_lines(), expected);
 
     delete quarter.target();
     delete idle.target();
     d3d_record_log_clear();
     rnd_system.renderFrame();
-    expected = {"BeginScene()", "SetViewport(0, 0, 640, 480, 0, 1)", "EndScene()", "Present()"};
+    expected =
+        rnd_test_scene_lines({"SetViewport(0, 0, 640, 480, 0, 1)", "EndScene()", "Present()"});
     EXPECT_EQ(d3d_record_log_lines(), expected);
     EXPECT_TRUE(rnd_system.inactiveViewports().isEmpty());
     EXPECT_EQ(ids(rnd_system.activeViewports()), std::vector<uint32_t>{0x10002});
@@ -240,8 +240,10 @@ TEST_F(RenderSystemTest, DeviceWorkOfOtherThreadsRunsOnTheGameThreadInTheFrame) 
     d3d_queue_game_thread_work([&] { queue_from_a_thread("work during the frame"); });
     d3d_record_log_clear();
     rnd_system.renderFrame();
-    std::vector<std::string> expected = {"BeginScene()", "work before the frame", "EndScene()",
-                                         "Present()", "work during the frame"};
+    // The queued work runs inside BeginScene, before the scene's states.
+    std::vector<std::string> expected =
+        rnd_test_scene_lines({"EndScene()", "Present()", "work during the frame"});
+    expected.insert(expected.begin() + 1, "work before the frame");
     EXPECT_EQ(d3d_record_log_lines(), expected);
     ASSERT_EQ(ranOn.size(), 2u);
     EXPECT_EQ(ranOn[0], game);

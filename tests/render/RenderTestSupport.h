@@ -50,11 +50,36 @@ inline std::vector<std::string> rnd_test_split_lines(const std::string& text) {
     return lines;
 }
 
+// BeginScene() and the states the driver's beginScene sets after it without
+// fog: the mirrored culling, depth writes, blend factors ONE, ONE with
+// blending off, LESSEQUAL.
+inline std::vector<std::string> rnd_test_scene_begin() {
+    return {"BeginScene()",
+            "SetRenderState(CULLMODE, 2)",
+            "SetRenderState(ZWRITEENABLE, 1)",
+            "SetRenderState(SRCBLEND, 2)",
+            "SetRenderState(DESTBLEND, 2)",
+            "SetRenderState(ALPHABLENDENABLE, 0)",
+            "SetRenderState(ZFUNC, 4)"};
+}
+
+// The scene's beginning followed by the lines given.
+inline std::vector<std::string> rnd_test_scene_lines(const std::vector<std::string>& rest) {
+    std::vector<std::string> lines = rnd_test_scene_begin();
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
 // A test on a driver with a windowed 640 x 480 device of the record backend
 // with the answers given to make(); the log starts empty after creation.
 class RndRecordDriverTest : public testing::Test {
 protected:
     void make(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
+        // One driver and window at a time: the last go first.
+        if (driver != nullptr) {
+            win32_destroy_window(driver->window());
+            driver.reset();
+        }
         rnd_test_use_record(answers);
         driver = std::make_unique<RenderDriver>();
         ASSERT_TRUE(driver->createDevice(640, 480, 16, true));

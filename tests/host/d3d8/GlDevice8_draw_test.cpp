@@ -46,11 +46,7 @@ protected:
         buffer->release();
     }
 
-    std::uint32_t centre() {
-        D3dFrame frame;
-        EXPECT_EQ(device->readBackBuffer(&frame), D3D_OK);
-        return frame.pixels.empty() ? 0 : frame.at(SIZE / 2, SIZE / 2);
-    }
+    std::uint32_t centre() { return d3d_test_pixel(device, SIZE / 2, SIZE / 2); }
 
     void whiteMaterial() {
         D3dMaterial8 white = {};

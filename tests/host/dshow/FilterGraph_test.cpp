@@ -7,6 +7,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How late a wait may wake: a few milliseconds on an idle machine; the bound
-// leaves room for a loaded one (the sanitizer build, parallel tests).
+// leaves room for a loaded one (the sanitizer build, parallel tests), and the
+// tests add the time the load kept them from running (StallMeter).
 constexpr double kLateness = 0.25 * kTimeBoundStretch;
 
 std::string film(const char* name) {
@@ -70,6 +72,7 @@ TEST_F(FilterGraphTest, ShowsEachPictureAtItsTimeAndCompletesAtTheEnd) {
     for (const char* name : {"red_blue.avi", "red_blue_mjpeg.avi"}) {
         SCOPED_TRACE(name);
         d3d_record_log_clear();
+        StallMeter stall;
         Clock::time_point begun = Clock::now();
         ASSERT_NO_FATAL_FAILURE(start(name));
         int event = 0;
@@ -81,7 +84,7 @@ TEST_F(FilterGraphTest, ShowsEachPictureAtItsTimeAndCompletesAtTheEnd) {
         ASSERT_EQ(result, DSHOW_S_OK);
         EXPECT_EQ(event, DSHOW_EC_COMPLETE);
         EXPECT_GE(took, 0.48);
-        EXPECT_LT(took, 0.48 + kLateness);
+        EXPECT_LT(took, 0.48 + kLateness + stall.seconds());
         std::vector<std::string> lines = d3d_test_film_lines();
         ASSERT_EQ(lines.size(), 12u);
         EXPECT_EQ(graph->picturesShown(), 12);
@@ -100,6 +103,7 @@ TEST_F(FilterGraphTest, ShowsEachPictureAtItsTimeAndCompletesAtTheEnd) {
 
 // An endless wait returns with the completion at the end of the last picture.
 TEST_F(FilterGraphTest, CompletionEndsAnEndlessWaitOnTime) {
+    StallMeter stall;
     Clock::time_point begun = Clock::now();
     ASSERT_NO_FATAL_FAILURE(start("red_blue.avi"));
     int event = 0;
@@ -107,19 +111,41 @@ TEST_F(FilterGraphTest, CompletionEndsAnEndlessWaitOnTime) {
     double took = seconds_since(begun);
     EXPECT_EQ(event, DSHOW_EC_COMPLETE);
     EXPECT_GE(took, 0.48);
-    EXPECT_LT(took, 0.48 + kLateness);
+    EXPECT_LT(took, 0.48 + kLateness + stall.seconds());
 }
 
 TEST_F(FilterGraphTest, AWaitEndsAfterItsTimeout) {
     ASSERT_NO_FATAL_FAILURE(start("long.avi"));
     int event = 0;
+    StallMeter stall;
     Clock::time_point begun = Clock::now();
     EXPECT_EQ(graph->waitForCompletion(30, &event), DSHOW_E_ABORT);
     double took = seconds_since(begun);
     EXPECT_GE(took, 0.03);
-    EXPECT_LT(took, 0.03 + kLateness);
+    EXPECT_LT(took, 0.03 + kLateness + stall.seconds());
     EXPECT_EQ(graph->waitForCompletion(0, &event), DSHOW_E_ABORT);
     EXPECT_GE(graph->picturesShown(), 1);
+}
+
+// A caller that falls behind the film (stalled, or slower than its pictures)
+// still gets its wait back at the wait's end, with the first picture due
+// shown; the next waits catch up, each picture shown once, in order.
+TEST_F(FilterGraphTest, AWaitBehindTheFilmEndsAtItsTimeout) {
+    ASSERT_NO_FATAL_FAILURE(start("Varnok.avi"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // all 3 pictures due
+    int event = 0;
+    EXPECT_EQ(graph->waitForCompletion(0, &event), DSHOW_E_ABORT);
+    EXPECT_EQ(graph->picturesShown(), 1);
+    EXPECT_EQ(graph->waitForCompletion(0, &event), DSHOW_E_ABORT);
+    EXPECT_EQ(graph->picturesShown(), 2);
+    HRESULT result;
+    int waits = 0;
+    while ((result = graph->waitForCompletion(0, &event)) == DSHOW_E_ABORT && ++waits < 10) {
+    }
+    EXPECT_EQ(result, DSHOW_S_OK);
+    EXPECT_EQ(event, DSHOW_EC_COMPLETE);
+    EXPECT_EQ(graph->picturesShown(), 3);
+    EXPECT_EQ(d3d_test_film_lines().size(), 3u);
 }
 
 // A graph whose window is gone reports the user's abort.
@@ -128,10 +154,11 @@ TEST_F(FilterGraphTest, GoneWindowIsTheUsersAbort) {
     int event = 0;
     EXPECT_EQ(graph->waitForCompletion(20, &event), DSHOW_E_ABORT);
     win32_destroy_window(window);
+    StallMeter stall;
     Clock::time_point begun = Clock::now();
     EXPECT_EQ(graph->waitForCompletion(-1, &event), DSHOW_S_OK);
     EXPECT_EQ(event, DSHOW_EC_USERABORT);
-    EXPECT_LT(seconds_since(begun), kLateness);
+    EXPECT_LT(seconds_since(begun), kLateness + stall.seconds());
 }
 
 // Run again after stop starts the film again; hidden, it shows nothing.

@@ -65,7 +65,7 @@ TEST_F(RenderDriverHostTest, FieldOfViewInDegreesBecomesTheHalfAngle) {
 TEST_F(RenderDriverHostTest, SceneEndIsFollowedByThePresent) {
     host->beginScene();
     host->endSceneAndPresent();
-    std::vector<std::string> expected = {"BeginScene()", "EndScene()", "Present()"};
+    std::vector<std::string> expected = rnd_test_scene_lines({"EndScene()", "Present()"});
     EXPECT_EQ(d3d_record_log_lines(), expected);
     host->release();
     EXPECT_EQ(host->driver()->device(), nullptr);

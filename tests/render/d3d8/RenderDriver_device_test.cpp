@@ -161,6 +161,8 @@ TEST(RenderDriverDevice, CreationMakesTheDeviceObjectsAndTheWhiteMaterial) {
     RenderDriver driver;
     ASSERT_TRUE(driver.createDevice(640, 480, 16, true));
     std::vector<std::string> expected = {
+        "SetRenderState(FOGVERTEXMODE, 3)",
+        "SetRenderState(RANGEFOGENABLE, 1)",
         "CreateIndexBuffer(12288, 0, INDEX16, MANAGED)",
         "IndexBuffer#1.Lock(0, 0, 0)",
         "IndexBuffer#1.Unlock()",
@@ -171,6 +173,9 @@ TEST(RenderDriverDevice, CreationMakesTheDeviceObjectsAndTheWhiteMaterial) {
         "CreateTexture(256, 1, 1, 0, A8R8G8B8, MANAGED)",
         "Texture#1.Level0.LockRect(null, 0)",
         "Texture#1.Level0.UnlockRect()",
+        "CreatePixelShader(8 instructions) = 1",
+        "CreatePixelShader(6 instructions) = 2",
+        "CreatePixelShader(7 instructions) = 3",
         "SetMaterial({(1 1 1 1), (1 1 1 1), (0 0 0 0), (0 0 0 0), 0})",
         "SetRenderState(AMBIENT, 0)",
         "SetRenderState(AMBIENTMATERIALSOURCE, 1)",

@@ -87,7 +87,7 @@ TEST_F(RecordDriverTest, ALostDevicePrintsAndFramesGoOn) {
     testing::internal::CaptureStdout();
     driver->present();
     testing::internal::GetCapturedStdout();
-    std::vector<std::string> expected = {"BeginScene()", "EndScene()", "Present()"};
+    std::vector<std::string> expected = rnd_test_scene_lines({"EndScene()", "Present()"});
     EXPECT_EQ(d3d_record_log_lines(), expected);
 }
 
@@ -258,6 +258,9 @@ TEST(RenderDriverScene, ALitTexturedCubeShowsItsFrontFaceInTheScreenshot) {
     driver.beginScene();
     driver.clear(true, true, clear);
     device->setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    // Texel for texel: the device starts with linear filtering.
+    device->setTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    device->setTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
     device->setTexture(0, texture->d3dTexture);
     device->setVertexShader(fvf);
     device->setStreamSource(0, buffer.d3dBuffer, static_cast<std::uint32_t>(buffer.stride));
