@@ -29,6 +29,9 @@ struct SysFreeBlock {
 struct SysBlockLists {
     SysFreeBlock* heads[kSysBlockMaxBytes / 8 + 1];
     int counts[kSysBlockMaxBytes / 8 + 1];
+    // Blocks the thread has taken, from a list or from the heap: for tests of
+    // code that must not allocate.
+    unsigned long takes;
 };
 
 // Empty at the start of every thread; blocks a thread keeps when it ends stay
@@ -40,6 +43,7 @@ void sys_block_heap_give(void* block);
 
 // A block of at least bytes bytes, or null when the heap cannot serve it.
 inline void* sys_block_take(std::size_t bytes) {
+    ++sys_block_lists.takes;
 #if SYS_BLOCKS_REUSED
     if (bytes <= kSysBlockMaxBytes) {
         std::size_t size = (bytes + 7) / 8;

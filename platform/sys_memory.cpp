@@ -4,11 +4,23 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+constinit thread_local unsigned long heap_takes = 0;
+
+} // namespace
+
+unsigned long sys_heap_takes() {
+    return heap_takes;
+}
+
 void* sys_os_alloc(unsigned long size) {
+    ++heap_takes;
     return std::malloc(size);
 }
 
 void* sys_os_realloc(void* block, unsigned long size) {
+    ++heap_takes;
     return std::realloc(block, size);
 }
 
@@ -17,6 +29,7 @@ void sys_os_free(void* block) {
 }
 
 void* sys_os_alloc_aligned(unsigned long size, unsigned long alignment) {
+    ++heap_takes;
     void* block = nullptr;
     if (alignment < sizeof(void*)) {
         alignment = sizeof(void*);

@@ -25,3 +25,7 @@ void* sys_os_realloc(void* block, unsigned long size);
 void sys_os_free(void* block);
 // A block aligned to alignment (a power of two); freed with sys_os_free.
 void* sys_os_alloc_aligned(unsigned long size, unsigned long alignment);
+
+// The calls of the back end's three allocating functions the calling thread
+// has made: for tests of code that must not allocate.
+unsigned long sys_heap_takes();

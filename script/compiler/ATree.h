@@ -71,6 +71,11 @@ public:
     // which then belongs to the caller.
     void replaceWith(ATree* node);
 
+    // The node's position in the compiled code of its tree (TreeCode), -1
+    // before any. Not part of the tree's serialised form.
+    std::int32_t getRunIndex() const { return runIndex; }
+    void setRunIndex(std::int32_t index) { runIndex = index; }
+
     int ioSize() const override;
     int ioWrite(std::uint8_t* buffer) const override;
     // Reads one serialised tree into this node (which becomes its root) and
@@ -83,4 +88,5 @@ private:
     std::uint32_t typeWord = 0;
     std::int32_t lineNumber = 0;
     std::uint32_t payloadBits = 0;
+    std::int32_t runIndex = -1;
 };

@@ -1,49 +1,110 @@
 #include "script/runtime/Block.h"
 
-#include "platform/sys_memory.h"
+#include "platform/sys_blocks.h"
 #include "platform/sys_text.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 
-namespace {
+#include <new>
 
-Variable* variable_of(T_ListNode* node) {
-    return static_cast<Variable*>(node);
-}
+namespace {
 
 bool same_name(const char* a, const char* b) {
     return a != nullptr && b != nullptr && sys_strcmp_case(a, b, false) == 0;
 }
 
+std::size_t bytes_of(int count) {
+    return static_cast<std::size_t>(count) * sizeof(Variable*);
+}
+
 } // namespace
 
-Block::Block(JavaMachine* owner) : variables(new T_VmList), machine(owner) {}
+Block::Block(JavaMachine* owner) : machine(owner) {}
+
+bool Block::isOwn(const Variable* variable) const {
+    return variable >= own && variable < own + ownRoom;
+}
 
 Block::~Block() {
-    dropIndex();
-    delete variables;
+    for (int i = 0; i < variableCount; ++i) {
+        if (isOwn(items[i])) {
+            items[i]->~Variable();
+        } else {
+            delete items[i];
+        }
+    }
+    if (!itemsInPiece) {
+        sys_block_give(items, bytes_of(room));
+    }
+}
+
+namespace {
+
+std::size_t piece_bytes(int count) {
+    return sizeof(Block) + static_cast<std::size_t>(count) * (sizeof(Variable*) + sizeof(Variable));
+}
+
+} // namespace
+
+Block* Block::make(JavaMachine* owner, int count) {
+    int room = count > 0 ? count : 0;
+    void* piece = sys_block_take(piece_bytes(room));
+    auto* block = ::new (piece) Block(owner);
+    auto* base = static_cast<unsigned char*>(piece) + sizeof(Block);
+    block->items = reinterpret_cast<Variable**>(base);
+    block->room = room;
+    block->itemsInPiece = true;
+    block->own =
+        reinterpret_cast<Variable*>(base + static_cast<std::size_t>(room) * sizeof(Variable*));
+    block->ownRoom = room;
+    return block;
+}
+
+void Block::destroy(Block* block) {
+    if (block == nullptr) {
+        return;
+    }
+    std::size_t bytes = piece_bytes(block->ownRoom);
+    block->~Block();
+    sys_block_give(block, bytes);
+}
+
+Variable* Block::appendNew(const char* type, const char* name, bool checked) {
+    if (checked && getAt(indexOf(name)) != nullptr) {
+        vm_fatal("redefinition of block variable \"%s\"", name);
+        return nullptr;
+    }
+    Variable* variable =
+        ownUsed < ownRoom ? ::new (&own[ownUsed++]) Variable(type, name) : new Variable(type, name);
+    append(variable);
+    return variable;
+}
+
+void Block::grow(int wanted) {
+    if (wanted <= room) {
+        return;
+    }
+    int grown = room * 2 > wanted ? room * 2 : wanted;
+    auto* moved = static_cast<Variable**>(sys_block_take(bytes_of(grown)));
+    for (int i = 0; i < variableCount; ++i) {
+        moved[i] = items[i];
+    }
+    if (!itemsInPiece) {
+        sys_block_give(items, bytes_of(room));
+    }
+    itemsInPiece = false;
+    items = moved;
+    room = grown;
+}
+
+void Block::buildIndex() {
+    indexed = true;
+    threshold = 0;
+    lookups = 0;
 }
 
 void Block::dropIndex() {
-    sys_free(index);
-    index = nullptr;
-}
-
-void Block::countLookup() {
-    ++lookups;
-    if (index != nullptr || variableCount == 0 || lookups <= threshold + 10) {
-        return;
-    }
-    index = static_cast<Variable**>(sys_alloc(variableCount * static_cast<int>(sizeof(Variable*))));
-    if (index == nullptr) {
-        return;
-    }
-    int i = 0;
-    for (T_ListNode* node = variables->first(); node != nullptr; node = node->next()) {
-        index[i++] = variable_of(node);
-    }
-    threshold = 0;
-    lookups = 0;
+    indexed = false;
 }
 
 bool Block::add(Variable* variable) {
@@ -52,8 +113,8 @@ bool Block::add(Variable* variable) {
             vm_fatal("redefinition of block variable \"%s\"", variable->getName());
             return false;
         }
-        variables->append(variable);
-        ++variableCount;
+        grow(variableCount + 1);
+        items[variableCount++] = variable;
     }
     dropIndex();
     lookups = 0;
@@ -61,38 +122,22 @@ bool Block::add(Variable* variable) {
     return true;
 }
 
+void Block::append(Variable* variable) {
+    grow(variableCount + 1);
+    items[variableCount++] = variable;
+    dropIndex();
+    lookups = 0;
+    threshold = 1;
+}
+
 int Block::indexOf(const char* name) {
     countLookup();
-    if (index != nullptr) {
-        for (int i = 0; i < variableCount; ++i) {
-            if (same_name(index[i]->getName(), name)) {
-                return i;
-            }
-        }
-        return -1;
-    }
-    int i = 0;
-    for (T_ListNode* node = variables->first(); node != nullptr; node = node->next(), ++i) {
-        if (same_name(variable_of(node)->getName(), name)) {
+    for (int i = 0; i < variableCount; ++i) {
+        if (same_name(items[i]->getName(), name)) {
             return i;
         }
     }
     return -1;
-}
-
-Variable* Block::getAt(int position) {
-    countLookup();
-    if (position < 0 || position >= variableCount) {
-        return nullptr;
-    }
-    if (index != nullptr) {
-        return index[position];
-    }
-    T_ListNode* node = variables->first();
-    for (int i = 0; i < position; ++i) {
-        node = node->next();
-    }
-    return variable_of(node);
 }
 
 Variable* Block::get(const char* name) {

@@ -1,60 +1,116 @@
 #include "script/runtime/CallFrame.h"
 
+#include "platform/sys_memory.h"
 #include "script/runtime/Thread.h"
-#include "script/runtime/Variable.h"
+
+#include <new>
+
+FrameLocals::~FrameLocals() {
+    clear();
+    sys_free(slots);
+    sys_free(own);
+}
+
+void FrameLocals::growSlots(int wanted) {
+    int grown = room * 2 > wanted ? room * 2 : wanted;
+    auto** moved = static_cast<Variable**>(sys_alloc(grown * static_cast<int>(sizeof(Variable*))));
+    for (int i = 0; i < grown; ++i) {
+        moved[i] = i < used ? slots[i] : nullptr;
+    }
+    sys_free(slots);
+    slots = moved;
+    room = grown;
+}
+
+void FrameLocals::prepare(int wanted) {
+    clear();
+    if (wanted > room) {
+        growSlots(wanted);
+    }
+    if (wanted > ownRoom) {
+        sys_free(own);
+        own = static_cast<Variable*>(sys_alloc(wanted * static_cast<int>(sizeof(Variable))));
+        ownRoom = wanted;
+    }
+}
+
+void FrameLocals::clear() {
+    while (used > 0) {
+        --used;
+        end(slots[used]);
+        slots[used] = nullptr;
+    }
+}
 
 CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
                      const char* name)
     : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),
       declaredLocals(locals > 0 ? locals : 0) {
-    // Room for the operands of a short expression at once, instead of growing
-    // the stack one, three and seven deep on the way there.
-    values.reserve(kOperandRoom);
-    if (locals > 0) {
-        localVariables.reserve(locals);
-    }
+    localVariables.prepare(declaredLocals);
 }
 
 CallFrame::~CallFrame() {
+    empty();
+}
+
+void CallFrame::reuse(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
+                      const char* name) {
+    node = tree;
+    thisInstance = instance;
+    clazz = frameClass;
+    methodName = name;
+    thread = owner;
+    declaredLocals = locals > 0 ? locals : 0;
+    code = nullptr;
+    codeKnown = false;
+    resumeStep = nullptr;
+    localVariables.prepare(declaredLocals);
+}
+
+void CallFrame::empty() {
     // Only plain values belong to the stack; a Variable there is a name or an
     // assignment target its block, locals or array still owns.
-    while (values.count() > 0) {
-        auto* value = static_cast<Value*>(values.pop());
-        if (value->kind() == 1) {
-            delete value;
-        }
-    }
-    while (localVariables.count() > 0) {
-        delete static_cast<Variable*>(localVariables.pop());
-    }
+    values.clear();
+    localVariables.clear();
     if (thread != nullptr) {
         thread->frameGone(this);
+        thread = nullptr;
     }
-}
-
-void CallFrame::addLocal(Variable* local) {
-    localVariables.push(local);
-}
-
-Variable* CallFrame::localAt(int slot) const {
-    return static_cast<Variable*>(localVariables.get(slot));
-}
-
-int CallFrame::localCapacity() const {
-    return declaredLocals > localVariables.count() ? declaredLocals : localVariables.count();
 }
 
 int CallFrame::setLocal(int slot, Variable* local) {
     if (slot < 0 || slot >= localCapacity()) {
         return -1;
     }
-    while (localVariables.count() <= slot) {
-        localVariables.push(nullptr);
+    FrameLocals& l = localVariables;
+    if (slot >= l.room) {
+        l.growSlots(slot + 1);
     }
-    auto* before = static_cast<Variable*>(localVariables.get(slot));
+    while (l.used <= slot) {
+        l.slots[l.used++] = nullptr;
+    }
+    Variable* before = l.slots[slot];
     if (before != local) {
-        delete before;
+        l.end(before);
     }
-    localVariables.set(slot, local);
+    l.slots[slot] = local;
     return 0;
+}
+
+Variable* CallFrame::defineLocal(int slot, const char* type) {
+    if (slot < 0 || slot >= localCapacity()) {
+        return nullptr;
+    }
+    FrameLocals& l = localVariables;
+    if (slot >= l.room) {
+        l.growSlots(slot + 1);
+    }
+    while (l.used <= slot) {
+        l.slots[l.used++] = nullptr;
+    }
+    l.end(l.slots[slot]);
+    l.slots[slot] = nullptr;
+    Variable* local = l.make(slot, type);
+    l.slots[slot] = local;
+    return local;
 }

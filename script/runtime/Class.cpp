@@ -1,5 +1,6 @@
 #include "script/runtime/Class.h"
 
+#include "platform/sys_memory.h"
 #include "platform/sys_text.h"
 #include "script/compiler/ATree.h"
 #include "script/runtime/Block.h"
@@ -9,6 +10,7 @@
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Signature.h"
 #include "script/runtime/Thread.h"
+#include "script/runtime/TreeCode.h"
 #include "script/runtime/TreeTable.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
@@ -50,6 +52,15 @@ Class::Class(JavaMachine* owner, const char* arrayDescriptor)
 }
 
 Class::~Class() {
+    for (int i = 0; compiled != nullptr && i < trees->count(); ++i) {
+        delete compiled[i];
+    }
+    sys_free(compiled);
+    sys_free(compileFailed);
+    if (layout != nullptr) {
+        sys_free(layout->fields);
+        delete layout;
+    }
     delete classTree;
     delete trees;
     delete fields;
@@ -62,6 +73,7 @@ void Class::initStaticChain(const char* threadName, bool checkRecursion) {
     auto* thread = new Thread(machine, 10, VM_THREAD_TEMPORARY, threadName);
     statics = new Block(machine);
     machine->classList()->append(this);
+    ++machine->classGeneration;
     Class* chain[kMaxDepth];
     int count = chainFromRoot(chain, kMaxDepth);
     for (int i = 0; i < count; ++i) {
@@ -206,21 +218,22 @@ MethodRef Class::getMethodRef(const char* methodName, Signature* arguments) {
     return found;
 }
 
-Signature* Class::methodSignature(MethodEntry* entry) {
-    if (entry->parsedSignature == nullptr) {
-        entry->parsedSignature = new Signature(machine, pool->getUtf8(entry->signature));
-    }
+Signature* Class::makeSignature(MethodEntry* entry) {
+    entry->parsedSignature = new Signature(machine, pool->getUtf8(entry->signature));
     return entry->parsedSignature;
+}
+
+const char* Class::methodName(MethodEntry* entry) {
+    if (entry->nameText == nullptr) {
+        entry->nameText = pool->getUtf8(entry->name);
+    }
+    return entry->nameText;
 }
 
 MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     if (methodName == nullptr) {
         vm_fatal("Class::getmethod: null pointer.");
         return nullptr;
-    }
-    const char* argumentText = arguments->getDescriptor();
-    if (MethodEntry* kept = recentMethod(methodName, argumentText)) {
-        return kept;
     }
     int index = pool->findUtf8(methodName);
     if (index < 0 || methods == nullptr) {
@@ -229,7 +242,6 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     for (int i = 0; i < methods->count(); ++i) {
         MethodEntry* entry = methods->at(i);
         if (entry->name == index && methodSignature(entry)->equals(*arguments)) {
-            keepMethod(methodName, argumentText, entry);
             return entry;
         }
     }
@@ -251,30 +263,38 @@ MethodEntry* Class::getmethod(const char* methodName, Signature* arguments) {
     return nullptr;
 }
 
-MethodEntry* Class::recentMethod(const char* methodName, const char* arguments) const {
-    if (arguments == nullptr) {
-        return nullptr;
-    }
+MethodRef Class::foundMethod(const char* methodName, const char* const* types, int count) const {
+    unsigned generation = machine->classGeneration;
     for (const MethodHit& hit : methodHits) {
-        if (hit.entry != nullptr && std::strcmp(hit.name, methodName) == 0 &&
-            std::strcmp(hit.arguments, arguments) == 0) {
-            return hit.entry;
+        if (hit.method.entry == nullptr || hit.count != count || hit.generation != generation) {
+            continue;
+        }
+        bool same = true;
+        for (int i = 0; i < count && same; ++i) {
+            same = hit.types[i] == types[i];
+        }
+        if (same && std::strcmp(hit.name, methodName) == 0) {
+            return hit.method;
         }
     }
-    return nullptr;
+    return MethodRef{};
 }
 
-void Class::keepMethod(const char* methodName, const char* arguments, MethodEntry* entry) {
+void Class::keepMethod(const char* methodName, const char* const* types, int count,
+                       const MethodRef& method) {
     // Longer names and argument lists are rare and simply not kept.
-    if (arguments == nullptr || sys_strlen(methodName) >= kMethodHitText ||
-        sys_strlen(arguments) >= kMethodHitText) {
+    if (count < 0 || count > kCallTypes || sys_strlen(methodName) >= kMethodHitText) {
         return;
     }
     MethodHit& hit = methodHits[nextMethodHit];
     nextMethodHit = (nextMethodHit + 1) % kMethodHits;
     sys_strcpy(hit.name, methodName);
-    sys_strcpy(hit.arguments, arguments);
-    hit.entry = entry;
+    for (int i = 0; i < count; ++i) {
+        hit.types[i] = types[i];
+    }
+    hit.count = count;
+    hit.generation = machine->classGeneration;
+    hit.method = method;
 }
 
 ATree* Class::codeTree(int number) const {
@@ -282,6 +302,88 @@ ATree* Class::codeTree(int number) const {
         return nullptr;
     }
     return trees->at(number - 1);
+}
+
+TreeCode* Class::compileTree(int number) {
+    if (trees == nullptr || number < 1 || number > trees->count()) {
+        return nullptr;
+    }
+    if (compiled == nullptr) {
+        int count = trees->count();
+        compiled = static_cast<TreeCode**>(sys_alloc(count * static_cast<int>(sizeof(TreeCode*))));
+        compileFailed = static_cast<bool*>(sys_alloc(count * static_cast<int>(sizeof(bool))));
+        if (compiled == nullptr || compileFailed == nullptr) {
+            sys_free(compiled);
+            sys_free(compileFailed);
+            compiled = nullptr;
+            compileFailed = nullptr;
+            return nullptr;
+        }
+        for (int i = 0; i < count; ++i) {
+            compiled[i] = nullptr;
+            compileFailed[i] = false;
+        }
+        compiledCount = count;
+    }
+    int at = number - 1;
+    if (compiled[at] == nullptr && !compileFailed[at]) {
+        compiled[at] = TreeCode::compile(machine, this, trees->at(at));
+        compileFailed[at] = compiled[at] == nullptr;
+    }
+    return compiled[at];
+}
+
+TreeCode* Class::codeOfTree(const ATree* root) {
+    for (int i = 0; root != nullptr && trees != nullptr && i < trees->count(); ++i) {
+        if (trees->at(i) == root) {
+            return treeCode(i + 1);
+        }
+    }
+    return nullptr;
+}
+
+Class::InstanceLayout* Class::instanceLayout() {
+    if (layout != nullptr) {
+        return layout;
+    }
+    layout = new InstanceLayout;
+    Class* chain[kMaxDepth];
+    int depth = chainFromRoot(chain, kMaxDepth);
+    int total = 0;
+    for (int c = 0; c < depth; ++c) {
+        FieldTable* table = chain[c]->fields;
+        for (int i = 0; table != nullptr && i < table->count(); ++i) {
+            total += (table->at(i)->flags & VM_ACC_STATIC) == 0 ? 1 : 0;
+        }
+    }
+    layout->fields = static_cast<InstanceField*>(
+        sys_alloc((total > 0 ? total : 1) * static_cast<int>(sizeof(InstanceField))));
+    for (int c = 0; c < depth && layout->fields != nullptr; ++c) {
+        Class* owner = chain[c];
+        FieldTable* table = owner->fields;
+        for (int i = 0; table != nullptr && i < table->count(); ++i) {
+            FieldEntry* field = table->at(i);
+            if ((field->flags & VM_ACC_STATIC) != 0) {
+                continue;
+            }
+            InstanceField& made = layout->fields[layout->count++];
+            made.type = machine->internName(nullptr, owner->pool->getUtf8(field->descriptor));
+            made.name = owner->pool->getUtf8(field->name);
+            made.owner = owner;
+            made.initializer = owner->codeTree(field->initializer);
+            layout->anyInitializer = layout->anyInitializer || made.initializer != nullptr;
+        }
+    }
+    return layout;
+}
+
+bool Class::derivesFromThread() {
+    if (!threadKnown || threadGeneration != machine->classGeneration) {
+        threadDerived = isSubclassOf("LThread;") != nullptr;
+        threadGeneration = machine->classGeneration;
+        threadKnown = true;
+    }
+    return threadDerived;
 }
 
 Variable* Class::getStaticAt(int position) {

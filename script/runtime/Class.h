@@ -12,6 +12,7 @@ class Instance;
 class JavaMachine;
 class Signature;
 class Thread;
+class TreeCode;
 class TreeTable;
 class Variable;
 
@@ -76,16 +77,60 @@ public:
 
     // getmethod on this class, then each superclass.
     MethodRef getMethodRef(const char* methodName, Signature* arguments);
+    // What getMethodRef found lately for the name and argument types
+    // (count of them, interned), when no class was added since; else none.
+    MethodRef foundMethod(const char* methodName, const char* const* types, int count) const;
+    // Keeps what getMethodRef found for the name and argument types; a name
+    // of 32 characters or more, or more than kCallTypes types, is not kept.
+    void keepMethod(const char* methodName, const char* const* types, int count,
+                    const MethodRef& method);
+    // Argument lists longer than this are never kept.
+    static constexpr int kCallTypes = 6;
     // This class only: the first entry of that name whose parameters equal the
     // arguments', else the first whose parameters each accept their argument.
     MethodEntry* getmethod(const char* methodName, Signature* arguments);
     // The entry's signature, made on first use.
-    Signature* methodSignature(MethodEntry* entry);
+    Signature* methodSignature(MethodEntry* entry) {
+        return entry->parsedSignature != nullptr ? entry->parsedSignature : makeSignature(entry);
+    }
+    // The entry's name in this class's pool.
+    const char* methodName(MethodEntry* entry);
     // The code tree of a 1-based tree number; null for 0 or one out of range.
     ATree* codeTree(int number) const;
+    // The compiled code of a code tree (by number, or by its root), made on
+    // first use; null when there is no such tree or it cannot be compiled.
+    TreeCode* treeCode(int number) {
+        if (compiled != nullptr && number >= 1 && number <= compiledCount &&
+            compiled[number - 1] != nullptr) {
+            return compiled[number - 1];
+        }
+        return compileTree(number);
+    }
+    TreeCode* codeOfTree(const ATree* root);
 
     Variable* getStaticAt(int position);
     Variable* getStatic(const char* staticName);
+    // The instance variables every object of the class gets, the root
+    // ancestor's first, in table order: made once from the field tables.
+    struct InstanceField {
+        const char* type; // interned
+        const char* name;
+        Class* owner;       // the declaring class
+        ATree* initializer; // or null
+    };
+    struct InstanceLayout {
+        InstanceField* fields = nullptr;
+        int count = 0;
+        bool anyInitializer = false;
+        // Set once an object has been made with every name added checked:
+        // later objects need no check, their names being the same.
+        bool checked = false;
+    };
+    InstanceLayout* instanceLayout();
+    // Whether the class is "LThread;" or derives from it (isSubclassOf),
+    // kept while no class is added.
+    bool derivesFromThread();
+
     // Thread::callMethod(this class, no instance, name).
     int callStatic(Thread* thread, const char* methodName);
     // A new instance of this class, initialised.
@@ -122,22 +167,34 @@ private:
     Class* superclass = nullptr;
     JavaMachine* machine;
     ConstantPool* pool = nullptr;
+    Signature* makeSignature(MethodEntry* entry);
+    TreeCode* compileTree(int number);
+    InstanceLayout* layout = nullptr;
+    unsigned threadGeneration = 0;
+    bool threadKnown = false;
+    bool threadDerived = false;
+    // Compiled code by tree position; failed compilations are remembered.
+    TreeCode** compiled = nullptr;
+    bool* compileFailed = nullptr;
+    int compiledCount = 0;
 
-    // The last few methods getmethod found by an exact parameter list, by
-    // name and argument text: the native callers ask for the same few methods
-    // ("control", "drive", ...) with the same arguments again and again. The
-    // tables never change once the class is built, so a hit is what the search
-    // would find; matches through assignment conversion depend on the loaded
-    // classes and are never kept.
+    // The last few methods calls found from this class, by method name and
+    // the interned types of the arguments: the interpreter's call sites and
+    // the native callers ask for the same few methods ("control", "drive",
+    // ...) with the same arguments again and again. Method tables never
+    // change once a class is built, but matches through assignment
+    // conversion depend on which classes are loaded, so every kept result
+    // holds the machine's class generation and is dropped when a class has
+    // been added since.
     static constexpr int kMethodHitText = 32;
     struct MethodHit {
         char name[kMethodHitText];
-        char arguments[kMethodHitText];
-        MethodEntry* entry;
+        const char* types[kCallTypes];
+        int count;
+        unsigned generation;
+        MethodRef method;
     };
-    static constexpr int kMethodHits = 4;
-    MethodEntry* recentMethod(const char* methodName, const char* arguments) const;
-    void keepMethod(const char* methodName, const char* arguments, MethodEntry* entry);
+    static constexpr int kMethodHits = 8;
     MethodHit methodHits[kMethodHits] = {};
     int nextMethodHit = 0;
 };

@@ -13,18 +13,12 @@
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_types.h"
 
-namespace {
-
-constexpr int kMaxDepth = 256;
-
-} // namespace
-
 Instance::~Instance() {
     if ((flags & VM_INSTANCE_FINALIZED) == 0 && clazz != nullptr) {
         runFinalizer();
     }
     freeElements();
-    delete variables;
+    Block::destroy(variables);
     delete waiters;
     if ((flags & VM_INSTANCE_TOKEN) != 0) {
         sys_token_drop(this);
@@ -46,9 +40,13 @@ void Instance::initialize(Class* instanceClass, int length) {
     flags &= VM_INSTANCE_TOKEN;
     delete waiters;
     waiters = nullptr;
-    auto* thread = new Thread(machine, 10, VM_THREAD_TEMPORARY, "THRD-INSTVAR-INI");
-    delete variables;
-    variables = new Block(machine);
+    Class::InstanceLayout* layout = clazz->instanceLayout();
+    // Initialisers run on a temporary thread; without any nothing runs.
+    Thread* thread = layout->anyInitializer
+                         ? new Thread(machine, 10, VM_THREAD_TEMPORARY, "THRD-INSTVAR-INI")
+                         : nullptr;
+    Block::destroy(variables);
+    variables = Block::make(machine, (clazz->isArray() ? 2 : 0) + layout->count);
     unlink();
     machine->instanceList()->append(this);
     array = clazz->isArray();
@@ -57,54 +55,37 @@ void Instance::initialize(Class* instanceClass, int length) {
             vm_fatal("Instance::initialize: length 0 array");
             return;
         }
-        auto* count = new Variable(vm_types.intType, "length");
-        count->setInt(length);
-        variables->add(count);
+        variables->appendNew(vm_types.intType, "length", true)->setInt(length);
         auto* elements = new T_Container;
         elements->reserve(length);
-        auto* pointer = new Variable(vm_types.intType, "ptr");
+        Variable* pointer = variables->appendNew(vm_types.intType, "ptr", true);
         pointer->setInt(sys_token_of(elements, TOKEN_OTHER));
-        variables->add(pointer);
         const char* elementType = machine->internName(nullptr, clazz->getName() + 1);
         for (int i = 0; i < length; ++i) {
             elements->push(new Variable(elementType, nullptr));
         }
     }
-    Class* chain[kMaxDepth];
-    int count = 0;
-    for (Class* at = clazz; at != nullptr && count < kMaxDepth; at = at->getSuperclass()) {
-        chain[count++] = at;
-    }
-    for (int c = count - 1; c >= 0; --c) {
-        Class* owner = chain[c];
-        FieldTable* table = owner->getFields();
-        ConstantPool* pool = owner->getPool();
-        for (int i = 0; table != nullptr && i < table->count(); ++i) {
-            FieldEntry* field = table->at(i);
-            if ((field->flags & VM_ACC_STATIC) != 0) {
-                continue;
-            }
-            const char* type = machine->internName(nullptr, pool->getUtf8(field->descriptor));
-            auto* variable = new Variable(type, pool->getUtf8(field->name));
-            if (!variables->add(variable)) {
-                delete variable;
-                continue;
-            }
-            ATree* initializer = owner->codeTree(field->initializer);
-            if (initializer == nullptr) {
-                continue;
-            }
+    for (int i = 0; i < layout->count; ++i) {
+        const Class::InstanceField& field = layout->fields[i];
+        Variable* variable = variables->appendNew(field.type, field.name, !layout->checked);
+        if (variable == nullptr) {
+            return;
+        }
+        if (field.initializer != nullptr) {
             // These frames stay on the temporary thread and go with it.
-            auto* frame = new CallFrame(thread, owner, initializer, this, 0, nullptr);
-            thread->runInitializer(frame, initializer, variable);
+            auto* frame = new CallFrame(thread, field.owner, field.initializer, this, 0, nullptr);
+            thread->runInitializer(frame, field.initializer, variable);
         }
     }
-    thread->stop();
-    if (clazz->isSubclassOf("LThread;") != nullptr) {
+    layout->checked = true;
+    if (thread != nullptr) {
+        thread->stop();
+    }
+    if (clazz->derivesFromThread()) {
         auto* custom = new Thread(machine, 0, VM_THREAD_NOT_STARTED, "THRD-CUSTOM");
         custom->scriptInstance = this;
         if (Variable* pointer = variables->get("ptr")) {
-            pointer->setInt(sys_token_of(custom, TOKEN_THREAD));
+            pointer->setInt(custom->token());
         }
     }
     delete thread;

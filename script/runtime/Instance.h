@@ -2,6 +2,7 @@
 
 #include "platform/T_Container.h"
 #include "platform/T_VmList.h"
+#include "platform/sys_blocks.h"
 
 #include <cstdint>
 
@@ -28,6 +29,10 @@ enum {
 class Instance : public T_VmListNode {
 public:
     Instance() = default;
+
+    // Objects come from the per-thread small-block lists.
+    static void* operator new(std::size_t bytes) { return sys_block_take(bytes); }
+    static void operator delete(void* block, std::size_t bytes) { sys_block_give(block, bytes); }
     // Runs the finalizer when it has not run; deletes an array's elements,
     // the block and the waiter list.
     ~Instance() override;

@@ -8,6 +8,7 @@
 #include "script/compiler/CompilerLog.h"
 #include "script/compiler/ScriptCompiler.h"
 #include "script/runtime/Block.h"
+#include "script/runtime/CallFrame.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/ConstantPool.h"
 #include "script/runtime/Instance.h"
@@ -20,7 +21,13 @@
 #include "script/runtime/vm_compiler_host.h"
 #include "script/runtime/vm_types.h"
 
+#include <cstring>
+
 namespace {
+
+// Spare frames kept for the next calls: more than a deep recursion of the
+// game's scripts needs.
+constexpr int kSpareFrames = 64;
 
 // The machine that serves the resource engine's script entries.
 JavaMachine* serving_machine = nullptr;
@@ -131,6 +138,10 @@ JavaMachine::~JavaMachine() {
     }
     delete instances;
     delete threads;
+    threads = nullptr;
+    while (spareFrames.count() > 0) {
+        delete static_cast<CallFrame*>(spareFrames.pop());
+    }
     delete queued;
     delete finalized;
     delete natives;
@@ -156,6 +167,16 @@ JavaMachine::~JavaMachine() {
     }
 }
 
+CallFrame* JavaMachine::takeFrame() {
+    return spareFrames.count() > 0 ? static_cast<CallFrame*>(spareFrames.pop()) : nullptr;
+}
+
+void JavaMachine::keepFrame(CallFrame* frame) {
+    if (threads == nullptr || spareFrames.count() >= kSpareFrames || spareFrames.push(frame) != 0) {
+        delete frame;
+    }
+}
+
 const char* JavaMachine::internName(const char** slot, const char* text) {
     const char* interned = text != nullptr ? namePool->getUtf8(namePool->addUtf8(text)) : nullptr;
     if (slot != nullptr) {
@@ -174,22 +195,26 @@ const char* JavaMachine::internName(const char** slot, const char* text, int len
 }
 
 Instance* JavaMachine::newString(const char* text) {
+    return text != nullptr ? newString(text, static_cast<int>(std::strlen(text))) : nullptr;
+}
+
+Instance* JavaMachine::newString(const char* text, int length) {
     if (text == nullptr) {
         return nullptr;
     }
-    if (Instance* shared = stringPool->getString(text)) {
+    if (Instance* shared = stringPool->getString(text, length)) {
         return shared;
     }
-    Class* stringClass = findClass("LString;");
+    Class* stringClass = findKept("LString;", &keptString);
     if (stringClass == nullptr) {
         return nullptr;
     }
     Instance* string = stringClass->newInstance();
-    const char* pooled = stringPool->add(text);
+    const char* pooled = stringPool->add(text, length);
     if (Variable* pointer = string->getVariableAt(0)) {
         pointer->setInt(sys_token_of(pooled, TOKEN_TEXT));
     }
-    stringPool->setString(pooled, string);
+    stringPool->setString(pooled, length, string);
     return string;
 }
 

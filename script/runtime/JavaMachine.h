@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ATree;
+class CallFrame;
 class CompilerHost;
 class ScriptCompiler;
 class Class;
@@ -94,6 +95,8 @@ public:
     // The one String instance of text (made, pooled and remembered on first
     // use); null for null, or while no "LString;" class is loaded.
     Instance* newString(const char* text);
+    // The same for a text of length bytes.
+    Instance* newString(const char* text, int length);
     // A new value typed "LString;" holding newString(text).
     Value* newStringValue(const char* text);
     // The pooled text a String instance carries in its native pointer; null
@@ -166,9 +169,30 @@ public:
     int line = 0;
     const char* file = nullptr;
     Thread* schedulerCursor = nullptr;
+    // Counts the classes added to the class list: what was found by name or
+    // by assignability among the loaded classes holds while it is unchanged.
+    unsigned classGeneration = 0;
+    // A class the machine itself asks for by name on every call or new
+    // String, as findClass finds it; found again once the class generation
+    // has moved on.
+    struct KeptClass {
+        Class* clazz = nullptr;
+        unsigned generation = 0;
+        bool known = false;
+    };
+    Class* findKept(const char* name, KeptClass* kept);
+    KeptClass keptString;
+    KeptClass keptNative;
     // Runs of Thread::run in progress, one inside another.
     int runNesting = 0;
     T_Container* markStack = nullptr;
+
+    // Spare call frames: a frame the interpreter no longer needs is kept
+    // (up to a few dozen) for the next call instead of going back to the
+    // heap. takeFrame answers a spare frame or null.
+    CallFrame* takeFrame();
+    // Keeps an emptied frame (one taken off its thread) or deletes it.
+    void keepFrame(CallFrame* frame);
 
     // The compiler. compileSource makes the class file of a base path (or of
     // a ".java" path, rewritten in place into its base path) ready, compiling
@@ -192,6 +216,7 @@ private:
     T_VmList* queued;
     T_VmList* finalized;
     T_VmList* compileUnits;
+    T_Container spareFrames;
     StringPool* stringPool;
     ConstantPool* namePool;
     // Descriptors of the classes whose superclass is being loaded, the

@@ -107,9 +107,9 @@ int JavaMachine::gc() {
         mark_instance(markStack, thread->scriptInstance);
         for (int f = thread->frameCount() - 1; f >= 0; --f) {
             CallFrame* frame = thread->frameAt(f);
-            T_Container* values = frame->valueStack();
+            ValueStack* values = frame->valueStack();
             for (int i = values->count() - 1; i >= 0; --i) {
-                mark_value(markStack, static_cast<Value*>(values->get(i)));
+                mark_value(markStack, values->at(i));
             }
             for (int i = frame->localCapacity() - 1; i >= 0; --i) {
                 mark_value(markStack, frame->localAt(i));

@@ -5,6 +5,7 @@
 #include "script/runtime/Value.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_types.h"
 
 #include <cmath>
@@ -18,17 +19,6 @@ bool is_reference(const char* type) {
 
 char first_of(const char* type) {
     return type != nullptr ? type[0] : 0;
-}
-
-// Float to int as the 64-bit truncating conversion of x86-64 gives it: not a
-// number and values outside the 64-bit range give 0, others their low 32
-// bits.
-std::int32_t truncate_to_int(float value) {
-    if (std::isnan(value) || value >= 9223372036854775808.0f || value < -9223372036854775808.0f) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))));
 }
 
 } // namespace
@@ -49,7 +39,7 @@ int JavaMachine::convert(Value* value, const char* target) {
         return 1;
     }
     if (to == 'I' && from == 'F') {
-        value->setInt(truncate_to_int(value->getFloat()));
+        value->setInt(vm_float_to_int(value->getFloat()));
         value->setType(vm_types.intType);
         return 1;
     }

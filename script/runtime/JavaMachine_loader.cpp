@@ -168,6 +168,15 @@ Class* JavaMachine::findClass(const char* name) {
     return nullptr;
 }
 
+Class* JavaMachine::findKept(const char* name, KeptClass* kept) {
+    if (!kept->known || kept->generation != classGeneration) {
+        kept->clazz = findClass(name);
+        kept->generation = classGeneration;
+        kept->known = true;
+    }
+    return kept->clazz;
+}
+
 Class* JavaMachine::getClass(ConstantPool* pool, int index) {
     if (pool == nullptr || index < 0) {
         vm_fatal("JavaMachine::loadclass: invalid input");

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+class ATree;
+class NativeEntry;
 class Signature;
+class TreeCode;
 
 // One method or constructor (named "<init>") of a class's "MTHD" table.
 // Serialised as five u32 words in this order; the signature object is made on
@@ -21,6 +24,16 @@ struct MethodEntry {
     std::int32_t code = 0;      // 1-based position in the tree table
     std::int32_t locals = 0;    // local slots the body needs
     Signature* parsedSignature = nullptr;
+    // The name's text, once looked up in the class's pool.
+    const char* nameText = nullptr;
+    // The code tree and its compiled code once the method has been called;
+    // body 1 for a tree without children (or none), 2 for one with.
+    ATree* tree = nullptr;
+    TreeCode* compiled = nullptr;
+    std::int8_t body = 0;
+    // A native method's registration once found: registrations are only
+    // appended and live as long as the machine, so the first match stays.
+    NativeEntry* native = nullptr;
 
     void ioWrite(std::uint8_t* buffer) const;
     void ioRead(const std::uint8_t* buffer);

@@ -32,9 +32,8 @@ Signature::Signature(JavaMachine* owner, const char* descriptor)
     : machine(owner), text(owner->strings()->add(descriptor)) {}
 
 Signature::Signature(Thread* thread) : machine(thread->getMachine()), text(nullptr) {
-    Value* count = thread->popValue();
-    int wanted = count != nullptr ? count->getInt() : 0;
-    delete count;
+    Value count(nullptr);
+    int wanted = thread->currentFrame()->valueStack()->popInto(&count) ? count.getInt() : 0;
     int available = thread->stackCount();
     if (wanted > available) {
         wanted = available;
@@ -104,25 +103,6 @@ void Signature::buildCache() {
         cacheType(machine->internName(nullptr, at, length));
         at += length;
     }
-}
-
-int Signature::paramCount() {
-    if (cache == nullptr) {
-        buildCache();
-    }
-    return cache != nullptr && cache->count() > 0 ? cache->count() - 1 : 0;
-}
-
-const char* Signature::paramType(int position) {
-    if (position < 0 || position >= paramCount()) {
-        return nullptr;
-    }
-    return static_cast<const char*>(cache->get(position));
-}
-
-const char* Signature::returnType() {
-    int params = paramCount();
-    return cache != nullptr ? static_cast<const char*>(cache->get(params)) : nullptr;
 }
 
 bool Signature::equals(const Signature& other) const {

@@ -27,12 +27,25 @@ public:
     // is null when the text ends with ")". A character that starts no type is
     // the fatal error "Signature::buildCache: unrecognizable type".
     void buildCache();
-    int paramCount();
+    int paramCount() {
+        if (cache == nullptr) {
+            buildCache();
+        }
+        return cache != nullptr && cache->count() > 0 ? cache->count() - 1 : 0;
+    }
     // The interned descriptor of the parameter at position, null when there is
     // no such parameter.
-    const char* paramType(int position);
+    const char* paramType(int position) {
+        if (position < 0 || position >= paramCount()) {
+            return nullptr;
+        }
+        return static_cast<const char*>(cache->get(position));
+    }
     // The interned return type, or null when there is none.
-    const char* returnType();
+    const char* returnType() {
+        int params = paramCount();
+        return cache != nullptr ? static_cast<const char*>(cache->get(params)) : nullptr;
+    }
     // Whether the parameter lists agree: the texts compared from the start up
     // to and including this signature's ")"; return types are ignored.
     bool equals(const Signature& other) const;

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The library's length: pooled texts run to thousands of bytes.
+int text_length(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
 void free_entry(void* entry, char* text) {
     // A String object names its text by token; the token dies with the text.
     sys_token_drop(text);
@@ -64,8 +69,10 @@ StringPool::Node* StringPool::find(const char* text, int length, std::int32_t te
     }
     for (const Node* node = &bucket.first; node != nullptr; node = node->next) {
         const Entry* entry = node->entry;
+        // The pooled copy itself needs no comparison of its bytes.
         if (node->hash == textHash && entry->length == length &&
-            std::memcmp(entry->text, text, static_cast<unsigned>(length)) == 0) {
+            (entry->text == text ||
+             std::memcmp(entry->text, text, static_cast<unsigned>(length)) == 0)) {
             return const_cast<Node*>(node);
         }
     }
@@ -134,14 +141,14 @@ const char* StringPool::add(const char* text, int length) {
 }
 
 const char* StringPool::add(const char* text) {
-    return text == nullptr ? nullptr : add(text, sys_strlen(text));
+    return text == nullptr ? nullptr : add(text, text_length(text));
 }
 
 void StringPool::release(const char* text) {
     if (text == nullptr || buckets == nullptr) {
         return;
     }
-    int length = sys_strlen(text);
+    int length = text_length(text);
     std::int32_t textHash = hash(text, length);
     Node* node = find(text, length, textHash);
     if (node == nullptr) {
@@ -173,19 +180,27 @@ void StringPool::release(const char* text) {
 }
 
 Instance* StringPool::getString(const char* text) const {
+    return text != nullptr ? getString(text, text_length(text)) : nullptr;
+}
+
+Instance* StringPool::getString(const char* text, int length) const {
     if (text == nullptr) {
         return nullptr;
     }
-    int length = sys_strlen(text);
     Node* node = find(text, length, hash(text, length));
     return node != nullptr ? node->entry->string : nullptr;
 }
 
 void StringPool::setString(const char* text, Instance* string) {
+    if (text != nullptr) {
+        setString(text, text_length(text), string);
+    }
+}
+
+void StringPool::setString(const char* text, int length, Instance* string) {
     if (text == nullptr) {
         return;
     }
-    int length = sys_strlen(text);
     if (Node* node = find(text, length, hash(text, length))) {
         node->entry->string = string;
     }
@@ -195,7 +210,7 @@ int StringPool::references(const char* text) const {
     if (text == nullptr) {
         return 0;
     }
-    int length = sys_strlen(text);
+    int length = text_length(text);
     Node* node = find(text, length, hash(text, length));
     return node != nullptr ? node->entry->references : 0;
 }

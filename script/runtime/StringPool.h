@@ -41,9 +41,12 @@ public:
     void release(const char* text);
     // The String remembered for the pooled text equal to text, or null.
     Instance* getString(const char* text) const;
+    // The same for a text of length bytes.
+    Instance* getString(const char* text, int length) const;
     // Remembers string for the pooled text equal to text (which must be
     // pooled; otherwise nothing happens).
     void setString(const char* text, Instance* string);
+    void setString(const char* text, int length, Instance* string);
 
     // The references of the pooled text equal to text, 0 when it is not pooled.
     int references(const char* text) const;

@@ -11,6 +11,7 @@
 #include "script/runtime/Signature.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
+#include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_types.h"
@@ -22,7 +23,7 @@ Thread::Thread(JavaMachine* owner, int threadPriority, std::uint32_t threadFlags
     // A call from native code needs the base frame and the method's; nested
     // script calls grow the stack from there.
     frames.reserve(kFrameRoom);
-    pushFrame(new CallFrame(this, nullptr, nullptr, nullptr, 0, nullptr));
+    pushFrame(newFrame(nullptr, nullptr, nullptr, 0, nullptr));
     machine->threadList()->append(this);
 }
 
@@ -40,14 +41,38 @@ Thread::~Thread() {
         }
     }
     while (frames.count() > 0) {
-        delete static_cast<CallFrame*>(frames.get(frames.count() - 1));
+        endFrame(static_cast<CallFrame*>(frames.get(frames.count() - 1)));
     }
-    sys_token_drop(this);
+    if (tokenTaken) {
+        sys_token_drop(this);
+    }
+}
+
+int Thread::token() {
+    int token = sys_token_of(this, TOKEN_THREAD);
+    if (token != 0) {
+        tokenTaken = true;
+    }
+    return token;
 }
 
 void Thread::pushFrame(CallFrame* frame) {
     frames.push(frame);
     current = frame;
+}
+
+CallFrame* Thread::newFrame(Class* clazz, ATree* tree, Instance* instance, int locals,
+                            const char* methodName) {
+    if (CallFrame* spare = machine->takeFrame()) {
+        spare->reuse(this, clazz, tree, instance, locals, methodName);
+        return spare;
+    }
+    return new CallFrame(this, clazz, tree, instance, locals, methodName);
+}
+
+void Thread::endFrame(CallFrame* frame) {
+    frame->empty();
+    machine->keepFrame(frame);
 }
 
 void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* target) {
@@ -56,12 +81,21 @@ void Thread::runInitializer(CallFrame* frame, ATree* initializer, Variable* targ
     runRoot = nullptr;
     flags = VM_THREAD_TEMPORARY;
     run(0.0f);
-    Value* result = popValue();
-    operators->assignOp(target, result, VM_ASSIGN);
-    delete result;
+    Value result(nullptr);
+    if (current->valueStack()->popInto(&result)) {
+        operators->assignOp(target, &result, VM_ASSIGN);
+    } else {
+        operators->assignOp(target, nullptr, VM_ASSIGN);
+    }
 }
 
 void Thread::frameGone(CallFrame* frame) {
+    int top = frames.count() - 1;
+    if (top >= 0 && frames.get(top) == frame) {
+        frames.pop();
+        current = top > 0 ? static_cast<CallFrame*>(frames.get(top - 1)) : nullptr;
+        return;
+    }
     int at = frames.count() - 1;
     while (at >= 0 && frames.get(at) != frame) {
         --at;
@@ -133,41 +167,44 @@ void Thread::savePc() {
 }
 
 void Thread::pushValue(Value* value) {
-    current->valueStack()->push(value);
+    if (value->kind() == 2) {
+        current->valueStack()->pushVariable(static_cast<Variable*>(value));
+        return;
+    }
+    current->valueStack()->pushCopy(*value);
+    delete value;
 }
 
 Value* Thread::popValue() {
-    auto* top = static_cast<Value*>(current->valueStack()->pop());
-    if (top != nullptr && top->kind() == 2) {
-        return new Value(*top);
+    auto* copy = new Value(nullptr);
+    if (!current->valueStack()->popInto(copy)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+Variable* Thread::popVariable() {
+    bool wasVariable = false;
+    Variable* top = current->valueStack()->popEntry(&wasVariable);
+    if (!wasVariable) {
+        char location[256];
+        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
+        vm_fatal("stack access: value on top (instead of variable)%s", location);
+        return nullptr;
     }
     return top;
 }
 
-Variable* Thread::popVariable() {
-    auto* top = static_cast<Value*>(current->valueStack()->pop());
-    if (top == nullptr || top->kind() != 2) {
-        char location[256];
-        machine->locationSuffix(location, static_cast<int>(sizeof(location)));
-        vm_fatal("stack access: value on top (instead of variable)%s", location);
-        if (top != nullptr) {
-            delete top;
-        }
-        return nullptr;
-    }
-    return static_cast<Variable*>(top);
-}
-
 int Thread::pushArguments(const T_List* arguments) {
     int count = 0;
+    ValueStack* stack = current->valueStack();
     for (T_ListNode* node = arguments != nullptr ? arguments->first() : nullptr; node != nullptr;
          node = node->next()) {
-        pushValue(new Value(*static_cast<Value*>(node)));
+        stack->pushCopy(*static_cast<Value*>(node));
         ++count;
     }
-    auto* total = new Value(vm_types.intType);
-    total->setInt(count);
-    pushValue(total);
+    stack->pushInt(vm_types.intType, count);
     return count;
 }
 
@@ -176,25 +213,52 @@ int Thread::stackCount() const {
 }
 
 Value* Thread::stackAt(int position) const {
-    return current != nullptr ? static_cast<Value*>(current->valueStack()->get(position)) : nullptr;
+    return current != nullptr ? current->valueStack()->at(position) : nullptr;
 }
 
 int Thread::callMethod(Class* clazz, Instance* instance, const char* methodName) {
+    MethodRef method = findMethod(clazz, methodName);
+    if (!method) {
+        return -1;
+    }
+    return callmethod(method, clazz, instance);
+}
+
+MethodRef Thread::findMethod(Class* clazz, const char* methodName) {
     if (clazz == nullptr) {
         vm_fatal("callMethod: null clazz  %s", methodName != nullptr ? methodName : "");
-        return -1;
+        return MethodRef{};
+    }
+    // The argument types for the lookup kept from earlier calls: the count
+    // on top, the arguments below it.
+    ValueStack* stack = current->valueStack();
+    int depth = stack->count();
+    int count = depth > 0 ? stack->at(depth - 1)->getInt() : -1;
+    bool keepable =
+        methodName != nullptr && count >= 0 && count <= Class::kCallTypes && count < depth;
+    const char* types[Class::kCallTypes];
+    if (keepable) {
+        for (int i = 0; i < count; ++i) {
+            types[i] = stack->at(depth - 1 - count + i)->getType();
+        }
+        if (MethodRef found = clazz->foundMethod(methodName, types, count)) {
+            stack->drop(1);
+            return found;
+        }
     }
     Signature arguments(this);
     MethodRef method = clazz->getMethodRef(methodName, &arguments);
+    if (method && keepable) {
+        clazz->keepMethod(methodName, types, count, method);
+    }
     if (!method) {
         char location[256];
         machine->locationSuffix(location, static_cast<int>(sizeof(location)));
         const char* text = arguments.getText();
         vm_fatal("Thread::callMethod: \"%s%s%s\" not found%s", clazz->getName(), methodName,
                  text != nullptr ? text : "", location);
-        return -1;
     }
-    return callmethod(method, clazz, instance);
+    return method;
 }
 
 int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instance) {
@@ -212,31 +276,43 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     Signature* signature = owner->methodSignature(entry);
     int params = signature->paramCount();
-    ATree* tree = owner->codeTree(entry->code);
-    if (tree == nullptr || tree->firstChild() == nullptr) {
+    if (entry->body == 0) {
+        entry->tree = owner->codeTree(entry->code);
+        entry->body = entry->tree != nullptr && entry->tree->firstChild() != nullptr ? 2 : 1;
+        entry->compiled = entry->body == 2 ? owner->treeCode(entry->code) : nullptr;
+    }
+    ATree* tree = entry->tree;
+    if (entry->body == 1) {
+        Value argument(nullptr);
         for (int p = 0; p < params; ++p) {
-            delete popValue();
+            current->valueStack()->popInto(&argument);
         }
         if (signature->returnType() != nullptr) {
-            pushValue(new Value(vm_types.intType));
+            current->valueStack()->pushInt(vm_types.intType, 0);
         }
         return 1;
     }
     savePc();
-    const char* methodName = owner->getPool()->getUtf8(entry->name);
-    auto* frame = new CallFrame(this, owner, tree, instance, entry->locals, methodName);
+    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, owner->methodName(entry));
+    frame->code = entry->compiled;
+    frame->codeKnown = true;
     if (!isStatic) {
         // Typed with the instance's own class, not the declaring one.
-        auto* self = new Variable(instance->getClassName(), nullptr);
-        self->setInstance(instance);
-        frame->addLocal(self);
+        frame->appendLocal(instance->getClassName())->setInstance(instance);
     }
+    ValueStack* arguments = current->valueStack();
     for (int p = params - 1; p >= 0; --p) {
-        Value* argument = popValue();
-        auto* parameter = new Variable(signature->paramType(p), nullptr);
-        frame->addLocal(parameter);
-        operators->assign(parameter, argument);
-        delete argument;
+        Value argument(nullptr);
+        arguments->popInto(&argument);
+        const char* type = signature->paramType(p);
+        Variable* parameter = frame->appendLocal(type);
+        // An argument of the parameter's own type is its value as it is.
+        if (argument.getType() == type && type != nullptr &&
+            (type[0] == 'I' || type[0] == 'F' || type[0] == 'L' || type[0] == '[')) {
+            parameter->setPayload(argument.getPayload());
+        } else {
+            operators->assign(parameter, &argument);
+        }
     }
     pushFrame(frame);
     currentNode = tree;

@@ -8,6 +8,11 @@
 
 class ATree;
 class CallFrame;
+struct CallSite;
+struct CodeStep;
+struct PureNode;
+struct VmOperand;
+class TreeCode;
 class Instance;
 class JavaMachine;
 class T_List;
@@ -81,6 +86,10 @@ public:
     int callMethod(Class* clazz, Instance* instance, const char* name);
     // Calls a found method; lookup is the class the search started from.
     int callmethod(const MethodRef& method, Class* lookup, Instance* instance);
+    // The method callMethod calls: found on clazz from the argument types on
+    // the stack (the count on top, which goes). Fatal as callMethod when
+    // there is none (none then).
+    MethodRef findMethod(Class* clazz, const char* name);
     // The interpreter: runs until the run root completes, the time budget in
     // milliseconds (0: none) is used, or the thread sleeps, waits or stops.
     // Result: the time left (0 without a budget). A run nested 256 deep in
@@ -99,6 +108,13 @@ public:
     CallFrame* frameAt(int position) const;
     // Puts frame on top and makes it current.
     void pushFrame(CallFrame* frame);
+    // A frame of this thread (not pushed yet), spare or new, set up as the
+    // CallFrame constructor does.
+    CallFrame* newFrame(Class* clazz, ATree* tree, Instance* instance, int locals,
+                        const char* methodName);
+    // Empties frame, takes it off the stack and keeps it for later calls
+    // (deleting a frame does the same and frees it).
+    void endFrame(CallFrame* frame);
     // Runs a field initialiser on this temporary thread: pushes frame (made
     // for initializer), runs it to its end and assigns its value to target.
     // The frame stays the caller's.
@@ -110,8 +126,12 @@ public:
     JavaMachine* getMachine() const { return machine; }
     ValueOperators* getOperators() const { return operators; }
     const char* getName() const { return name; }
+    // The thread's token (TOKEN_THREAD), the one way a thread is named by
+    // token: only a thread that handed one out drops it when it is deleted.
+    int token();
 
     Instance* scriptInstance = nullptr;
+    bool tokenTaken = false;
     ATree* currentNode = nullptr;
     ATree* runRoot = nullptr;
     int priority;
@@ -120,7 +140,72 @@ public:
     double wakeTime = 0.0;
     Instance* monitor = nullptr;
 
+    // The variable a pure expression node of compiled code names in frame (a
+    // local, a field, or a field of a local's object), or null when a case
+    // the pure steps do not serve comes up (nothing has changed then).
+    Variable* pureVariable(PureNode* pure, CallFrame* frame);
+
+    // A run's share of its time budget: the clock is read once every few
+    // steps. Between steps, stop() says whether the run ends there (the
+    // thread stopped, slept, waited or finished, or the deadline passed).
+    struct RunClock {
+        bool timed = false;
+        double deadline = 0.0;
+        int steps = 0;
+        bool started = false;
+    };
+
 private:
+    // How compiled code handed the run back (runCode).
+    enum CodeLeave {
+        LEAVE_ENTER,  // the walk enters *node
+        LEAVE_FINISH, // the walk finishes *node (without its exit action)
+        LEAVE_STOP,   // the run stops before entering *node
+        LEAVE_END,    // no next node: the thread has finished
+        LEAVE_HALT,   // a fatal error was reported; *node is where the run stays
+    };
+    // Runs compiled steps from step in the current frame until the run stops
+    // or has to go on in the walk.
+    CodeLeave runCode(const CodeStep* step, ATree** node, RunClock* clock);
+    // A compiled call step: the walk's call of node, with the receiver and
+    // the method found directly where the site knows how. Result as callNode.
+    // arguments: their number when it is not on the stack, else -1.
+    int callSite(CallSite* site, ATree* node, int arguments);
+    // The method of the site's call from lookup with the arguments on the
+    // stack (the count on top, which goes): kept from the site's last call
+    // when the lookup class, the argument types and the class generation
+    // agree, else findMethod's.
+    MethodRef siteMethod(CallSite* site, Class* lookup, int arguments);
+    Variable* pureMember(PureNode* pure, CallFrame* frame);
+    Variable* pureTarget(PureNode* pure, CallFrame* frame);
+    // The compiled code of frame's tree, or null (looked up once a frame).
+    TreeCode* codeOf(CallFrame* frame);
+    // Called before each step: whether the run stops there (never before the
+    // run's first step).
+    bool stopBeforeStep(RunClock* clock) {
+        if (!clock->started) {
+            clock->started = true;
+            return false;
+        }
+        constexpr std::uint32_t kStopFlags = VM_THREAD_SLEEPING | VM_THREAD_WAITING |
+                                             VM_THREAD_FINISHED | VM_THREAD_NOT_STARTED |
+                                             VM_THREAD_STOPPED;
+        if ((flags & kStopFlags) != 0) {
+            return true;
+        }
+        if (clock->timed && clock->steps >= kStepsPerClockRead) {
+            clock->steps = 0;
+            return deadlinePassed(clock->deadline);
+        }
+        return false;
+    }
+    // Reads the clock.
+    static bool deadlinePassed(double deadline);
+    // Interpreter steps between two readings of the clock under a budget: the
+    // clock costs more than most steps; the budget still ends within
+    // microseconds of its time.
+    static constexpr int kStepsPerClockRead = 32;
+
     // A native method: the bridge matches a registration and calls it.
     int callNative(const MethodRef& method, Class* lookup, Instance* instance);
 

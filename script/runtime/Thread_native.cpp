@@ -37,7 +37,11 @@ int Thread::callNative(const MethodRef& method, Class* lookup, Instance* instanc
     Class* owner = method.owner;
     const char* methodName = owner->getPool()->getUtf8(method.entry->name);
     Signature* signature = owner->methodSignature(method.entry);
-    NativeEntry* entry = find_native(machine, owner->getName(), methodName, *signature);
+    NativeEntry* entry = method.entry->native;
+    if (entry == nullptr) {
+        entry = find_native(machine, owner->getName(), methodName, *signature);
+        method.entry->native = entry;
+    }
     if (entry == nullptr) {
         char location[256];
         machine->locationSuffix(location, static_cast<int>(sizeof(location)));
@@ -53,7 +57,7 @@ int Thread::callNative(const MethodRef& method, Class* lookup, Instance* instanc
     // Objects whose native pointers went into the arguments, kept until the
     // call has returned.
     CallInfo held(machine, this, entry);
-    Class* nativeClass = machine->findClass("LNative;");
+    Class* nativeClass = machine->findKept("LNative;", &machine->keptNative);
     for (int p = signature->paramCount() - 1; p >= 0; --p) {
         Value* argument = popValue();
         const char* type = signature->paramType(p);

@@ -11,10 +11,14 @@
 #include "script/runtime/Instance.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/Thread.h"
+#include "script/runtime/TreeCode.h"
 #include "script/runtime/Value.h"
 #include "script/runtime/ValueOperators.h"
+#include "script/runtime/ValueStack.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_numeric.h"
+#include "script/runtime/vm_tree.h"
 #include "script/runtime/vm_types.h"
 
 #include <cstdarg>
@@ -23,10 +27,7 @@
 namespace {
 
 constexpr int kMaxNesting = 256;
-// Interpreter steps between two readings of the clock under a budget.
-constexpr int kStepsPerClockRead = 32;
 constexpr std::int32_t kStaticSlot = 0x40000000;
-constexpr std::uint32_t kKind37 = 0x00000025u;
 
 // Results of an enter action.
 enum {
@@ -44,47 +45,8 @@ enum {
     EXIT_HALT = 3,
 };
 
-constexpr std::uint32_t kStopFlags = VM_THREAD_SLEEPING | VM_THREAD_WAITING | VM_THREAD_FINISHED |
-                                     VM_THREAD_NOT_STARTED | VM_THREAD_STOPPED;
-
 bool is_reference(const char* type) {
     return type != nullptr && (type[0] == 'L' || type[0] == '[');
-}
-
-// Whether an expression's value is dropped: it stands as a statement of a
-// block or of a tested part, or in a loop other than as the loop's test
-// (the body of do-while and of a for without test sit right under the loop).
-bool is_statement(const ATree* node) {
-    const ATree* parent = node->parent();
-    if (parent == nullptr) {
-        return false;
-    }
-    switch (parent->getType()) {
-    case JT_BLOCK:
-    case JT_THEN:
-    case JT_ELSE:
-        return true;
-    case JT_LOOP: {
-        const ATree* next = node->nextSibling();
-        return next == nullptr || next->getType() != JT_THEN;
-    }
-    default:
-        return false;
-    }
-}
-
-ATree* nearest_loop(ATree* node) {
-    ATree* at = node->parent();
-    while (at != nullptr && at->getType() != JT_LOOP) {
-        at = at->parent();
-    }
-    return at;
-}
-
-Value* int_value(std::int32_t number) {
-    auto* value = new Value(vm_types.intType);
-    value->setInt(number);
-    return value;
 }
 
 } // namespace
@@ -116,7 +78,9 @@ float Thread::run(float budget) {
     }
     // No clock is read without a budget.
     bool timed = budget > 0.0f;
-    double deadline = timed ? sys_time_ms() + budget : 0.0;
+    RunClock clock;
+    clock.timed = timed;
+    clock.deadline = timed ? sys_time_ms() + budget : 0.0;
     loadPc();
     if (runRoot == nullptr) {
         runRoot = currentNode;
@@ -125,8 +89,43 @@ float Thread::run(float budget) {
     ++machine->runNesting;
     halted = false;
     ATree* node = currentNode;
-    int stepsSinceClock = 0;
+    // Compiled code ends a walk at the root of a tree; a thread whose run
+    // began inside a tree ends where the walk ascends past that node.
+    bool compiled = runRoot != nullptr && runRoot->parent() == nullptr;
     while (node != nullptr) {
+        if (compiled) {
+            TreeCode* code = codeOf(current);
+            const CodeStep* step = code != nullptr ? code->enterStep(node) : nullptr;
+            if (step != nullptr) {
+                CodeLeave leave = runCode(step, &node, &clock);
+                if (leave == LEAVE_STOP || leave == LEAVE_HALT) {
+                    break;
+                }
+                if (leave == LEAVE_END) {
+                    node = nullptr;
+                    if (!halted) {
+                        flags |= VM_THREAD_FINISHED;
+                    }
+                    break;
+                }
+                if (leave == LEAVE_FINISH) {
+                    // The rest of the step that returned into a frame the
+                    // walk runs.
+                    node = finishNode(node, false);
+                    if (node == nullptr) {
+                        if (!halted) {
+                            flags |= VM_THREAD_FINISHED;
+                        }
+                        break;
+                    }
+                    continue;
+                }
+            }
+        }
+        if (stopBeforeStep(&clock)) {
+            break;
+        }
+        ++clock.steps;
         currentNode = node;
         machine->line = node->getLine();
         machine->file = current->clazz != nullptr ? current->clazz->getName() : nullptr;
@@ -143,23 +142,29 @@ float Thread::run(float budget) {
                 break;
             }
         }
-        if ((flags & kStopFlags) != 0) {
-            break;
-        }
-        // The clock costs more than most steps, so it is read once every few
-        // of them; the budget still ends within microseconds of its time.
-        if (timed && ++stepsSinceClock >= kStepsPerClockRead) {
-            stepsSinceClock = 0;
-            if (sys_time_ms() >= deadline) {
-                break;
-            }
-        }
     }
     currentNode = node;
     flags &= ~static_cast<std::uint32_t>(VM_THREAD_RUNNING);
     --machine->runNesting;
     savePc();
-    return timed ? static_cast<float>(deadline - sys_time_ms()) : 0.0f;
+    return timed ? static_cast<float>(clock.deadline - sys_time_ms()) : 0.0f;
+}
+
+bool Thread::deadlinePassed(double deadline) {
+    return sys_time_ms() >= deadline;
+}
+
+TreeCode* Thread::codeOf(CallFrame* frame) {
+    if (!frame->codeKnown) {
+        frame->codeKnown = true;
+        ATree* root = frame->node;
+        while (root != nullptr && root->parent() != nullptr) {
+            root = root->parent();
+        }
+        frame->code = frame->clazz != nullptr ? frame->clazz->codeOfTree(root) : nullptr;
+    }
+    // The steps read the pool of the class whose tree they are.
+    return frame->code != nullptr && frame->code->owner() == frame->clazz ? frame->code : nullptr;
 }
 
 ATree* Thread::finishNode(ATree* node, bool complete) {
@@ -172,14 +177,17 @@ ATree* Thread::finishNode(ATree* node, bool complete) {
     for (;;) {
         ATree* parent = node->parent();
         ATree* next = node->nextSibling();
-        if (parent != nullptr && parent->getType() == JT_OP &&
-            parent->getPayload() == JT_OP_CONDITIONAL) {
+        if (vm_tree_is_conditional(parent)) {
             // Only the chosen operand of ?: runs.
             if (node == parent->firstChild()) {
-                Value* test = popValue();
-                machine->booleanConversion(test);
+                ValueStack* stack = current->valueStack();
+                Value* test = machine->booleanConversion(stack->plainTop());
+                if (test == nullptr) {
+                    halted = true;
+                    return nullptr;
+                }
                 bool truth = test->getInt() != 0;
-                delete test;
+                stack->drop(1);
                 ATree* whenFalse = next != nullptr ? next->nextSibling() : nullptr;
                 next = truth ? next : whenFalse;
             } else {
@@ -231,46 +239,41 @@ int Thread::pushVariableNode(ATree* node, Variable* variable, const char* kindNa
         fatalAt("Thread::run: (%s) no variable", kindName);
         return STEP_HALT;
     }
+    ValueStack* stack = current->valueStack();
     ATree* parent = node->parent();
     if (parent != nullptr && parent->getType() == JT_INDEX) {
-        Value* index = popValue();
-        if (index->getType() == nullptr || index->getType()[0] != 'I') {
-            delete index;
+        Value index(nullptr);
+        if (!stack->popInto(&index)) {
+            halted = true;
+            return STEP_HALT;
+        }
+        if (index.getType() == nullptr || index.getType()[0] != 'I') {
             fatalAt("Thread::run: (%s) bad array index type", kindName);
             return STEP_HALT;
         }
-        if (index->getInt() < 0) {
-            delete index;
+        if (index.getInt() < 0) {
             fatalAt("Thread::run: (%s) negative array index", kindName);
             return STEP_HALT;
         }
-        variable = variable->getArrayItem(index->getInt());
-        delete index;
+        variable = variable->getArrayItem(index.getInt());
         if (variable == nullptr) {
             halted = true;
             return STEP_HALT;
         }
     }
-    pushValue(variable);
+    stack->pushVariable(variable);
     return STEP_FINISHED;
 }
 
 int Thread::enterNode(ATree*& node) {
-    switch (node->getType()) {
-    case JT_LOCALS:
-    case JT_IF:
-    case JT_LOOP:
-    case JT_INDEX:
-    case JT_RETURN_VALUE:
-    case JT_ASSIGN:
-    case kKind37:
-    case JT_BLOCK:
-    case JT_ARGS:
+    if (vm_tree_enters_first_child(node)) {
         if (ATree* child = node->firstChild()) {
             node = child;
             return STEP_JUMP;
         }
         return STEP_COMPLETE;
+    }
+    switch (node->getType()) {
     case JT_FIELD_ACCESS:
         if (ATree* child = node->firstChild()) {
             node = child;
@@ -285,7 +288,7 @@ int Thread::enterNode(ATree*& node) {
                 fatalAt("Thread::run: [illegal fieldaccess] super.%s", name != nullptr ? name : "");
                 return STEP_HALT;
             }
-            pushValue(field);
+            current->valueStack()->pushVariable(field);
             return STEP_FINISHED;
         }
     case JT_RETURN:
@@ -339,25 +342,24 @@ int Thread::enterNode(ATree*& node) {
             fatalAt("Thread::run: (JT_LOCAL_DEF) no type");
             return STEP_HALT;
         }
-        auto* local = new Variable(type, nullptr);
-        if (current->setLocal(node->getPayload(), local) != 0) {
-            delete local;
+        Variable* local = current->defineLocal(node->getPayload(), type);
+        if (local == nullptr) {
             fatalAt("Thread::run: (JT_LOCAL_DEF) slot %d beyond the locals", node->getPayload());
             return STEP_HALT;
         }
         if (ATree* initializer = node->firstChild()) {
-            pushValue(local);
+            current->valueStack()->pushVariable(local);
             node = initializer;
             return STEP_JUMP;
         }
         return STEP_FINISHED;
     }
     case JT_LOCAL_POP:
-        current->setLocal(node->getPayload(), nullptr);
+        current->dropLocal(node->getPayload());
         return STEP_FINISHED;
     case JT_EXTRA_DIMS:
         for (int i = 0; i < node->getPayload(); ++i) {
-            pushValue(int_value(0));
+            current->valueStack()->pushInt(vm_types.intType, 0);
         }
         return STEP_FINISHED;
     case JT_OP:
@@ -365,25 +367,27 @@ int Thread::enterNode(ATree*& node) {
         case JT_OP_LITERAL: {
             ATree* literal = node->firstChild();
             std::uint32_t kind = literal != nullptr ? literal->getType() : 0;
-            Value* value = nullptr;
+            ValueStack* stack = current->valueStack();
             if (kind == JT_NULL) {
-                value = new Value(vm_types.nullType);
+                stack->push(vm_types.nullType, 0);
             } else if (kind == JT_STRING) {
-                value = machine->newStringValue(
-                    current->clazz->getPool()->getUtf8(literal->getPayload()));
+                const char* type = machine->internName(nullptr, "LString;");
+                Instance* string =
+                    machine->newString(current->clazz->getPool()->getUtf8(literal->getPayload()));
+                current->valueStack()->push(type, reinterpret_cast<std::uintptr_t>(string));
             } else if (kind == JT_FLOAT) {
-                value = new Value(vm_types.floatType);
-                value->setFloat(literal->getFloatPayload());
+                Value number(vm_types.floatType);
+                number.setFloat(literal->getFloatPayload());
+                stack->pushCopy(number);
             } else if (kind == JT_BOOL || kind == JT_INT) {
-                value = int_value(literal->getPayload());
+                stack->pushInt(vm_types.intType, literal->getPayload());
             } else if (kind == JT_RESOURCE) {
-                value = int_value(static_cast<std::int32_t>(
-                    current->clazz->getPool()->resolveResRef(literal->getPayload())));
+                std::uint32_t id = current->clazz->getPool()->resolveResRef(literal->getPayload());
+                current->valueStack()->pushInt(vm_types.intType, static_cast<std::int32_t>(id));
             } else {
                 fatalAt("Thread::run: unhandled literal type");
                 return STEP_HALT;
             }
-            pushValue(value);
             return STEP_COMPLETE;
         }
         case JT_OP_NEW: {
@@ -398,9 +402,7 @@ int Thread::enterNode(ATree*& node) {
             }
             auto* object = new Instance;
             object->initialize(clazz, 0);
-            auto* value = new Value(clazz->getName());
-            value->setInstance(object);
-            pushValue(value);
+            current->valueStack()->push(clazz->getName(), reinterpret_cast<std::uintptr_t>(object));
             if (ATree* next = typeNode->nextSibling()) {
                 node = next;
                 return STEP_JUMP;
@@ -420,10 +422,13 @@ int Thread::enterNode(ATree*& node) {
                 fatalAt("Thread::run: multi-dimensional arrays not supported!");
                 return STEP_HALT;
             }
-            Value* size = popValue();
-            bool integral = size->getType() != nullptr && size->getType()[0] == 'I';
-            int length = size->getInt();
-            delete size;
+            Value size(nullptr);
+            if (!current->valueStack()->popInto(&size)) {
+                halted = true;
+                return STEP_HALT;
+            }
+            bool integral = size.getType() != nullptr && size.getType()[0] == 'I';
+            int length = size.getInt();
             if (!integral) {
                 fatalAt("Thread::run: bad array size type");
                 return STEP_HALT;
@@ -435,9 +440,7 @@ int Thread::enterNode(ATree*& node) {
             }
             auto* array = new Instance;
             array->initialize(clazz, length);
-            auto* value = new Value(clazz->getName());
-            value->setInstance(array);
-            pushValue(value);
+            current->valueStack()->push(clazz->getName(), reinterpret_cast<std::uintptr_t>(array));
             return STEP_FINISHED;
         }
         default:
@@ -448,10 +451,14 @@ int Thread::enterNode(ATree*& node) {
             return STEP_COMPLETE;
         }
     case JT_THEN: {
-        Value* test = popValue();
-        machine->booleanConversion(test);
+        ValueStack* stack = current->valueStack();
+        Value* test = machine->booleanConversion(stack->plainTop());
+        if (test == nullptr) {
+            halted = true;
+            return STEP_HALT;
+        }
         bool truth = test->getInt() != 0;
-        delete test;
+        stack->drop(1);
         if (truth) {
             if (ATree* child = node->firstChild()) {
                 node = child;
@@ -474,7 +481,7 @@ int Thread::enterNode(ATree*& node) {
     case JT_LOOP_END:
     case JT_BREAK:
     case JT_CONTINUE: {
-        ATree* loop = nearest_loop(node);
+        ATree* loop = vm_tree_nearest_loop(node);
         if (loop == nullptr) {
             fatalAt("Thread::run: jump outside a loop");
             return STEP_HALT;
@@ -555,15 +562,16 @@ int Thread::callNode(ATree* node) {
     }
     case JT_METHOD_NAME: {
         const char* method = pool->getUtf8(node->getPayload());
-        Value* receiver = popValue();
-        Instance* object = is_reference(receiver->getType()) ? receiver->getInstance() : nullptr;
-        if (object == nullptr) {
-            fatalAt("Thread::run: [illegal methodcall] null.%s() type:%s",
-                    method != nullptr ? method : "", receiver->getType());
-            delete receiver;
+        Value receiver(nullptr);
+        if (!current->valueStack()->popInto(&receiver)) {
             return -1;
         }
-        delete receiver;
+        Instance* object = is_reference(receiver.getType()) ? receiver.getInstance() : nullptr;
+        if (object == nullptr) {
+            fatalAt("Thread::run: [illegal methodcall] null.%s() type:%s",
+                    method != nullptr ? method : "", receiver.getType());
+            return -1;
+        }
         return object->callMethod(this, method);
     }
     case JT_SUPER_METHOD_NAME:
@@ -575,12 +583,13 @@ int Thread::callNode(ATree* node) {
         Class* parent = current->clazz->getSuperclass();
         if (parent == nullptr) {
             // Nothing is called: the arguments and their count go.
-            Value* count = popValue();
-            int arguments = count->getInt();
-            delete count;
-            for (int i = 0; i < arguments && stackCount() > 0; ++i) {
-                delete popValue();
+            ValueStack* stack = current->valueStack();
+            Value count(nullptr);
+            if (!stack->popInto(&count)) {
+                return -1;
             }
+            int arguments = count.getInt() < stack->count() ? count.getInt() : stack->count();
+            stack->drop(arguments > 0 ? arguments : 0);
             return 1;
         }
         return current->thisInstance->callSuperConstructor(this, parent);
@@ -608,29 +617,33 @@ int Thread::exitNode(ATree*& node) {
         for (ATree* child = node->firstChild(); child != nullptr; child = child->nextSibling()) {
             ++count;
         }
-        pushValue(int_value(count));
+        current->valueStack()->pushInt(vm_types.intType, count);
         return EXIT_DONE;
     }
     case JT_RETURN:
-        pushValue(int_value(0));
+        current->valueStack()->pushInt(vm_types.intType, 0);
         return EXIT_DONE;
     case JT_RETURN_VALUE:
-        pushValue(popValue());
+        if (current->valueStack()->plainTop() == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
         return EXIT_DONE;
     case JT_METHOD_EXIT:
     case JT_CTOR_EXIT: {
-        Value* result = popValue();
+        Value result(nullptr);
+        if (!current->valueStack()->popInto(&result)) {
+            halted = true;
+            return EXIT_HALT;
+        }
         if (frameCount() <= 1) {
             // Nothing to return to: the thread ends here.
-            delete result;
             return EXIT_FINISHED;
         }
-        delete current;
+        endFrame(current);
         loadPc();
         if (node->getType() == JT_METHOD_EXIT) {
-            pushValue(result);
-        } else {
-            delete result;
+            current->valueStack()->pushCopy(result);
         }
         if (currentNode == nullptr) {
             return EXIT_FINISHED;
@@ -639,15 +652,17 @@ int Thread::exitNode(ATree*& node) {
         return EXIT_RESUMED;
     }
     case JT_LOCAL_DEF: {
-        Value* value = popValue();
-        Variable* local = popVariable();
-        if (local == nullptr) {
-            delete value;
+        Value value(nullptr);
+        if (!current->valueStack()->popInto(&value)) {
             halted = true;
             return EXIT_HALT;
         }
-        operators->assignOp(local, value, VM_ASSIGN);
-        delete value;
+        Variable* local = popVariable();
+        if (local == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
+        operators->assignOp(local, &value, VM_ASSIGN);
         return EXIT_DONE;
     }
     case JT_ASSIGN: {
@@ -656,31 +671,38 @@ int Thread::exitNode(ATree*& node) {
             halted = true;
             return EXIT_HALT;
         }
-        Value* value = popValue();
+        ValueStack* stack = current->valueStack();
+        Value* value = stack->plainTop();
+        if (value == nullptr) {
+            halted = true;
+            return EXIT_HALT;
+        }
         operators->assignOp(target, value, node->getPayload());
-        delete value;
-        if (!is_statement(node)) {
-            pushValue(new Value(*target));
+        stack->drop(1);
+        if (!vm_tree_is_statement(node)) {
+            stack->pushCopy(*target);
         }
         return EXIT_DONE;
     }
     case JT_FIELD_ACCESS: {
         const char* name = current->clazz->getPool()->getUtf8(node->getPayload());
-        Value* object = popValue();
-        Instance* instance = is_reference(object->getType()) ? object->getInstance() : nullptr;
+        Value object(nullptr);
+        if (!current->valueStack()->popInto(&object)) {
+            halted = true;
+            return EXIT_HALT;
+        }
+        Instance* instance = is_reference(object.getType()) ? object.getInstance() : nullptr;
         if (instance == nullptr) {
-            delete object;
             fatalAt("Thread::run: [illegal fieldaccess] null.%s", name != nullptr ? name : "");
             return EXIT_HALT;
         }
-        delete object;
         Variable* field = instance->getVariable(name);
         if (field == nullptr) {
             fatalAt("Thread::run: [illegal fieldaccess] %s.%s", instance->getClassName(),
                     name != nullptr ? name : "");
             return EXIT_HALT;
         }
-        pushValue(field);
+        current->valueStack()->pushVariable(field);
         return EXIT_DONE;
     }
     case JT_OP:
@@ -688,8 +710,8 @@ int Thread::exitNode(ATree*& node) {
             halted = true;
             return EXIT_HALT;
         }
-        if (is_statement(node) && stackCount() > 0) {
-            delete popValue();
+        if (vm_tree_is_statement(node) && stackCount() > 0) {
+            current->valueStack()->drop(1);
         }
         return EXIT_DONE;
     default:
@@ -719,8 +741,14 @@ int Thread::operatorExit(ATree* node) {
     case JT_OP_REMAINDER:
     case JT_OP_DIVIDE:
     case JT_OP_MULTIPLY: {
-        Value* right = popValue();
-        Value* left = popValue();
+        ValueStack* stack = current->valueStack();
+        if (stack->count() < 2) {
+            stack->clear();
+            stack->plainTop(); // the underflow
+            return -1;
+        }
+        Value* right = stack->plainAt(stack->count() - 1);
+        Value* left = stack->plainAt(stack->count() - 2);
         ValueOperators* ops = operators;
         switch (code) {
         case JT_OP_OR:
@@ -761,8 +789,7 @@ int Thread::operatorExit(ATree* node) {
             if (left->getType()[0] != 'I' || right->getType()[0] != 'I') {
                 vm_fatal("non-integral operands (lsr)");
             } else {
-                left->setInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(left->getInt()) >>
-                                                       (right->getInt() & 31)));
+                left->setInt(vm_int_shift_right_unsigned(left->getInt(), right->getInt()));
             }
             break;
         case JT_OP_SHIFT_RIGHT:
@@ -787,14 +814,16 @@ int Thread::operatorExit(ATree* node) {
             ops->multiply(left, right);
             break;
         }
-        delete right;
-        pushValue(left);
+        stack->drop(1);
         return 0;
     }
     case JT_OP_COMPLEMENT:
     case JT_OP_NOT:
     case JT_OP_NEGATE: {
-        Value* value = popValue();
+        Value* value = current->valueStack()->plainTop();
+        if (value == nullptr) {
+            return -1;
+        }
         if (code == JT_OP_COMPLEMENT) {
             operators->bitNot(value);
         } else if (code == JT_OP_NOT) {
@@ -802,7 +831,6 @@ int Thread::operatorExit(ATree* node) {
         } else {
             operators->negate(value);
         }
-        pushValue(value);
         return 0;
     }
     case JT_OP_POST_INCREMENT:
@@ -815,7 +843,7 @@ int Thread::operatorExit(ATree* node) {
         }
         bool post = code == JT_OP_POST_INCREMENT || code == JT_OP_POST_DECREMENT;
         if (post) {
-            pushValue(new Value(*variable));
+            current->valueStack()->pushCopy(*variable);
         }
         if (code == JT_OP_POST_INCREMENT || code == JT_OP_PRE_INCREMENT) {
             operators->increment(variable);
@@ -823,12 +851,16 @@ int Thread::operatorExit(ATree* node) {
             operators->decrement(variable);
         }
         if (!post) {
-            pushValue(variable);
+            current->valueStack()->pushVariable(variable);
         }
         return 0;
     }
     case JT_OP_INSTANCEOF: {
-        Value* value = popValue();
+        Value popped(nullptr);
+        if (!current->valueStack()->popInto(&popped)) {
+            return -1;
+        }
+        Value* value = &popped;
         ATree* typeNode = node->findChild(JT_TYPE_REF);
         Class* target =
             typeNode != nullptr
@@ -843,8 +875,7 @@ int Thread::operatorExit(ATree* node) {
                 break;
             }
         }
-        delete value;
-        pushValue(int_value(answer));
+        current->valueStack()->pushInt(vm_types.intType, answer);
         return 0;
     }
     default:

@@ -6,10 +6,12 @@
 #include "script/runtime/Value.h"
 #include "script/runtime/Variable.h"
 #include "script/runtime/vm_fatal.h"
+#include "script/runtime/vm_numeric.h"
 #include "script/runtime/vm_types.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -130,17 +132,23 @@ void ValueOperators::concatenate(Value* left, Value* right) {
     }
     const char* result = texts[0] != nullptr ? texts[0] : texts[1];
     char* joined = nullptr;
+    Instance* string = nullptr;
     if (texts[0] != nullptr && texts[1] != nullptr) {
-        int a = sys_strlen(texts[0]);
-        int b = sys_strlen(texts[1]);
-        joined = static_cast<char*>(sys_alloc(a + b + 1));
-        if (joined != nullptr) {
-            sys_strcpy(joined, texts[0]);
-            sys_strcpy(joined + a, texts[1]);
+        std::size_t a = std::strlen(texts[0]);
+        std::size_t b = std::strlen(texts[1]);
+        // Lengths past an int are not texts the pool can hold.
+        if (a + b < 2147483647UL) {
+            joined = static_cast<char*>(sys_alloc(static_cast<int>(a + b + 1)));
         }
-        result = joined;
+        if (joined != nullptr) {
+            std::memcpy(joined, texts[0], a);
+            std::memcpy(joined + a, texts[1], b + 1);
+            string = machine->newString(joined, static_cast<int>(a + b));
+        }
+    } else {
+        string = machine->newString(result);
     }
-    left->setInstance(machine->newString(result));
+    left->setInstance(string);
     if (left->kind() != 2) {
         left->setType(machine->internName(nullptr, "LString;"));
     }
@@ -151,7 +159,7 @@ void ValueOperators::add(Value* left, Value* right) {
     machine->stringConversion(left, right);
     machine->numericPromotion(left, right);
     if (both_int(left, right)) {
-        set_bits(left, bits(left) + bits(right));
+        left->setInt(vm_int_add(left->getInt(), right->getInt()));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() + right->getFloat());
     } else if (is_reference(left) && is_reference(right)) {
@@ -173,7 +181,7 @@ void ValueOperators::subtract(Value* left, Value* right) {
 void ValueOperators::multiply(Value* left, Value* right) {
     machine->numericPromotion(left, right);
     if (both_int(left, right)) {
-        set_bits(left, bits(left) * bits(right));
+        left->setInt(vm_int_multiply(left->getInt(), right->getInt()));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() * right->getFloat());
     } else {
@@ -189,12 +197,7 @@ void ValueOperators::divide(Value* left, Value* right) {
             vm_fatal("division by zero (div)");
             return;
         }
-        // The lowest int divided by -1 overflows: it stays itself.
-        if (divisor == -1) {
-            set_bits(left, 0u - bits(left));
-        } else {
-            left->setInt(left->getInt() / divisor);
-        }
+        left->setInt(vm_int_divide(left->getInt(), divisor));
     } else if (both_float(left, right)) {
         left->setFloat(left->getFloat() / right->getFloat());
     } else {
@@ -213,7 +216,7 @@ void ValueOperators::modulo(Value* left, Value* right) {
         vm_fatal("division by zero (mod)");
         return;
     }
-    left->setInt(divisor == -1 ? 0 : left->getInt() % divisor);
+    left->setInt(vm_int_remainder(left->getInt(), divisor));
 }
 
 void ValueOperators::shiftRight(Value* count, Value* value) {
@@ -222,7 +225,7 @@ void ValueOperators::shiftRight(Value* count, Value* value) {
         vm_fatal("non-integral operands (asr)");
         return;
     }
-    value->setInt(value->getInt() >> (bits(count) & 31));
+    value->setInt(vm_int_shift_right(value->getInt(), count->getInt()));
 }
 
 void ValueOperators::shiftLeft(Value* count, Value* value) {
@@ -231,7 +234,7 @@ void ValueOperators::shiftLeft(Value* count, Value* value) {
         vm_fatal("non-integral operands (asr)");
         return;
     }
-    set_bits(value, bits(value) << (bits(count) & 31));
+    value->setInt(vm_int_shift_left(value->getInt(), count->getInt()));
 }
 
 void ValueOperators::bitAnd(Value* left, Value* right) {
@@ -298,7 +301,7 @@ void ValueOperators::bitNot(Value* value) {
 
 void ValueOperators::negate(Value* value) {
     if (is_int(value)) {
-        set_bits(value, 0u - bits(value));
+        value->setInt(vm_int_negate(value->getInt()));
     } else if (is_float(value)) {
         value->setFloat(-value->getFloat());
     } else {
@@ -328,9 +331,7 @@ void ValueOperators::decrement(Value* value) {
 
 int ValueOperators::equalResult(Value* left, Value* right) {
     if (both_float(left, right)) {
-        float a = left->getFloat();
-        float b = right->getFloat();
-        return a == b || std::isnan(a) || std::isnan(b) ? 1 : 0;
+        return vm_float_equal(left->getFloat(), right->getFloat());
     }
     if (both_int(left, right)) {
         return left->getInt() == right->getInt() ? 1 : 0;
@@ -359,33 +360,42 @@ void ValueOperators::setTruth(Value* left, int truth) {
 }
 
 void ValueOperators::equal(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, equalResult(left, right));
+    compare(JT_OP_EQUAL, left, right);
 }
 
 void ValueOperators::notEqual(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, 1 - equalResult(left, right));
+    compare(JT_OP_NOT_EQUAL, left, right);
 }
 
 void ValueOperators::greater(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    setTruth(left, greaterResult(left, right));
+    compare(JT_OP_GREATER, left, right);
 }
 
 void ValueOperators::greaterEqual(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    int truth = equalResult(left, right) == 1 ? 1 : greaterResult(left, right);
-    setTruth(left, truth);
+    compare(JT_OP_GREATER_EQUAL, left, right);
 }
 
 void ValueOperators::less(Value* left, Value* right) {
-    machine->numericPromotion(left, right);
-    int truth = equalResult(left, right) == 1 ? 0 : 1 - greaterResult(left, right);
-    setTruth(left, truth);
+    compare(JT_OP_LESS, left, right);
 }
 
 void ValueOperators::lessEqual(Value* left, Value* right) {
+    compare(JT_OP_LESS_EQUAL, left, right);
+}
+
+void ValueOperators::compare(int code, Value* left, Value* right) {
     machine->numericPromotion(left, right);
-    setTruth(left, 1 - greaterResult(left, right));
+    // Only what the comparison needs is computed: == alone for == and !=,
+    // > alone for > and <=, == first for >= and <.
+    int equal = 0;
+    int greater = 0;
+    if (code != JT_OP_GREATER && code != JT_OP_LESS_EQUAL) {
+        equal = equalResult(left, right);
+    }
+    bool needsGreater = code == JT_OP_GREATER || code == JT_OP_LESS_EQUAL ||
+                        ((code == JT_OP_GREATER_EQUAL || code == JT_OP_LESS) && equal != 1);
+    if (needsGreater) {
+        greater = greaterResult(left, right);
+    }
+    setTruth(left, vm_compare(code, equal, greater));
 }

@@ -80,6 +80,8 @@ private:
     int equalResult(Value* left, Value* right);
     int greaterResult(Value* left, Value* right);
     void setTruth(Value* left, int truth);
+    // A comparison (JT_OP code) after promotion.
+    void compare(int code, Value* left, Value* right);
     void concatenate(Value* left, Value* right);
 
     JavaMachine* machine;

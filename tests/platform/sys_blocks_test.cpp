@@ -27,6 +27,17 @@ TEST(SysBlocks, AGivenBackBlockServesTheNextOfItsSizeAndABurstKeepsOnlySome) {
 #endif
 }
 
+TEST(SysBlocks, EveryTakeIsCountedWhetherAListOrTheHeapServesIt) {
+    unsigned long before = sys_block_lists.takes;
+    void* small = sys_block_take(16);
+    sys_block_give(small, 16);
+    small = sys_block_take(16);
+    void* large = sys_block_take(kSysBlockMaxBytes + 8);
+    EXPECT_EQ(sys_block_lists.takes - before, 3u);
+    sys_block_give(large, kSysBlockMaxBytes + 8);
+    sys_block_give(small, 16);
+}
+
 TEST(SysBlocks, AContainerKeepsItsItemsWhileItsBufferMovesToTheHeap) {
     // Small buffers come from the block lists, larger ones from the heap: the
     // items survive every move between them.

@@ -54,6 +54,17 @@ TEST(SysMemory, EveryFormOfNewIsOnTheOneHeapAndNeverThrows) {
     ::operator delete(sys_alloc(32));
 }
 
+TEST(SysMemory, EveryHeapTakeOfTheThreadIsCounted) {
+    unsigned long before = sys_heap_takes();
+    void* block = sys_alloc(24);
+    block = sys_realloc(block, 48);
+    int* plain = new int(1);
+    EXPECT_EQ(sys_heap_takes() - before, 3u);
+    delete plain;
+    sys_free(block);
+    EXPECT_EQ(sys_heap_takes() - before, 3u); // giving back is no take
+}
+
 TEST(SysMemory, RequestsAboveTheIntRangeFailInsteadOfWrapping) {
     static const std::size_t sizes[] = {2147483648UL, 4294967296UL + 16, ~std::size_t(0) / 2};
     for (std::size_t size : sizes) {

@@ -1,5 +1,6 @@
 #include "script/runtime/Thread.h"
 
+#include "platform/sys_blocks.h"
 #include "platform/sys_clock.h"
 #include "platform/sys_file.h"
 #include "platform/sys_memory.h"
@@ -372,6 +373,67 @@ TEST_F(CompiledRunTest, FaultsNameTheClassAndTheSourceLine) {
         callInt("Main", "run"),
         "!Thread::run: (JT_LOCAL_REF) negative array index at file \"LMain;\" at line 6");
     EXPECT_VM_FATAL(callInt("Main", "call"), "!Thread::run: [illegal methodcall] null.m() type:L");
+}
+
+// A loop that keeps nothing new takes no block, from the small-block lists or
+// the heap, once its first pass is done: a run of 100000 passes takes what a
+// run of one takes (the compiled code is made by an earlier run, the object
+// by the class).
+TEST_F(CompiledRunTest, ASteadyLoopTakesNoBlockAfterItsFirstPass) {
+    compile("Car", "public class Car {\n"
+                   "    float speed;\n"
+                   "    int add(int a, int b) { return a + b; }\n"
+                   "}\n");
+    compile("Main", "public class Main {\n"
+                    "    static Car m = new Car();\n"
+                    "    static int ints(int n) {\n"
+                    "        int s = 0;\n"
+                    "        for (int i = 0; i < n; i++) { s = s ^ i + 3; }\n"
+                    "        return s;\n"
+                    "    }\n"
+                    "    static int floats(int n) {\n"
+                    "        for (int i = 0; i < n; i++) { m.speed = m.speed * 0.5f + 1.0f; }\n"
+                    "        if (m.speed == 2.0f) { return 1; }\n"
+                    "        return 0;\n"
+                    "    }\n"
+                    "    static int calls(int n) {\n"
+                    "        int s = 0;\n"
+                    "        for (int i = 0; i < n; i++) { s = m.add(s, i) & 1023; }\n"
+                    "        return s;\n"
+                    "    }\n"
+                    "    static int strings(int n) {\n"
+                    "        String name = \"steady\";\n"
+                    "        int s = 0;\n"
+                    "        for (int i = 0; i < n; i++) { if (name == \"steady\") { s++; } }\n"
+                    "        return s;\n"
+                    "    }\n"
+                    "}\n");
+    struct Loop {
+        const char* method;
+        int result; // after 100000 passes
+    };
+    int ints = 0;
+    int calls = 0;
+    for (int i = 0; i < 100000; ++i) {
+        ints = ints ^ (i + 3);
+        calls = (calls + i) & 1023;
+    }
+    const Loop loops[] = {{"ints", ints}, {"floats", 1}, {"calls", calls}, {"strings", 100000}};
+    values.reserve(values.size() + 64); // the results the fixture keeps take no block either
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.method);
+        callInt("Main", loop.method, {1});
+        unsigned long blocks = sys_block_lists.takes;
+        unsigned long heap = sys_heap_takes();
+        callInt("Main", loop.method, {1});
+        unsigned long onePassBlocks = sys_block_lists.takes - blocks;
+        unsigned long onePassHeap = sys_heap_takes() - heap;
+        blocks = sys_block_lists.takes;
+        heap = sys_heap_takes();
+        EXPECT_EQ(callInt("Main", loop.method, {100000}), loop.result);
+        EXPECT_EQ(sys_block_lists.takes - blocks, onePassBlocks);
+        EXPECT_EQ(sys_heap_takes() - heap, onePassHeap);
+    }
 }
 
 } // namespace
