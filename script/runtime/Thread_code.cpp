@@ -570,19 +570,23 @@ exitReturnValue:
     VM_NEXT();
 
 exitMethod : {
-    Value result(nullptr);
-    if (!stack->popInto(&result)) {
-        halted = true;
-        VM_LEAVE(LEAVE_END);
-    }
-    if (frameCount() <= 1) {
-        // Nothing to return to: the thread ends here.
-        VM_LEAVE(LEAVE_END);
-    }
-    endFrame(current);
-    loadPc();
-    if (step->a == 0) {
-        current->valueStack()->pushCopy(result);
+    // The result lives in a scope of its own: an indirect jump may not leave
+    // the scope of a value that has a destructor.
+    {
+        Value result(nullptr);
+        if (!stack->popInto(&result)) {
+            halted = true;
+            VM_LEAVE(LEAVE_END);
+        }
+        if (frameCount() <= 1) {
+            // Nothing to return to: the thread ends here.
+            VM_LEAVE(LEAVE_END);
+        }
+        endFrame(current);
+        loadPc();
+        if (step->a == 0) {
+            current->valueStack()->pushCopy(result);
+        }
     }
     if (currentNode == nullptr) {
         VM_LEAVE(LEAVE_END);
@@ -604,17 +608,19 @@ exitMethod : {
 }
 
 exitLocalDef : {
-    Value value(nullptr);
-    if (!stack->popInto(&value)) {
-        halted = true;
-        VM_LEAVE(LEAVE_END);
+    {
+        Value value(nullptr);
+        if (!stack->popInto(&value)) {
+            halted = true;
+            VM_LEAVE(LEAVE_END);
+        }
+        Variable* local = popVariable();
+        if (local == nullptr) {
+            halted = true;
+            VM_LEAVE(LEAVE_END);
+        }
+        operators->assignOp(local, &value, VM_ASSIGN);
     }
-    Variable* local = popVariable();
-    if (local == nullptr) {
-        halted = true;
-        VM_LEAVE(LEAVE_END);
-    }
-    operators->assignOp(local, &value, VM_ASSIGN);
     VM_NEXT();
 }
 
