@@ -1,5 +1,5 @@
 # Multi-level texture files written by texwrite from the texture fixtures'
-# specs.
+# sources.
 file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fixtures/textures/*.ptx.src)
 foreach(source IN LISTS sources)
     get_filename_component(stem ${source} NAME_WE)

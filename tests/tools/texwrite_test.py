@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of texwrite: the multi-level file's header and level records, the
 level sizes, the pixels of each pattern decoded again (djpeg), the alpha
-streams, and every refusal of a bad spec."""
+streams, and every refusal of a bad source."""
 
 import argparse
 import os
@@ -34,16 +34,16 @@ class TexWrite(unittest.TestCase):
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory()
         self.folder = self.temp.name
-        self.spec = os.path.join(self.folder, "texture.spec")
+        self.source = os.path.join(self.folder, "texture.src")
 
     def tearDown(self):
         self.temp.cleanup()
 
     def run_writer(self, text, name):
-        with open(self.spec, "w") as f:
+        with open(self.source, "w") as f:
             f.write(text)
         output = os.path.join(self.folder, name)
-        return subprocess.run([ARGS.texwrite, self.spec, output], capture_output=True,
+        return subprocess.run([ARGS.texwrite, self.source, output], capture_output=True,
                               text=True), output
 
     def write(self, text, name):
@@ -118,11 +118,11 @@ class TexWrite(unittest.TestCase):
         self.assertFalse(any(lit(0 * 8 + x, 2 * 8 + y) for x in range(8) for y in range(8)))
 
     def test_whole_images(self):
-        spec = "size 3 2\ngradient 0x80FF0000 0xFF0000FF\n"
-        tga = self.write(spec, "g.tga")
+        text = "size 3 2\ngradient 0x80FF0000 0xFF0000FF\n"
+        tga = self.write(text, "g.tga")
         self.assertEqual(tga[2], 2)
         self.assertEqual(struct.unpack_from("<HHBB", tga, 12), (3, 2, 32, 8))
-        bmp = self.write(spec, "g.bmp")
+        bmp = self.write(text, "g.bmp")
         self.assertEqual(bmp[:2], b"BM")
         offset = struct.unpack_from("<I", bmp, 10)[0]
         width, height, planes, bits = struct.unpack_from("<iiHH", bmp, 18)
@@ -138,7 +138,7 @@ class TexWrite(unittest.TestCase):
         right = tga[18 + 8:18 + 12]
         self.assertEqual((right[0], right[1], right[3]), (0xFF, 0, 0xFF))
         self.assertLess(right[2], 4)
-        png = self.write(spec, "g.png")
+        png = self.write(text, "g.png")
         self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(png[12:16], b"IHDR")
         self.assertEqual(struct.unpack_from(">IIBB", png, 16), (3, 2, 8, 6))
@@ -150,7 +150,7 @@ class TexWrite(unittest.TestCase):
             at += 12 + length
         # A filter byte and four bytes a pixel in every row.
         self.assertEqual(len(zlib.decompress(idat)), 2 * (1 + 4 * 3))
-        result, output = self.run_writer(spec, "g.gif")
+        result, output = self.run_writer(text, "g.gif")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, output + ": texwrite writes \".ptx\", \".png\", "
                          "\".tga\", \".bmp\" and \".jpg\" files\n")
@@ -173,7 +173,7 @@ class TexWrite(unittest.TestCase):
                     f.write(b"stale")
                 result, _ = self.run_writer(text, name)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stderr, self.spec + message + "\n")
+                self.assertEqual(result.stderr, self.source + message + "\n")
                 self.assertFalse(os.path.exists(output))
 
 

@@ -17,19 +17,19 @@ int texture_level_side(int side, int levels, int level) {
     return shifted > 0 ? shifted : 1;
 }
 
-std::vector<std::uint8_t> texture_ptx_image(const TextureSpec& spec) {
+std::vector<std::uint8_t> texture_ptx_image(const TextureSource& image) {
     std::vector<std::uint8_t> out = {'P', 'T', 'X', '0'};
-    put32(out, static_cast<std::uint32_t>(spec.levels));
-    put32(out, static_cast<std::uint32_t>(spec.width));
-    put32(out, static_cast<std::uint32_t>(spec.height));
-    for (int b = 0; b < spec.levels; ++b) {
-        int w = texture_level_side(spec.width, spec.levels, b);
-        int h = texture_level_side(spec.height, spec.levels, b);
-        std::vector<std::uint32_t> pixels = spec.pixels(w, h);
-        std::vector<std::uint8_t> colour = texture_jpeg(pixels, w, h, spec.quality, false, 0);
+    put32(out, static_cast<std::uint32_t>(image.levels));
+    put32(out, static_cast<std::uint32_t>(image.width));
+    put32(out, static_cast<std::uint32_t>(image.height));
+    for (int b = 0; b < image.levels; ++b) {
+        int w = texture_level_side(image.width, image.levels, b);
+        int h = texture_level_side(image.height, image.levels, b);
+        std::vector<std::uint32_t> pixels = image.pixels(w, h);
+        std::vector<std::uint8_t> colour = texture_jpeg(pixels, w, h, image.quality, false, 0);
         std::vector<std::uint8_t> alpha;
-        if (spec.alpha) {
-            alpha = texture_jpeg(pixels, w, h, spec.quality, true, 24);
+        if (image.alpha) {
+            alpha = texture_jpeg(pixels, w, h, image.quality, true, 24);
         }
         put32(out, static_cast<std::uint32_t>(colour.size() + alpha.size()));
         put32(out, static_cast<std::uint32_t>(colour.size()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/texwrite/TextureSpec.h"
+#include "tools/texwrite/TextureSource.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 // first: {payload size P, colour length, alpha length, 0, 0} and the colour
 // JPEG (three components) and, with "alpha", the alpha JPEG (one component).
 // File level b is max(1, W >> (L - 1 - b)) x max(1, H >> (L - 1 - b)).
-std::vector<std::uint8_t> texture_ptx_image(const TextureSpec& spec);
+std::vector<std::uint8_t> texture_ptx_image(const TextureSource& image);
 
 // The level size of file level b of L levels of a w x h largest level.
 int texture_level_side(int side, int levels, int level);

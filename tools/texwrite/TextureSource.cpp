@@ -1,4 +1,4 @@
-#include "tools/texwrite/TextureSpec.h"
+#include "tools/texwrite/TextureSource.h"
 
 #include <charconv>
 #include <map>
@@ -82,7 +82,7 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int at, int span) {
     return out;
 }
 
-int fail(TextureSpecError* error, int line, const std::string& message) {
+int fail(TextureSourceError* error, int line, const std::string& message) {
     error->line = line;
     error->message = message;
     return -1;
@@ -101,7 +101,7 @@ bool texture_font_pixel(int code, int x, int y) {
     return (found->second >> (14 - (3 * y + x)) & 1) != 0;
 }
 
-std::vector<std::uint32_t> TextureSpec::pixels(int w, int h) const {
+std::vector<std::uint32_t> TextureSource::pixels(int w, int h) const {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -137,8 +137,8 @@ std::vector<std::uint32_t> TextureSpec::pixels(int w, int h) const {
     return out;
 }
 
-int texture_spec_parse(const std::string& text, TextureSpec* spec, TextureSpecError* error) {
-    *spec = TextureSpec();
+int texture_source_parse(const std::string& text, TextureSource* image, TextureSourceError* error) {
+    *image = TextureSource();
     bool sized = false;
     std::istringstream in(text);
     std::string line;
@@ -153,53 +153,55 @@ int texture_spec_parse(const std::string& text, TextureSpec* spec, TextureSpecEr
         const std::string& keyword = w[0];
         bool pattern = keyword == "solid" || keyword == "gradient" || keyword == "checker" ||
                        keyword == "font";
-        if (pattern && spec->kind != TextureSpec::NONE) {
+        if (pattern && image->kind != TextureSource::NONE) {
             return fail(error, number, "the pixels are given twice");
         }
         if (keyword == "size") {
             if (sized) {
                 return fail(error, number, "size given twice");
             }
-            if (w.size() != 3 || !parse_int(w[1], 1, 4096, &spec->width) ||
-                !parse_int(w[2], 1, 4096, &spec->height)) {
+            if (w.size() != 3 || !parse_int(w[1], 1, 4096, &image->width) ||
+                !parse_int(w[2], 1, 4096, &image->height)) {
                 return fail(error, number, "size needs a width and a height from 1 to 4096");
             }
             sized = true;
         } else if (keyword == "solid") {
-            if (w.size() != 2 || !parse_colour(w[1], &spec->colours[0])) {
+            if (w.size() != 2 || !parse_colour(w[1], &image->colours[0])) {
                 return fail(error, number, "solid needs a colour 0xAARRGGBB");
             }
-            spec->kind = TextureSpec::SOLID;
+            image->kind = TextureSource::SOLID;
         } else if (keyword == "gradient") {
             if ((w.size() != 3 && !(w.size() == 4 && w[3] == "vertical")) ||
-                !parse_colour(w[1], &spec->colours[0]) || !parse_colour(w[2], &spec->colours[1])) {
+                !parse_colour(w[1], &image->colours[0]) ||
+                !parse_colour(w[2], &image->colours[1])) {
                 return fail(error, number,
                             "gradient needs two colours 0xAARRGGBB and may be vertical");
             }
-            spec->vertical = w.size() == 4;
-            spec->kind = TextureSpec::GRADIENT;
+            image->vertical = w.size() == 4;
+            image->kind = TextureSource::GRADIENT;
         } else if (keyword == "checker") {
-            if (w.size() != 4 || !parse_int(w[1], 1, 4096, &spec->cell) ||
-                !parse_colour(w[2], &spec->colours[0]) || !parse_colour(w[3], &spec->colours[1])) {
+            if (w.size() != 4 || !parse_int(w[1], 1, 4096, &image->cell) ||
+                !parse_colour(w[2], &image->colours[0]) ||
+                !parse_colour(w[3], &image->colours[1])) {
                 return fail(error, number, "checker needs a cell size and two colours 0xAARRGGBB");
             }
-            spec->kind = TextureSpec::CHECKER;
+            image->kind = TextureSource::CHECKER;
         } else if (keyword == "font") {
-            if (w.size() != 2 || !parse_int(w[1], 8, 256, &spec->cell)) {
+            if (w.size() != 2 || !parse_int(w[1], 8, 256, &image->cell)) {
                 return fail(error, number, "font needs a cell size from 8 to 256");
             }
-            spec->kind = TextureSpec::FONT;
+            image->kind = TextureSource::FONT;
         } else if (keyword == "levels") {
-            if (w.size() != 2 || !parse_int(w[1], 1, 16, &spec->levels)) {
+            if (w.size() != 2 || !parse_int(w[1], 1, 16, &image->levels)) {
                 return fail(error, number, "levels needs 1 to 16");
             }
         } else if (keyword == "alpha") {
             if (w.size() != 1) {
                 return fail(error, number, "alpha takes nothing");
             }
-            spec->alpha = true;
+            image->alpha = true;
         } else if (keyword == "quality") {
-            if (w.size() != 2 || !parse_int(w[1], 1, 100, &spec->quality)) {
+            if (w.size() != 2 || !parse_int(w[1], 1, 100, &image->quality)) {
                 return fail(error, number, "quality needs 1 to 100");
             }
         } else {
@@ -209,11 +211,11 @@ int texture_spec_parse(const std::string& text, TextureSpec* spec, TextureSpecEr
     if (!sized) {
         return fail(error, 0, "no size given");
     }
-    if (spec->kind == TextureSpec::NONE) {
+    if (image->kind == TextureSource::NONE) {
         return fail(error, 0, "no pixels given");
     }
-    if (spec->kind == TextureSpec::FONT &&
-        (spec->width != 16 * spec->cell || spec->height != 16 * spec->cell)) {
+    if (image->kind == TextureSource::FONT &&
+        (image->width != 16 * image->cell || image->height != 16 * image->cell)) {
         return fail(error, 0, "a font sheet is 16 cells wide and high");
     }
     return 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// An image spec as read from its text: the size, what the pixels show and,
+// An image source as read from its text: the size, what the pixels show and,
 // for multi-level files, the levels.
 //
 // The text, one statement a line; a word starting with "#" ends the line.
@@ -26,7 +26,7 @@
 //   quality Q                JPEG quality 1 to 100; default 90
 // Exactly one of solid, gradient, checker and font is required.
 
-struct TextureSpec {
+struct TextureSource {
     int width = 0;
     int height = 0;
     enum Kind { NONE, SOLID, GRADIENT, CHECKER, FONT } kind = NONE;
@@ -43,12 +43,12 @@ struct TextureSpec {
     std::vector<std::uint32_t> pixels(int width, int height) const;
 };
 
-struct TextureSpecError {
-    int line = 0; // 0 for a fault of the whole spec
+struct TextureSourceError {
+    int line = 0; // 0 for a fault of the whole source
     std::string message;
 };
 
-int texture_spec_parse(const std::string& text, TextureSpec* spec, TextureSpecError* error);
+int texture_source_parse(const std::string& text, TextureSource* image, TextureSourceError* error);
 
 // Whether the 3 x 5 glyph of code c has its pixel at column x (0 to 2), row y
 // (0 to 4); lower-case letters take the upper-case glyphs.
