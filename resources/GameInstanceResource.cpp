@@ -123,8 +123,7 @@ float GameInstanceResource::load(const void* bytes, float value) {
 }
 
 int GameInstanceResource::unload(int mode) {
-    if ((mode & 1) == 0 && (flags & RIF_UNREPRODUCABLE) != 0) {
-        res_engine.touch(this);
+    if (keepsUnreproducable(mode)) {
         return 1;
     }
     bool stayed = false;

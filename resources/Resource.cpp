@@ -135,3 +135,11 @@ char* Resource::dumpBase(char* text) {
 void Resource::dump(char* text) {
     dumpBase(text);
 }
+
+bool Resource::keepsUnreproducable(int mode) {
+    if ((mode & 1) == 0 && (flags & RIF_UNREPRODUCABLE) != 0) {
+        res_engine.touch(this);
+        return true;
+    }
+    return false;
+}

@@ -140,4 +140,7 @@ protected:
     void adjustLevels(float wanted, float b, float c);
     // The fixed part of the dump, without any bounds; returns the end of the text.
     char* dumpBase(char* text);
+    // Whether an unload in mode keeps the record: an unforced one (bit 0 clear)
+    // of a record that cannot be made again, which it touches as used.
+    bool keepsUnreproducable(int mode);
 };

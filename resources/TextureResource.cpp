@@ -202,8 +202,7 @@ int TextureResource::unload(int mode) {
     if (!isLoaded()) {
         return 0;
     }
-    if ((mode & 1) == 0 && (flags & RIF_UNREPRODUCABLE) != 0) {
-        res_engine.touch(this);
+    if (keepsUnreproducable(mode)) {
         return 1;
     }
     data.drop();
