@@ -11,7 +11,6 @@
 // timed frames; ours also the cache's hit rate over the timed frames and in
 // the untimed first frame, which fills it from empty. The ratios are read
 // from one run.
-#include "platform/sys_memory.h"
 #include "render/AnimClip.h"
 #include "render/Skeleton.h"
 #include "render/rnd_pose_cache.h"
@@ -24,6 +23,7 @@
 #include "resources/res_create.h"
 #include "resources/res_types.h"
 #include "tests/fixtures/glm_bridge.h"
+#include "tests/support/DescribedRecord.h"
 
 #include <benchmark/benchmark.h>
 #include <cal3d/cal3d.h>
@@ -48,21 +48,6 @@ std::string files() {
     return std::string(VARNOK_BENCH_ANIMATION_UPDATE) + "/";
 }
 
-// A run-time record of type that owns text as its description, acquired at
-// once.
-Resource* described(std::uint32_t type, const std::string& text) {
-    ResourceDescriptor descriptor;
-    descriptor.type = type;
-    descriptor.id = res_engine.allocRuntimeId();
-    void* bytes = sys_alloc(static_cast<int>(text.size()));
-    std::memcpy(bytes, text.data(), text.size());
-    descriptor.dataOffset = reinterpret_cast<uintptr_t>(bytes);
-    descriptor.dataLength = static_cast<std::uint32_t>(text.size());
-    Resource* record = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
-    record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-    return record;
-}
-
 // The engine with the renderer's object services, the pose cache, the
 // object render type and the animation: made once, kept for every run.
 struct Scene {
@@ -75,8 +60,10 @@ struct Scene {
         rnd_install_object_services();
         res_services.physicsTime = [] { return physics_now; };
         rnd_pose_cache = new PoseCache();
-        type = described(UC_TROBJECT, "skeleton " + files() + "thirtytwo.skeleton\r\n");
-        animation = described(UC_ANIMATION, "sourcefile " + files() + "thirtytwo.clip\r\n");
+        type =
+            rnd_test_loaded_record(UC_TROBJECT, "skeleton " + files() + "thirtytwo.skeleton\r\n");
+        animation =
+            rnd_test_loaded_record(UC_ANIMATION, "sourcefile " + files() + "thirtytwo.clip\r\n");
     }
     const Skeleton& skeleton() const {
         return *static_cast<ObjectTypeResource*>(type)->data.skeletonObject();
