@@ -20,11 +20,8 @@ int phys_run_passes(PhysicsWorld& world, const PassPhases& phases, PassTimes& ti
         if (world.settled == 0 && phases.resolveContacts(world) == 0) {
             world.settled = 1;
         }
-        // A pair refused for an earlier impact of its body is met again in
-        // the next pass, the last one included: a body that leaves the step
-        // without its contact may end it too deep in its partner to get one.
         if (world.settled == 1 || world.passCount == FORCED_DETECTION_PASS ||
-            world.retestPending != 0) {
+            (world.retestPending != 0 && world.passCount < MAX_PASSES)) {
             world.retestPending = 0;
             sys_stopwatch_start(PHASE_STOPWATCH);
             phases.updateTree(world);

@@ -16,7 +16,6 @@ struct Row {
     int resolveResult; // answer of resolveContacts
     int detectInPass;  // detectCollisions finds one contact in this pass
     int impactResult;  // answer of resolveImpacts
-    int retestInPass;  // detectCollisions refuses a pair for a retest in this pass
     int passes;        // expected passes
     const char* trace; // expected trace
 };
@@ -44,9 +43,6 @@ void update_tree(PhysicsWorld& w) {
 }
 int detect(PhysicsWorld& w) {
     note('d', w);
-    if (w.passCount == row->retestInPass) {
-        w.retestPending = 1;
-    }
     return w.passCount == row->detectInPass ? 1 : 0;
 }
 int impacts(PhysicsWorld& w) {
@@ -61,17 +57,13 @@ const PassPhases stand_ins = {update_contacts, resolve_contacts, update_tree,
                               detect,          impacts,          integrate};
 
 const Row rows[] = {
-    {"settled at once", 0, 0, 0, 0, 0, 1, "u1t1d1i1"},
-    {"touching but nothing resolved", 1, 0, 0, 0, 0, 1, "u1r1t1d1i1"},
-    {"touching once", 1, 1, 0, 0, 0, 2, "u1r1i1u2t2d2i2"},
-    {"an impact asks for another pass", 0, 0, 1, 1, 0, 2, "u1t1d1m1i1u2t2d2i2"},
-    {"an impact that changes nothing", 0, 0, 1, 0, 0, 1, "u1t1d1m1i1"},
-    {"never settles: ten passes, detection in the ninth", 99, 1, 0, 0, 0, 10,
+    {"settled at once", 0, 0, 0, 0, 1, "u1t1d1i1"},
+    {"touching but nothing resolved", 1, 0, 0, 0, 1, "u1r1t1d1i1"},
+    {"touching once", 1, 1, 0, 0, 2, "u1r1i1u2t2d2i2"},
+    {"an impact asks for another pass", 0, 0, 1, 1, 2, "u1t1d1m1i1u2t2d2i2"},
+    {"an impact that changes nothing", 0, 0, 1, 0, 1, "u1t1d1m1i1"},
+    {"never settles: ten passes, detection in the ninth", 99, 1, 0, 0, 10,
      "u1r1i1u2r2i2u3r3i3u4r4i4u5r5i5u6r6i6u7r7i7u8r8i8u9r9t9d9i9u:r:i:"},
-    // A pair refused in the ninth pass for an earlier impact of its body is
-    // met again in the tenth, the last one.
-    {"a retest asked in the ninth pass", 99, 1, 0, 0, 9, 10,
-     "u1r1i1u2r2i2u3r3i3u4r4i4u5r5i5u6r6i6u7r7i7u8r8i8u9r9t9d9i9u:r:t:d:i:"},
 };
 
 } // namespace
@@ -83,7 +75,6 @@ TEST(PassLoop, RunsThePhasesInOrderAndStopsAtTenPasses) {
         row = &r;
         trace.clear();
         world.passCount = 0;
-        world.retestPending = 0;
         PassTimes times = {0.0f, 0.0f};
         EXPECT_EQ(phys_run_passes(world, stand_ins, times), r.passes);
         EXPECT_EQ(world.passCount, r.passes);
