@@ -302,17 +302,21 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     ValueStack* arguments = current->valueStack();
     for (int p = params - 1; p >= 0; --p) {
-        Value argument(nullptr);
-        arguments->popInto(&argument);
         const char* type = signature->paramType(p);
         Variable* parameter = frame->appendLocal(type);
-        // An argument of the parameter's own type is its value as it is.
-        if (argument.getType() == type && type != nullptr &&
+        // An argument of the parameter's own type is its value as it is,
+        // taken where it lies.
+        int top = arguments->count() - 1;
+        const Value* given = top >= 0 ? arguments->at(top) : nullptr;
+        if (given != nullptr && given->getType() == type && type != nullptr &&
             (type[0] == 'I' || type[0] == 'F' || type[0] == 'L' || type[0] == '[')) {
-            parameter->setPayload(argument.getPayload());
-        } else {
-            operators->assign(parameter, &argument);
+            parameter->setPayload(given->getPayload());
+            arguments->drop(1);
+            continue;
         }
+        Value argument(nullptr);
+        arguments->popInto(&argument);
+        operators->assign(parameter, &argument);
     }
     pushFrame(frame);
     currentNode = tree;
