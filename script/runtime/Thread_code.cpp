@@ -570,11 +570,11 @@ exitReturnValue:
     VM_NEXT();
 
 exitMethod : {
-    // The result lives in a scope of its own: an indirect jump may not leave
-    // the scope of a value that has a destructor.
+    // The result's type and payload, held in a scope of their own.
     {
-        Value result(nullptr);
-        if (!stack->popInto(&result)) {
+        const char* resultType = nullptr;
+        std::uintptr_t resultBits = 0;
+        if (!stack->popPair(&resultType, &resultBits)) {
             halted = true;
             VM_LEAVE(LEAVE_END);
         }
@@ -585,7 +585,7 @@ exitMethod : {
         endFrame(current);
         loadPc();
         if (step->a == 0) {
-            current->valueStack()->pushCopy(result);
+            current->valueStack()->push(resultType, resultBits);
         }
     }
     if (currentNode == nullptr) {
@@ -806,20 +806,21 @@ MethodRef Thread::siteMethod(CallSite* site, Class* lookup, int arguments) {
         }
         return findMethod(lookup, site->method);
     }
-    const char* types[CallSite::kTypes];
-    for (int i = 0; i < count; ++i) {
-        types[i] = stack->at(depth - below - count + i)->getType();
-    }
+    int first = depth - below - count;
     if (site->lookup == lookup && site->count == count &&
         site->generation == machine->classGeneration) {
         bool same = true;
         for (int i = 0; i < count && same; ++i) {
-            same = site->types[i] == types[i];
+            same = site->types[i] == stack->at(first + i)->getType();
         }
         if (same) {
             stack->drop(below);
             return MethodRef{site->owner, site->entry};
         }
+    }
+    const char* types[CallSite::kTypes];
+    for (int i = 0; i < count; ++i) {
+        types[i] = stack->at(first + i)->getType();
     }
     if (arguments >= 0) {
         stack->pushInt(vm_types.intType, arguments);
