@@ -857,7 +857,9 @@ Variable* Thread::pureVariable(PureNode* pure, CallFrame* frame) {
         if ((slot & kStaticSlot) != 0) {
             return frame->clazz->getStaticAt(slot & ~kStaticSlot);
         }
-        return frame->thisInstance != nullptr ? frame->thisInstance->getVariableAt(slot) : nullptr;
+        // By position, as a member of a local's object is read.
+        Block* own = frame->thisInstance != nullptr ? frame->thisInstance->getVariables() : nullptr;
+        return own != nullptr ? own->at(slot) : nullptr;
     }
     case PURE_MEMBER:
         return pureMember(pure, frame);
