@@ -195,6 +195,22 @@ PureEval vm_pure_eval_for(const PureNode& pure) {
     return nullptr;
 }
 
+// Slots past those filled are empty, whatever the capacity: the local is
+// read as it is.
+inline Variable* Thread::pureMember(PureNode* pure, CallFrame* frame) {
+    Instance* object = object_of(frame->localAt(pure->slot));
+    if (object == nullptr) {
+        return nullptr;
+    }
+    Class* clazz = object->getClass();
+    if (clazz == pure->memberClass && clazz != nullptr) {
+        return pure->memberStatic != nullptr ? pure->memberStatic
+                                             : object->getVariables()->at(pure->memberPosition);
+    }
+    return pureMemberFound(pure, object);
+}
+
+// The dispatch keeps a local inline; every other target is pureVariable's.
 inline Variable* Thread::pureTarget(PureNode* pure, CallFrame* frame) {
     return pure->kind == PURE_LOCAL ? frame->localAt(pure->slot) : pureVariable(pure, frame);
 }
@@ -458,7 +474,7 @@ purePushBody : {
     VM_BEGIN_STEP();
     const PureNode* pure = step->pureA;
     if (pure->kind == PURE_MEMBER) {
-        Variable* member = pureMember(step->pureA, frame);
+        Variable* member = pureVariable(step->pureA, frame);
         if (member == nullptr) {
             VM_FALL_BACK();
         }
@@ -868,18 +884,8 @@ Variable* Thread::pureVariable(PureNode* pure, CallFrame* frame) {
     }
 }
 
-Variable* Thread::pureMember(PureNode* pure, CallFrame* frame) {
-    int slot = pure->slot;
-    Variable* holder = slot >= 0 && slot < frame->localCapacity() ? frame->localAt(slot) : nullptr;
-    Instance* object = object_of(holder);
-    if (object == nullptr) {
-        return nullptr;
-    }
+Variable* Thread::pureMemberFound(PureNode* pure, Instance* object) {
     Class* clazz = object->getClass();
-    if (clazz == pure->memberClass && clazz != nullptr) {
-        return pure->memberStatic != nullptr ? pure->memberStatic
-                                             : object->getVariables()->at(pure->memberPosition);
-    }
     // What the name means on this class: the class's statics first, then
     // the object's own variables, whose positions every object of the class
     // shares.
