@@ -212,8 +212,12 @@ protected:
         rnd_shadow_size = 512;
         standardFactory = rnd_driver_factory;
         rnd_driver_factory = [] { return static_cast<RenderDriver*>(new SlotRecordingDriver()); };
-        rnd_test_use_record();
-        ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
+        if (glBackend) {
+            setenv("VARNOK_D3D", "gl", 1);
+        } else {
+            rnd_test_use_record();
+        }
+        ASSERT_TRUE(rnd_system.startup(screenWidth, screenHeight, glBackend ? 32 : 16, 1));
         root.bind(res_engine.root());
     }
     void TearDown() override {
@@ -292,6 +296,11 @@ protected:
     static Matrix4 placement(float yaw, float pitch, float px, float py, float pz);
 
     ResourceRef root;
+    // Set before SetUp: the device on Mesa's OpenGL in place of the record
+    // backend, and the screen size.
+    bool glBackend = false;
+    int screenWidth = 640;
+    int screenHeight = 480;
 
 private:
     ResourceServices savedServices = {};

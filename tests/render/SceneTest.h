@@ -143,6 +143,7 @@ protected:
     // units: its distance sphere reaches 150 m), in a full-screen viewport.
     CameraView* cameraView() {
         Resource* type = cameraType(90.0f, 1.0f, 1.0f, 1000.0f);
+        typeData(type).fogEnable = 0.0f;
         Resource* camera = instanceIn(world, type, 0.0f, 0.0f, 0.0f);
         target = viewport(0.0f, 0.0f, 1.0f, 1.0f);
         view = activeView(target, camera);
