@@ -7,6 +7,7 @@
 #include "platform/T_List.h"
 #include "platform/Vector3.h"
 #include "render/RenderObjectLink.h"
+#include "render/ShadowIndex.h"
 #include "resources/ResourceRef.h"
 
 #include <cstdint>
@@ -150,6 +151,8 @@ public:
     std::uint32_t frameCounters[4] = {};
     std::uint32_t visibleObjects = 0;
     std::uint32_t visibleStatic = 0;
+    // The shadow entries by (shadow group, light id).
+    ShadowIndex shadowIndex;
 
     // The number of live views and their shared index buffer (null when it
     // could not be made).
@@ -161,6 +164,8 @@ public:
     static std::uint32_t insideChildren;
 
 private:
+    // A render instance the walk accepts: ready, and classified when new.
+    void acceptRenderInstance(Resource* instance);
     // The lights prepare accepted this frame, handed to the driver from 0.
     int prepareLights();
     // Object update and preparation; the loaded and weight sums.

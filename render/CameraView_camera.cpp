@@ -107,6 +107,7 @@ void CameraView::releaseEntries() {
         delete entry;
     }
     delete_all(polyEntries);
+    shadowIndex.clear();
 }
 
 void CameraView::setupCamera(float viewportAspect) {

@@ -232,11 +232,7 @@ void CameraView::walkTested(const CullBatch& batch, Resource* const* resources, 
             }
             finish_game(r, data);
         } else if (r->type == UC_IRENDER) {
-            r->flags |= RIF_READY;
-            ++frameCounters[3];
-            if ((r->flags & RIF_INFRUSTUM) == 0) {
-                classifyRenderInstance(r);
-            }
+            acceptRenderInstance(r);
         }
     }
 }
@@ -263,12 +259,16 @@ void CameraView::walkInside(Resource* const* resources, int count) {
             }
             finish_game(r, data);
         } else if (r->type == UC_IRENDER) {
-            r->flags |= RIF_READY;
-            ++frameCounters[3];
-            if ((r->flags & RIF_INFRUSTUM) == 0) {
-                classifyRenderInstance(r);
-            }
+            acceptRenderInstance(r);
         }
+    }
+}
+
+void CameraView::acceptRenderInstance(Resource* instance) {
+    instance->flags |= RIF_READY;
+    ++frameCounters[3];
+    if ((instance->flags & RIF_INFRUSTUM) == 0) {
+        classifyRenderInstance(instance);
     }
 }
 

@@ -24,6 +24,17 @@ std::uint32_t channel(float value) {
 
 } // namespace
 
+template <class Draw>
+void DrawItem::for_each_batch(Draw draw) {
+    for (int b = 0; b < section->batchCount; ++b) {
+        MeshBatch* batch = section->batches[b];
+        if (!rnd_batch_empty(batch)) {
+            rnd_fill_record(*record, batch, state);
+            draw(batch);
+        }
+    }
+}
+
 DrawItem::DrawItem(ObjectEntry* entry, MeshSection* drawn, std::int32_t itemClass,
                    std::int32_t itemBlended, ParticleEmitter* itemEmitter)
     : owner(entry), section(drawn), emitter(itemEmitter), materialClass(itemClass),
@@ -155,12 +166,7 @@ void DrawItem::draw() {
         return;
     }
     applyMaterial();
-    for (int b = 0; b < section->batchCount; ++b) {
-        MeshBatch* batch = section->batches[b];
-        if (rnd_batch_empty(batch)) {
-            continue;
-        }
-        rnd_fill_record(*record, batch, state);
+    for_each_batch([&](MeshBatch*) {
         if (matrixCount >= 2) {
             const Matrix4 m0 = skinMatrix(0);
             const Matrix4 m1 = skinMatrix(1);
@@ -170,7 +176,7 @@ void DrawItem::draw() {
             rnd_driver->setWorldMatrix(skinMatrix(0));
             rnd_draw_record(record);
         }
-    }
+    });
     restoreMaterial();
 }
 
@@ -179,12 +185,7 @@ void DrawItem::drawText(const void** font) {
         return;
     }
     applyMaterial();
-    for (int b = 0; b < section->batchCount; ++b) {
-        MeshBatch* batch = section->batches[b];
-        if (rnd_batch_empty(batch)) {
-            continue;
-        }
-        rnd_fill_record(*record, batch, state);
+    for_each_batch([&](MeshBatch* batch) {
         if (*font != batch->vertexBuffer) {
             rnd_driver->flushText();
             rnd_driver->setFont(record);
@@ -192,7 +193,7 @@ void DrawItem::drawText(const void** font) {
         }
         rnd_driver->setTextAlign(text.alignment);
         rnd_driver->drawTextNormalised(text.text, text.x, text.y, text.colour, 1.0f);
-    }
+    });
     restoreMaterial();
 }
 

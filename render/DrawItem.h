@@ -116,6 +116,11 @@ public:
     MeshSection* mergedHolder = nullptr;
 
 private:
+    // draw(batch) for each batch with geometry, the draw-link record filled
+    // from it first.
+    template <class Draw>
+    void for_each_batch(Draw draw);
+
     // What applyMaterial saved.
     float savedFirst[4] = {};
     float savedSecond[3] = {};

@@ -120,6 +120,13 @@ bool ObjectEntry::checkTextures() {
     return changed;
 }
 
+int ObjectEntry::hide() {
+    // Items point into the mesh's sections, which may go with its data.
+    deleteItems();
+    flags |= RND_ENTRY_HIDDEN;
+    return RND_ENTRY_RESULT_HIDDEN;
+}
+
 int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     (void)view;
     (void)occlusion;
@@ -133,14 +140,14 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
         return RND_ENTRY_RESULT_DEAD;
     }
     weight = record->requestedDetail;
-    if (instanceData == nullptr || !record->isLoaded()) {
+    if (record->type != UC_IRENDER) {
+        instanceData = nullptr;
+    } else if (instanceData == nullptr || !record->isLoaded()) {
         instanceData =
             static_cast<RenderInstanceData*>(instance.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f));
     }
-    if (instanceData == nullptr || record->type != UC_IRENDER) {
-        instanceData = nullptr;
-        flags |= RND_ENTRY_HIDDEN;
-        return RND_ENTRY_RESULT_HIDDEN;
+    if (instanceData == nullptr) {
+        return hide();
     }
     if (world_frame_counter - instanceData->lastSetFrame > RND_STATIC_FRAMES) {
         flags |= RND_ENTRY_STATIC;
@@ -160,8 +167,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     Resource* typeRecord = type.getResource();
     if (typeData == nullptr || typeRecord == nullptr || !typeRecord->isLoaded()) {
         if (!bindType()) {
-            flags |= RND_ENTRY_HIDDEN;
-            return RND_ENTRY_RESULT_HIDDEN;
+            return hide();
         }
         typeRecord = type.getResource();
     }
@@ -199,8 +205,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
                        ? &meshResource->data
                        : nullptr;
         if (meshData == nullptr) {
-            flags |= RND_ENTRY_HIDDEN;
-            return RND_ENTRY_RESULT_HIDDEN;
+            return hide();
         }
     }
 

@@ -120,6 +120,8 @@ private:
     // The texture records checked against the type's textures; whether
     // anything changed.
     bool checkTextures();
+    // Hidden for the frame, without draw items; RND_ENTRY_RESULT_HIDDEN.
+    int hide();
     // Acquires the type data again after the instance named another type;
     // false without it.
     bool bindType();

@@ -67,6 +67,8 @@ TEST_F(ObjectEntryUpdate, TheUpdateDecidesDeadHiddenOrDrawable) {
     ASSERT_NE(waiting, nullptr);
     EXPECT_NE(waiting->flags & RND_ENTRY_HIDDEN, 0u);
     EXPECT_EQ(waiting->flags & RND_ENTRY_DEAD, 0u);
+    // Its items went with it: they point into data that may go.
+    EXPECT_EQ(item_count(waiting), 0);
 
     // A particle instance without its emitter went in its first frame.
     EXPECT_EQ(particleHandle.getResource(), nullptr);

@@ -89,15 +89,20 @@ protected:
         return record;
     }
 
-    // A loaded object render type of the mesh.
-    ObjectTypeResource* objectType(Resource* mesh, std::int32_t flags = 0) {
+    // A loaded run-time record of a type resource, without description.
+    static Resource* typeRecord(std::uint32_t type) {
         ResourceDescriptor d;
-        d.type = UC_TROBJECT;
+        d.type = type;
         d.id = res_engine.allocRuntimeId();
-        auto* record = static_cast<ObjectTypeResource*>(
-            res_engine.createChild(d.id, 0, d, nullptr, 0, nullptr));
+        Resource* record = res_engine.createChild(d.id, 0, d, nullptr, 0, nullptr);
         record->setLoaded(1);
         record->detail = 1.0f;
+        return record;
+    }
+
+    // A loaded object render type of the mesh.
+    ObjectTypeResource* objectType(Resource* mesh, std::int32_t flags = 0) {
+        auto* record = static_cast<ObjectTypeResource*>(typeRecord(UC_TROBJECT));
         record->data.mesh.bind(mesh);
         record->data.flags = flags;
         return record;
@@ -105,13 +110,7 @@ protected:
 
     // A loaded light render type of the kind (D3DLIGHT_*, 0 for none).
     LightTypeResource* lightType(std::uint32_t kind, const Vector3& direction = {0, -1, 0}) {
-        ResourceDescriptor d;
-        d.type = UC_TRLIGHT;
-        d.id = res_engine.allocRuntimeId();
-        auto* record = static_cast<LightTypeResource*>(
-            res_engine.createChild(d.id, 0, d, nullptr, 0, nullptr));
-        record->setLoaded(1);
-        record->detail = 1.0f;
+        auto* record = static_cast<LightTypeResource*>(typeRecord(UC_TRLIGHT));
         record->data.light.type = kind;
         record->data.light.direction = {direction.x, direction.y, direction.z};
         record->data.light.position = {1.0f, 2.0f, 3.0f};
