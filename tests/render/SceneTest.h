@@ -17,6 +17,7 @@
 #include "tests/render/CameraViewTest.h"
 #include "tests/render/MeshTestSupport.h"
 
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -41,7 +42,14 @@ protected:
     void TearDown() override {
         rnd_object_detail = savedObjectDetail;
         rnd_texture_detail = savedTextureDetail;
-        worldHandle.release();
+        // The instances (their emitters) and the meshes (their buffers) go
+        // while the renderer's services and device are there.
+        delete worldHandle.getResource();
+        for (ResourceRef& mesh : meshes) {
+            delete mesh.getResource();
+        }
+        meshes.clear();
+        rnd_test_wait_for_jobs();
         CameraViewTest::TearDown();
     }
 
@@ -85,6 +93,8 @@ protected:
         }
         record->data.mesh = mesh;
         record->data.bound = sphere(0.0f, 0.0f, 0.0f, radius);
+        meshes.emplace_back();
+        meshes.back().bind(record);
         record->detail = 1.0f;
         return record;
     }
@@ -202,6 +212,7 @@ protected:
 
     GameInstanceResource* world = nullptr;
     ResourceRef worldHandle;
+    std::deque<ResourceRef> meshes;
     RenderViewport* target = nullptr;
     CameraView* view = nullptr;
 
