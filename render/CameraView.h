@@ -14,7 +14,7 @@
 
 class CameraTypeData;
 class DrawItem;
-class IndexBuffer;
+struct IndexBuffer;
 class LightEntry;
 class ObjectEntry;
 class RenderInstanceData;
