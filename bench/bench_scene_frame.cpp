@@ -32,6 +32,7 @@
 #include "resources/res_create.h"
 #include "resources/res_types.h"
 #include "resources/world_frame_counter.h"
+#include "tests/support/DescribedRecord.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -195,26 +196,11 @@ public:
     CameraView* view = nullptr;
 
 private:
-    GameInstanceResource* node(Resource* parent, std::uint32_t flags, const Bound& bound) {
-        ResourceDescriptor d;
-        d.type = UC_IGAME;
-        d.id = res_engine.allocRuntimeId();
-        d.flags = RIF_INSTANCE | flags;
-        auto* record = static_cast<GameInstanceResource*>(
-            res_engine.createChild(d.id, 0, d, &bound, 0, parent));
-        record->markLoaded();
-        return record;
+    static GameInstanceResource* node(Resource* parent, std::uint32_t flags, const Bound& bound) {
+        return res_test_game_node(parent, flags, bound);
     }
 
-    Resource* typeRecord(std::uint32_t type) {
-        ResourceDescriptor d;
-        d.type = type;
-        d.id = res_engine.allocRuntimeId();
-        Resource* record = res_engine.createChild(d.id, 0, d, nullptr, 0, nullptr);
-        record->setLoaded(1);
-        record->detail = 1.0f;
-        return record;
-    }
+    static Resource* typeRecord(std::uint32_t type) { return res_test_loaded_type(type); }
 
     void makeTypes() {
         for (int t = 0; t < kTypes; ++t) {

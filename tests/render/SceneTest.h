@@ -16,6 +16,7 @@
 #include "resources/res_types.h"
 #include "tests/render/CameraViewTest.h"
 #include "tests/render/MeshTestSupport.h"
+#include "tests/support/DescribedRecord.h"
 
 #include <deque>
 #include <initializer_list>
@@ -58,15 +59,9 @@ protected:
     }
 
     // A loaded game instance under parent with flags beside RIF_INSTANCE.
-    GameInstanceResource* gameNode(Resource* parent, std::uint32_t flags, const Bound& bound) {
-        ResourceDescriptor d;
-        d.type = UC_IGAME;
-        d.id = res_engine.allocRuntimeId();
-        d.flags = RIF_INSTANCE | flags;
-        auto* record = static_cast<GameInstanceResource*>(
-            res_engine.createChild(d.id, 0, d, &bound, 0, parent));
-        record->markLoaded();
-        return record;
+    static GameInstanceResource* gameNode(Resource* parent, std::uint32_t flags,
+                                          const Bound& bound) {
+        return res_test_game_node(parent, flags, bound);
     }
 
     // A loaded mesh of built sections (a quad each) with a sphere bound.
@@ -99,20 +94,9 @@ protected:
         return record;
     }
 
-    // A loaded run-time record of a type resource, without description.
-    static Resource* typeRecord(std::uint32_t type) {
-        ResourceDescriptor d;
-        d.type = type;
-        d.id = res_engine.allocRuntimeId();
-        Resource* record = res_engine.createChild(d.id, 0, d, nullptr, 0, nullptr);
-        record->setLoaded(1);
-        record->detail = 1.0f;
-        return record;
-    }
-
     // A loaded object render type of the mesh.
     ObjectTypeResource* objectType(Resource* mesh, std::int32_t flags = 0) {
-        auto* record = static_cast<ObjectTypeResource*>(typeRecord(UC_TROBJECT));
+        auto* record = static_cast<ObjectTypeResource*>(res_test_loaded_type(UC_TROBJECT));
         record->data.mesh.bind(mesh);
         record->data.flags = flags;
         return record;
@@ -120,7 +104,7 @@ protected:
 
     // A loaded light render type of the kind (D3DLIGHT_*, 0 for none).
     LightTypeResource* lightType(std::uint32_t kind, const Vector3& direction = {0, -1, 0}) {
-        auto* record = static_cast<LightTypeResource*>(typeRecord(UC_TRLIGHT));
+        auto* record = static_cast<LightTypeResource*>(res_test_loaded_type(UC_TRLIGHT));
         record->data.light.type = kind;
         record->data.light.direction = {direction.x, direction.y, direction.z};
         record->data.light.position = {1.0f, 2.0f, 3.0f};
