@@ -44,6 +44,11 @@ protected:
         sys_file_copy(fixture("meshes", "roundtrip.msh").c_str(), "roundtrip.msh");
         sys_file_copy(fixture("textures", "smooth.ptx").c_str(), "smooth.ptx");
     }
+    // The records go while the renderer that frees their objects still runs.
+    void TearDown() override {
+        res_engine.releaseAll();
+        RenderSystemTest::TearDown();
+    }
 
     static Resource* mesh(const char* file) {
         return described(UC_MESH, std::string("sourcefile ") + file + "\r\n");
