@@ -4,4 +4,6 @@ class Config {
     String version = "v1.22";
     String name;
     float fog_near = 1.5f;
+    float gravity = 9.81f;
+    float ground_friction = 1.0f;
 }

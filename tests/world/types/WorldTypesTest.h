@@ -1,0 +1,125 @@
+#pragma once
+
+// A world for the object-like types' tests: a physics world joined to the
+// resources, the type packages of tests/fixtures/world_types ("types.rpk"
+// registered, "frontend.rpk" beside it) with the world scripts' "system.rpk",
+// "Meshes\hull.msh" (the cube from 0 to 2), the tone of the sound fixtures
+// and the descriptors of the fixture folder under "props\". Types without a
+// resource class of their own get the probe's.
+
+#include "physics/BodyDefinition.h"
+#include "physics/CollisionShape.h"
+#include "physics/phys_resource_services.h"
+#include "platform/sys_memory.h"
+#include "platform/sys_token.h"
+#include "resources/GameTypeResource.h"
+#include "resources/ResourceFactory.h"
+#include "resources/ResourcePackage.h"
+#include "resources/ResourceServices.h"
+#include "resources/world_frame_counter.h"
+#include "tests/fixtures/ProbeResource.h"
+#include "tests/fixtures/convex_meshes.h"
+#include "tests/fixtures/mesh_file_writer.h"
+#include "tests/world/WorldBodyTest.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The hull mesh: the cube from 0 to 2 in metres.
+inline void world_write_hull_mesh(const char* path) {
+    TriangleMesh cube = box_mesh(Vector3{0, 0, 0}, Vector3{2, 2, 2});
+    MeshSection section;
+    section.positions = cube.vertices;
+    for (const MeshTriangle& face : cube.faces) {
+        section.indices.insert(section.indices.end(), face.corners, face.corners + 3);
+    }
+    MeshFileWriter writer(3);
+    writer.section(section);
+    writer.end();
+    writer.save(path);
+}
+
+class WorldTypesTest : public WorldBodyTest {
+public:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        WorldBodyTest::SetUp();
+        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_WORLD_TYPE_PACKAGES)) {
+            if (file.path().extension() == ".rpk") {
+                fs::copy_file(file.path(), file.path().filename());
+            }
+        }
+        fs::create_directories("props");
+        fs::create_directories("Meshes");
+        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_WORLD_TYPE_FIXTURES)) {
+            if (file.path().extension() == ".cfg") {
+                fs::copy_file(file.path(), fs::path("props") / file.path().filename());
+            }
+        }
+        fs::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/sound/tone.wav", "tone.wav");
+        world_write_hull_mesh("Meshes/hull.msh");
+        for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
+            if (res_type_factory(type) == nullptr) {
+                probes.push_back(std::make_unique<ProbeType>(type));
+            }
+        }
+        world_frame_counter = 1;
+        phys_install_resource_services();
+        typesIndex = res_engine.registerPackage("types.rpk");
+        ASSERT_NE(typesIndex, RES_NO_PACKAGE);
+    }
+
+    void TearDown() override {
+        clearWorld();
+        releaseObjects();
+        ownTypes.clear();
+        for (char* text : texts) {
+            sys_token_drop(text);
+            sys_free(text);
+        }
+        texts.clear();
+        // The resources go first: a physics body type frees its definition.
+        WorldTest::TearDown();
+        phys_world->clear();
+        res_services = ResourceServices{};
+        probes.clear();
+    }
+
+    // The global id of an entry of "types.rpk".
+    uint32_t packageId(uint32_t low) const { return typesIndex << 16 | low; }
+    // An entry of "types.rpk", found (its package opened) but not loaded.
+    static Resource* entry(uint32_t id) { return res_engine.getById(id, 0); }
+
+    // A descriptor text as a game type resource hands it over: a NUL-ended
+    // copy named by a TOKEN_TEXT token, kept until the test ends. The
+    // creation text "- N L" for it.
+    std::string textArguments(const std::string& text) {
+        char* copy = static_cast<char*>(sys_alloc(static_cast<int>(text.size()) + 1));
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+        texts.push_back(copy);
+        return "- " + std::to_string(sys_token_of(copy, TOKEN_TEXT)) + " " +
+               std::to_string(text.size());
+    }
+
+    // A native type made by factory from parameters, its own handle on the
+    // "holder" entry of "types.rpk" (so its package ids translate into that
+    // package); deleted at the test's end.
+    template <typename Type>
+    Type* madeType(GameType* (*factory)(const char*, Resource*), const std::string& parameters) {
+        Resource* holder = entry(packageId(1));
+        GameType* made = factory(parameters.c_str(), holder);
+        made->typeRef.bind(holder);
+        ownTypes.emplace_back(made);
+        return static_cast<Type*>(made);
+    }
+
+    uint32_t typesIndex = 0;
+
+private:
+    std::vector<std::unique_ptr<GameType>> ownTypes;
+    std::vector<std::unique_ptr<ProbeType>> probes;
+    std::vector<char*> texts;
+};
