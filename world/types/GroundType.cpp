@@ -57,10 +57,12 @@ void feed_obstacles(GroundInstance* ground) {
 }
 
 void obstacle_command(GroundInstance* ground, const char* command, bool add) {
-    int id = 0;
-    if (ground->traffic == nullptr || sys_sscanf(command, "%*s %d", &id) != 1) {
+    if (ground->traffic == nullptr) {
         return;
     }
+    // An id that does not read stays 0: no object has it.
+    int id = 0;
+    sys_sscanf(command, "%*s %d", &id);
     if (add) {
         if (id == 0) {
             return;
@@ -102,8 +104,8 @@ void GroundInstance::dropTraffic() {
 int GroundType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     GroundInstance* ground = ground_of(record);
-    world_game.queueDestroy(ground->physics);
-    world_game.queueDestroy(ground->render);
+    world_destroy_handle(ground->physics);
+    world_destroy_handle(ground->render);
     if (auto* definition = ground->definition.get<BodyDefinition>()) {
         ground->definition.release();
         phys_world->destroyDefinition(definition);
@@ -112,9 +114,7 @@ int GroundType::destroyInstance(NativeInstance* record, int mode) {
     ground->surfaces = nullptr;
     ground->surfaceCount = 0;
     for (ResourceRef& splash : ground->splashes) {
-        if (splash.getResource() != nullptr) {
-            world_game.queueDestroy(splash);
-        }
+        world_destroy_handle(splash);
     }
     ground->dropTraffic();
     GameType::unbindNetNode(ground);
@@ -154,7 +154,10 @@ void GroundType::handleEvent(NativeInstance* record, ResourceRef* sender, uint32
                              int32_t argument) {
     (void)sender;
     GroundInstance* ground = ground_of(record);
-    //@@HIT
+    if (code == 4) {
+        world_ground_hit(ground, argument);
+        return;
+    }
     if (code != 16) {
         return;
     }

@@ -60,7 +60,11 @@ public:
 // sets the world's gravity from the settings. Game thread only.
 class GroundType : public GameType {
 public:
-    //@@GROUND
+    // Parameters "%x,%f,%f,%f,%f,%f,%f,%s,%s": the package-relative id of the
+    // terrain's render type, position (yaw, pitch and roll are read and not
+    // used), surface file name and road network file name. Sets the world's
+    // gravity to (0, -"gravity", 0) unless that setting is negative.
+    NativeInstance* createInstance(ResourceRef& object, const char* params) override;
     int destroyInstance(NativeInstance* record, int mode) override;
     void control(NativeInstance* record, float dt) override;
     void drive(NativeInstance* record, float dt) override;
@@ -76,6 +80,11 @@ public:
 // surface file, record gets one quad and the shape no sub-shapes.
 void world_ground_surfaces(GroundInstance* record, BodyDefinition* definition, const char* name,
                            float friction);
+
+// A hit (event 4, the text "%f,%x,%d" whose token names a contact or touch
+// record with a side on the ground): a splash of the first surface in the
+// next slot of the ring (the oldest splash there goes) and its hit sound.
+void world_ground_hit(GroundInstance* ground, int32_t argument);
 
 // The "ground" row's factory of the native type table.
 GameType* world_make_ground_type(const char* parameters, Resource* gameType);

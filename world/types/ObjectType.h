@@ -66,7 +66,22 @@ public:
     // compound, init 1, health -1 and -1, not a pickup, the type's package.
     void resetDefaults();
 
-    //@@OBJ
+    // Loads the type when it is not loaded, then places the object from the
+    // parameters "%f,%f,%f,%f,%f,%f" (x, y, z, yaw, pitch, roll; missing
+    // values 0): a simple object's one body, or a 1 kg root box with every
+    // body and trigger attached (the first body's with the physics instance
+    // "obone"), and an "r_object" render instance per render element.
+    NativeInstance* createInstance(ResourceRef& object, const char* params) override;
+    // Queues the physics and render instances for destruction; frees the
+    // record. Result 1.
+    int destroyInstance(NativeInstance* record, int mode) override;
+    // The pack "ffffff" (x, y, z, yaw, pitch, roll): the object is placed
+    // there.
+    void reCreate(NativeInstance* record, ArgPack* pack) override;
+    // Collision (1), hit (4), "animtime" (16), a pickup's touch (32) and the
+    // despawn check (timer 128, argument 3); see ObjectType_events.cpp.
+    void handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,
+                     int32_t argument) override;
     int32_t getInfo(NativeInstance* record, int code, int32_t argument) override;
 
     // The last element added, or null without one.

@@ -4,6 +4,7 @@
 #include "physics/PhysicsWorld.h"
 #include "world/GameWorld.h"
 #include "world/PhysicsRef.h"
+#include "world/types/world_type_info.h"
 
 #include <new>
 
@@ -18,7 +19,7 @@ TriggerInstance* trigger_of(NativeInstance* record) {
 int TriggerType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     TriggerInstance* trigger = trigger_of(record);
-    world_game.queueDestroy(trigger->physics);
+    world_destroy_handle(trigger->physics);
     if (auto* definition = trigger->definition.get<BodyDefinition>()) {
         trigger->definition.release();
         phys_world->destroyDefinition(definition);

@@ -32,12 +32,17 @@ public:
     void load() override { ++loadCount; }
     void unload() override { loadCount = 0; }
     // Parameters "%f,%f,%f,%f,%f,%f,%64s,%f,%f,%f": position, yaw, pitch,
-    // roll, shape word and its sizes (a 10, b and c 0 by default).
-    //@@TRIGGER1
+    // roll, shape word and its sizes (a 10, b and c 0 by default). The
+    // sensor body does not move and reports touches (RB_TOUCHONLY), their
+    // ends (RB_SENSOR) and compounds as a whole (RB_WHOLEBODY).
+    NativeInstance* createInstance(ResourceRef& object, const char* params) override;
+    // Queues the physics instance for destruction, frees the definition and
+    // the record. Result 1.
     int destroyInstance(NativeInstance* record, int mode) override;
-    // The pack "fffffff": x, y, z, yaw, pitch, roll, then a new radius r (a
-    // pack of six values has none); see world_trigger_move.
-    //@@TRIGGER2
+    // The pack "fffffff": x, y, z, yaw, pitch, roll, then a new radius r (-1
+    // for a pack of six values): a sphere takes r when it is above 0
+    // (world_trigger_resize), the sensor moves there and stands still.
+    void reCreate(NativeInstance* record, ArgPack* pack) override;
     // While the sensor has a body: touch adds one to inside, touch ended
     // takes one.
     void handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,

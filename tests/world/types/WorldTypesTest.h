@@ -28,6 +28,25 @@
 #include <string>
 #include <vector>
 
+// The first child of parent with the alias, or null.
+inline Resource* child_named(Resource* parent, const char* alias) {
+    for (Resource* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (child->alias != nullptr && std::strcmp(child->alias, alias) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The number of children of parent with the alias.
+inline int children_named(Resource* parent, const char* alias) {
+    int count = 0;
+    for (Resource* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+        count += child->alias != nullptr && std::strcmp(child->alias, alias) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
 // The hull mesh: the cube from 0 to 2 in metres.
 inline void world_write_hull_mesh(const char* path) {
     TriangleMesh cube = box_mesh(Vector3{0, 0, 0}, Vector3{2, 2, 2});
@@ -74,6 +93,16 @@ public:
 
     void TearDown() override {
         clearWorld();
+        for (auto& handle : spawned) {
+            if (Resource* made = handle->getResource()) {
+                made->unload(1);
+            }
+        }
+        spawned.clear();
+        if (heldType != nullptr) {
+            static_cast<GameTypeResource*>(entry(packageId(1)))->data.nativeType = nullptr;
+            heldType = nullptr;
+        }
         releaseObjects();
         ownTypes.clear();
         for (char* text : texts) {
@@ -116,9 +145,54 @@ public:
         return static_cast<Type*>(made);
     }
 
+    // The native type of a game type entry of "types.rpk", the entry loaded
+    // now; null when it has none.
+    GameType* typeOfEntry(uint32_t low) {
+        Resource* type = entry(packageId(low));
+        if (type == nullptr) {
+            return nullptr;
+        }
+        type->acquire(nullptr, ACQ_SELF, 1.0f, 0.0f, 0.0f);
+        return static_cast<GameTypeResource*>(type)->data.nativeType;
+    }
+
+    // A game object of the type entry typeRecord under parent (the world's
+    // root when null), with its native record made from params as the world
+    // makes it; unloaded at the test's end.
+    Resource* spawn(Resource* typeRecord, const std::string& params, Resource* parent = nullptr) {
+        Resource* made = record(UC_IGAME, parent != nullptr ? parent : res_engine.root());
+        auto* game = static_cast<GameInstanceResource*>(made);
+        game->markLoaded();
+        game->data.gameType.bind(typeRecord);
+        GameType* native = static_cast<GameTypeResource*>(typeRecord)->data.nativeType;
+        ResourceRef self;
+        self.bind(made);
+        game->data.nativeInstance = native->createInstance(self, params.c_str());
+        spawned.push_back(std::make_unique<ResourceRef>());
+        spawned.back()->bind(made);
+        return made;
+    }
+    // The "holder" entry of "types.rpk", loaded as the game type of native
+    // (one type per test).
+    Resource* holderOf(GameType* native) {
+        Resource* holder = entry(packageId(1));
+        static_cast<GameTypeResource*>(holder)->data.nativeType = native;
+        native->typeRef.bind(holder);
+        holder->setLoaded(1);
+        heldType = native;
+        return holder;
+    }
+    // The native record of a game object.
+    template <typename Record>
+    static Record* recordOf(Resource* object) {
+        return static_cast<Record*>(data(object).nativeInstance);
+    }
+
     uint32_t typesIndex = 0;
+    GameType* heldType = nullptr;
 
 private:
+    std::vector<std::unique_ptr<ResourceRef>> spawned;
     std::vector<std::unique_ptr<GameType>> ownTypes;
     std::vector<std::unique_ptr<ProbeType>> probes;
     std::vector<char*> texts;
