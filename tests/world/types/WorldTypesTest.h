@@ -159,8 +159,16 @@ public:
     // A game object of the type entry typeRecord under parent (the world's
     // root when null), with its native record made from params as the world
     // makes it; unloaded at the test's end.
-    Resource* spawn(Resource* typeRecord, const std::string& params, Resource* parent = nullptr) {
-        Resource* made = record(UC_IGAME, parent != nullptr ? parent : res_engine.root());
+    // A given id places the object in that id's package; extra flags join
+    // the game instance's own.
+    Resource* spawn(Resource* typeRecord, const std::string& params, Resource* parent = nullptr,
+                    uint32_t id = 0, uint32_t flags = 0) {
+        ResourceDescriptor descriptor;
+        descriptor.type = UC_IGAME;
+        descriptor.id = id != 0 ? id : res_engine.allocRuntimeId();
+        descriptor.flags = RIF_INSTANCE | RIF_OBJECT | flags;
+        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0,
+                                                parent != nullptr ? parent : res_engine.root());
         auto* game = static_cast<GameInstanceResource*>(made);
         game->markLoaded();
         game->data.gameType.bind(typeRecord);
