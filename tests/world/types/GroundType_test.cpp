@@ -6,7 +6,6 @@
 #include "platform/sys_text.h"
 #include "resources/PhysicsInstanceData.h"
 #include "resources/RefNode.h"
-#include "script/runtime/vm_fields.h"
 #include "tests/fixtures/surface_file_writer.h"
 #include "tests/world/RecordingTraffic.h"
 #include "tests/world/types/WorldTypesTest.h"
@@ -35,20 +34,9 @@ public:
             delete contact;
         }
         contacts.clear();
-        world_game.config.release();
         WorldTypesTest::TearDown();
     }
 
-    // The Config object with the test class's instance; gravity and
-    // ground_friction set.
-    void settings(float gravity, float friction) {
-        Resource* config = object(typeWith(nullptr));
-        Instance* instance = world_new_script_object(scripts(), "Config");
-        data(config).scriptObject = instance;
-        vm_set_float_field(instance, "gravity", gravity);
-        vm_set_float_field(instance, "ground_friction", friction);
-        world_game.config.bind(config);
-    }
     // A ground object of "types.rpk" made from params, with an id of that
     // package.
     Resource* groundOf(const std::string& params, uint32_t flags = 0) {

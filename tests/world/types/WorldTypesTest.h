@@ -17,6 +17,7 @@
 #include "resources/ResourcePackage.h"
 #include "resources/ResourceServices.h"
 #include "resources/world_frame_counter.h"
+#include "script/runtime/vm_fields.h"
 #include "tests/fixtures/ProbeResource.h"
 #include "tests/fixtures/convex_meshes.h"
 #include "tests/fixtures/mesh_file_writer.h"
@@ -92,6 +93,7 @@ public:
     }
 
     void TearDown() override {
+        world_game.config.release();
         clearWorld();
         for (auto& handle : spawned) {
             if (Resource* made = handle->getResource()) {
@@ -189,6 +191,16 @@ public:
         holder->setLoaded(1);
         heldType = native;
         return holder;
+    }
+    // The Config object with an instance of the world tests' class, its
+    // "gravity" and "ground_friction" set.
+    void settings(float gravity, float friction) {
+        Resource* config = object(typeWith(nullptr));
+        Instance* instance = world_new_script_object(scripts(), "Config");
+        data(config).scriptObject = instance;
+        vm_set_float_field(instance, "gravity", gravity);
+        vm_set_float_field(instance, "ground_friction", friction);
+        world_game.config.bind(config);
     }
     // The native record of a game object.
     template <typename Record>
