@@ -147,9 +147,12 @@ TEST_F(Ground, TheSurfaceFileGivesEachSurfaceItsFriction) {
     ASSERT_EQ(shape()->materialCount, 3);
     EXPECT_EQ(shape()->materials[1].friction, 0.5f);
 
-    for (const char* params :
-         {"0x1e,0,0,0,0,0,0,empty.srf,", "0x1e,0,0,0,0,0,0,missing.srf,", "0x1e,0,0,0,0,0,0,,"}) {
-        SCOPED_TRACE(params);
+    // A name of any length is read into its own room.
+    std::string longName = "0x1e,0,0,0,0,0,0," + std::string(2000, 's') + ",";
+    for (const std::string& params : {std::string("0x1e,0,0,0,0,0,0,empty.srf,"),
+                                      std::string("0x1e,0,0,0,0,0,0,missing.srf,"),
+                                      std::string("0x1e,0,0,0,0,0,0,,"), longName}) {
+        SCOPED_TRACE(params.substr(0, 40));
         groundOf(params);
         EXPECT_EQ(shape()->materialCount, 0);
         ASSERT_EQ(instance->surfaceCount, 1);
