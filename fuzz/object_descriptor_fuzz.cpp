@@ -13,8 +13,8 @@
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
 #include "platform/sys_token.h"
-#include "resources/ResourceEngine.h"
 #include "resources/ResourceDescriptor.h"
+#include "resources/ResourceEngine.h"
 #include "resources/ResourceRef.h"
 #include "resources/res_types.h"
 #include "tests/fixtures/convex_meshes.h"
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         descriptor.id = res_engine.allocRuntimeId();
         descriptor.flags = RIF_INSTANCE | RIF_OBJECT;
         ResourceRef object;
-        object.bind(res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0,
-                                           res_engine.root()));
+        object.bind(
+            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, res_engine.root()));
         NativeInstance* record = type->createInstance(object, "1,2,3,0.5,0,0");
         if (record != nullptr) {
             type->destroyInstance(record, 0);

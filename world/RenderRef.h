@@ -18,6 +18,10 @@ struct Ypr;
 // result when that fails. Game thread only.
 class RenderRef {
 public:
+    // The instance's data, acquired exactly at full detail; null for a handle
+    // that does not designate a render instance, or data that does not come.
+    static RenderInstanceData* acquireData(ResourceRef& handle);
+
     // A render instance of the render type type designates under parent,
     // without bones, bound to handle. Result 1; 0 when none can be made.
     static int create(ResourceRef& handle, ResourceRef& parent, ResourceRef& type,
@@ -95,8 +99,8 @@ public:
     // half-diagonal size about the texture point (x, y) (y downwards, 0 to 1),
     // or the whole target for a size of 0 or less, drawn with texture (none
     // when null), and queues the instance for drawing into its texture.
-    // Result: the render system's answer to the queueing; 0 when the data or
-    // its mesh does not resolve.
+    // Result 1 when queued; 0 when the data or its mesh does not resolve, or
+    // the section cannot be made.
     static int addColorQuad(ResourceRef& handle, float x, float y, std::uint32_t colour,
                             ResourceRef* texture, float size);
 };

@@ -12,14 +12,6 @@
 
 namespace {
 
-RenderInstanceData* instance_data(ResourceRef& handle) {
-    Resource* record = handle.getResource();
-    if (record == nullptr || record->type != UC_IRENDER) {
-        return nullptr;
-    }
-    return static_cast<RenderInstanceData*>(handle.acquire(ACQ_SELF | ACQ_EXACT, 1.0f, 0.0f, 0.0f));
-}
-
 bool is_empty(const ResourceRef& handle) {
     return handle.id() == 0 && handle.target() == nullptr;
 }
@@ -48,7 +40,7 @@ int set_bone(ResourceRef& handle, std::uint32_t id, ResourceRef* attach, const M
     if (is_empty(handle)) {
         return 0;
     }
-    RenderInstanceData* data = instance_data(handle);
+    RenderInstanceData* data = RenderRef::acquireData(handle);
     if (data == nullptr) {
         return 1;
     }
@@ -68,7 +60,7 @@ int set_bone(ResourceRef& handle, std::uint32_t id, ResourceRef* attach, const M
 } // namespace
 
 std::uint32_t RenderRef::getBoneId(ResourceRef& handle, const char* name) {
-    RenderInstanceData* data = instance_data(handle);
+    RenderInstanceData* data = RenderRef::acquireData(handle);
     return data != nullptr && name != nullptr ? data->getBoneId(name) : 0;
 }
 
@@ -105,7 +97,7 @@ int RenderRef::setBoneMatrix4x4(ResourceRef& handle, std::uint32_t bone, Resourc
 
 int RenderRef::getBoneMatrix(ResourceRef& handle, std::uint32_t id, ResourceRef* attached,
                              Matrix4* matrix) {
-    RenderInstanceData* data = instance_data(handle);
+    RenderInstanceData* data = RenderRef::acquireData(handle);
     RenderBone* bone = data != nullptr ? data->findBone(id) : nullptr;
     if (bone == nullptr) {
         return 0;

@@ -67,6 +67,23 @@ TEST(WorldServicesEarly, TheEngineStartUpMakesTheRenderersBindingCache) {
     EXPECT_EQ(res_services.freeAnimationBindingCache, nullptr);
 }
 
+// The handle operations of the resource engine reach a game object's
+// native type and the world's destruction queue.
+TEST_F(WorldServices, HandlesReParentGameObjectsThroughTheirTypeAndQueueThemForDestruction) {
+    Resource* typeRecord = nullptr;
+    nativeType(&typeRecord);
+    Resource* made = object(typeRecord);
+    Resource* parent = record(UC_IGAME);
+    EXPECT_EQ(ref(made).setParent(ref(parent)), 1);
+    EXPECT_EQ(made->parentRecord(), parent);
+    EXPECT_EQ(ref(parent).setParent(ref(made)), 0); // a bare record: no type
+    ResourceRef& handle = ref(made);
+    EXPECT_EQ(handle.destroy(), 1);
+    EXPECT_EQ(world_game.deleteCount, 1);
+    world_game.flushQueues();
+    EXPECT_EQ(handle.getResource(), nullptr);
+}
+
 // The game main installs the world's entries before the engine starts:
 // with them physics builds a body type's shape from its mesh file, and
 // removing them leaves a body type without one.

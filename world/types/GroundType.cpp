@@ -104,8 +104,8 @@ void GroundInstance::dropTraffic() {
 int GroundType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     GroundInstance* ground = ground_of(record);
-    world_destroy_handle(ground->physics);
-    world_destroy_handle(ground->render);
+    ground->physics.destroy();
+    ground->render.destroy();
     if (auto* definition = ground->definition.get<BodyDefinition>()) {
         ground->definition.release();
         phys_world->destroyDefinition(definition);
@@ -114,7 +114,7 @@ int GroundType::destroyInstance(NativeInstance* record, int mode) {
     ground->surfaces = nullptr;
     ground->surfaceCount = 0;
     for (ResourceRef& splash : ground->splashes) {
-        world_destroy_handle(splash);
+        splash.destroy();
     }
     ground->dropTraffic();
     GameType::unbindNetNode(ground);

@@ -20,7 +20,6 @@
 #include "world/WorldBindings.h"
 #include "world/WorldTraffic.h"
 #include "world/types/GroundType.h"
-#include "world/types/world_type_info.h"
 #include "world/world_config.h"
 
 #include <new>
@@ -116,7 +115,7 @@ NativeInstance* GroundType::createInstance(ResourceRef& object, const char* para
 
     ground->renderType.setId(ground->package != nullptr ? ground->package->globalId(renderType)
                                                         : 0);
-    if (world_create_render(ground->render, object, ground->renderType, "r_ground") != 0) {
+    if (RenderRef::create(ground->render, object, ground->renderType, "r_ground") != 0) {
         RenderRef::setBoneMatrix4x4(ground->render, RenderRef::getBoneId(ground->render, "bone00"),
                                     nullptr, nullptr);
     }

@@ -9,7 +9,6 @@
 #include "world/SfxRef.h"
 #include "world/types/GroundType.h"
 #include "world/types/world_contact_side.h"
-#include "world/types/world_type_info.h"
 
 namespace {
 
@@ -57,12 +56,12 @@ void world_ground_hit(GroundInstance* ground, int32_t argument) {
     ResourceQuad& surface = ground->surfaces[0];
 
     ResourceRef splash;
-    if (world_create_render(splash, ground->self, surface.impactEffect, "r_splash") != 0) {
+    if (RenderRef::create(splash, ground->self, surface.impactEffect, "r_splash") != 0) {
         Matrix3 rotation = splash_rotation(contact.other, d);
         RenderRef::setBoneMatrix3x3(splash, RenderRef::getBoneId(splash, "bone00"),
                                     &ground->physics, &p, &rotation);
         ResourceRef& slot = ground->splashes[ground->ringPosition];
-        world_destroy_handle(slot);
+        slot.destroy();
         slot.assign(splash);
         ground->ringPosition = (ground->ringPosition + 1) % WORLD_GROUND_SPLASH_COUNT;
     }

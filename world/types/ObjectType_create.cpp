@@ -17,7 +17,6 @@
 #include "world/PhysicsRef.h"
 #include "world/RenderRef.h"
 #include "world/types/ObjectType.h"
-#include "world/types/world_type_info.h"
 
 #include <new>
 
@@ -88,7 +87,7 @@ void place_volume(ObjectType* type, ObjectInstance* record, ResourceRef& object,
 void place_look(ObjectType* type, ObjectInstance* record, ResourceRef& object, int index,
                 const Pose& pose) {
     TypeBody& element = type->elements[index];
-    if (world_create_render(record->render, object, element.resource, "r_object") == 0) {
+    if (RenderRef::create(record->render, object, element.resource, "r_object") == 0) {
         return;
     }
     uint32_t bone = RenderRef::getBoneId(record->render, "bone00");
@@ -182,8 +181,8 @@ NativeInstance* ObjectType::createInstance(ResourceRef& object, const char* para
 int ObjectType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     auto* object = static_cast<ObjectInstance*>(record);
-    world_destroy_handle(object->physics);
-    world_destroy_handle(object->render);
+    object->physics.destroy();
+    object->render.destroy();
     GameType::unbindNetNode(object);
     delete object;
     return 1;

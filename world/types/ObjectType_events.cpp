@@ -18,7 +18,6 @@
 #include "world/SfxRef.h"
 #include "world/types/ObjectType.h"
 #include "world/types/world_contact_side.h"
-#include "world/types/world_type_info.h"
 
 namespace {
 
@@ -43,12 +42,6 @@ ObjectInstance* object_of(NativeInstance* record) {
 RigidBody* body_of(ResourceRef& physics) {
     PhysicsInstanceData* data = PhysicsRef::acquireBody(physics);
     return data != nullptr ? data->body.get<RigidBody>() : nullptr;
-}
-
-// The record's requested detail; 0.0 when the handle does not resolve.
-float requested_detail(ResourceRef& handle) {
-    Resource* record = handle.getResource();
-    return record != nullptr ? record->requestedDetail : 0.0f;
 }
 
 void play_at(ResourceRef& sound, const Vector3* position) {
@@ -89,7 +82,7 @@ void collided(ObjectType* type, ObjectInstance* object, int32_t argument) {
 void add_splash(ObjectType* type, ObjectInstance* object, const Vector3& point,
                 const Vector3& direction) {
     ResourceRef& splash = object->splashes[object->splashCount];
-    if (world_create_render(splash, object->self, type->material.impactEffect, "r_splash") == 0) {
+    if (RenderRef::create(splash, object->self, type->material.impactEffect, "r_splash") == 0) {
         return;
     }
     Vector3 position = point;
@@ -193,7 +186,7 @@ void timer(ObjectInstance* object, int32_t argument) {
     if (argument != kDespawnArgument) {
         return;
     }
-    if (requested_detail(object->self) < kUnseenDetail) {
+    if (object->self.getRequestedDetail() < kUnseenDetail) {
         world_game.queueDestroy(object->self);
     } else {
         arm_despawn(object);

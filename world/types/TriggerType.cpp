@@ -4,7 +4,6 @@
 #include "physics/PhysicsWorld.h"
 #include "world/GameWorld.h"
 #include "world/PhysicsRef.h"
-#include "world/types/world_type_info.h"
 
 #include <new>
 
@@ -19,7 +18,7 @@ TriggerInstance* trigger_of(NativeInstance* record) {
 int TriggerType::destroyInstance(NativeInstance* record, int mode) {
     (void)mode;
     TriggerInstance* trigger = trigger_of(record);
-    world_destroy_handle(trigger->physics);
+    trigger->physics.destroy();
     if (auto* definition = trigger->definition.get<BodyDefinition>()) {
         trigger->definition.release();
         phys_world->destroyDefinition(definition);

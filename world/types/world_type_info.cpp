@@ -3,8 +3,6 @@
 #include "platform/Vector3.h"
 #include "platform/sys_token.h"
 #include "resources/ResourceRef.h"
-#include "resources/res_create.h"
-#include "world/GameWorld.h"
 
 int32_t world_info_bind_out(ResourceRef& handle, int32_t argument) {
     Resource* record = handle.getResource();
@@ -24,21 +22,5 @@ int32_t world_info_write_vector(const Vector3& value, int32_t argument) {
         return 0;
     }
     *out = value;
-    return 1;
-}
-
-void world_destroy_handle(ResourceRef& handle) {
-    if (handle.getResource() != nullptr) {
-        world_game.queueDestroy(handle);
-    }
-}
-
-int world_create_render(ResourceRef& handle, ResourceRef& parent, ResourceRef& type,
-                        const char* alias) {
-    Resource* made = res_create_render_instance(parent, type, alias, 0, nullptr);
-    if (made == nullptr) {
-        return 0;
-    }
-    handle.bind(made);
     return 1;
 }

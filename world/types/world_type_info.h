@@ -15,13 +15,3 @@ struct Vector3;
 int32_t world_info_bind_out(ResourceRef& handle, int32_t argument);
 // Copies value to the caller's out vector; result 1 when written, else 0.
 int32_t world_info_write_vector(const Vector3& value, int32_t argument);
-
-// Queues what handle designates for destruction (GameWorld::queueDestroy)
-// when it resolves; an empty or stale handle queues nothing.
-void world_destroy_handle(ResourceRef& handle);
-
-// A render instance of the render type type designates, under parent,
-// without bones, bound to handle (RenderRef::create). Result 1; 0 when none
-// can be made.
-int world_create_render(ResourceRef& handle, ResourceRef& parent, ResourceRef& type,
-                        const char* alias);

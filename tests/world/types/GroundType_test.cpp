@@ -149,9 +149,9 @@ TEST_F(Ground, TheSurfaceFileGivesEachSurfaceItsFriction) {
 
     // A name of any length is read into its own room.
     std::string longName = "0x1e,0,0,0,0,0,0," + std::string(2000, 's') + ",";
-    for (const std::string& params : {std::string("0x1e,0,0,0,0,0,0,empty.srf,"),
-                                      std::string("0x1e,0,0,0,0,0,0,missing.srf,"),
-                                      std::string("0x1e,0,0,0,0,0,0,,"), longName}) {
+    for (const std::string& params :
+         {std::string("0x1e,0,0,0,0,0,0,empty.srf,"), std::string("0x1e,0,0,0,0,0,0,missing.srf,"),
+          std::string("0x1e,0,0,0,0,0,0,,"), longName}) {
         SCOPED_TRACE(params.substr(0, 40));
         groundOf(params);
         EXPECT_EQ(shape()->materialCount, 0);
