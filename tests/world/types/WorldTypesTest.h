@@ -19,8 +19,7 @@
 #include "resources/world_frame_counter.h"
 #include "script/runtime/vm_fields.h"
 #include "tests/fixtures/ProbeResource.h"
-#include "tests/fixtures/convex_meshes.h"
-#include "tests/fixtures/mesh_file_writer.h"
+#include "tests/fixtures/hull_mesh_file.h"
 #include "tests/world/WorldBodyTest.h"
 
 #include <cstring>
@@ -48,20 +47,6 @@ inline int children_named(Resource* parent, const char* alias) {
     return count;
 }
 
-// The hull mesh: the cube from 0 to 2 in metres.
-inline void world_write_hull_mesh(const char* path) {
-    TriangleMesh cube = box_mesh(Vector3{0, 0, 0}, Vector3{2, 2, 2});
-    MeshSection section;
-    section.positions = cube.vertices;
-    for (const MeshTriangle& face : cube.faces) {
-        section.indices.insert(section.indices.end(), face.corners, face.corners + 3);
-    }
-    MeshFileWriter writer(3);
-    writer.section(section);
-    writer.end();
-    writer.save(path);
-}
-
 class WorldTypesTest : public WorldBodyTest {
 public:
     void SetUp() override {
@@ -80,7 +65,7 @@ public:
             }
         }
         fs::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/sound/tone.wav", "tone.wav");
-        world_write_hull_mesh("Meshes/hull.msh");
+        write_hull_mesh("Meshes/hull.msh");
         for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
             if (res_type_factory(type) == nullptr) {
                 probes.push_back(std::make_unique<ProbeType>(type));
