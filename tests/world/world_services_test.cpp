@@ -89,7 +89,7 @@ TEST_F(WorldServices, HandlesReParentGameObjectsThroughTheirTypeAndQueueThemForD
 // removing them leaves a body type without one.
 TEST_F(WorldServices, AStartedGameGivesAPhysicsBodyTypeItsShape) {
     MeshFileWriter w(3);
-    MeshSection s;
+    MeshFileSection s;
     s.positions = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                    {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
