@@ -22,6 +22,9 @@ enum SysTokenKind {
     TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
     // a traffic light crossing, named in the creation texts of its lamp objects
     TOKEN_LIGHT_CROSSING = 12,
+    // a ground's traffic manager and its pedestrian manager (ground getInfo 57, 61)
+    TOKEN_TRAFFIC = 13,
+    TOKEN_PEDESTRIANS = 14,
     TOKEN_OTHER = 15,
 };
 
