@@ -34,8 +34,9 @@ float res_dent_falloff(Vector3* t, const Vector3& point, const DentParams& param
 // changes nothing and gives 0. The normal is not normalised again.
 int res_dent_vertex(Vector3* position, Vector3* normal, const DentParams& params);
 // Moves one point given in metres (scale 1) and, when frame is given, bends
-// its columns 0 and 1 with the surface and orthonormalises it. Result the
-// strength 1 - |t - (0.5, 0.5, 0.5)| inside the cube; 0 outside (or for a
-// dent without volume), with point and frame unchanged.
+// its columns 0 and 1 with the surface (column c becomes c + w(p + 0.01 c)
+// x displacement, p as it was before it moved) and orthonormalises it.
+// Result the strength 1 - |t - (0.5, 0.5, 0.5)| inside the cube; 0 outside
+// (or for a dent without volume), with point and frame unchanged.
 float res_dent_point(Vector3* point, Matrix3* frame, const Vector3& impact, float size,
                      const Vector3& direction, int mode);
