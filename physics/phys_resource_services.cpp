@@ -144,20 +144,29 @@ int body_mesh_triangle(TrackedTarget* target, int index, ResourceMeshTriangle* o
     return 1;
 }
 
+// The physics entries: the world's own operations when on, else none.
+void set_resource_services(bool on) {
+    res_services.readShape = on ? read_shape : nullptr;
+    res_services.createDefinition = on ? create_definition : nullptr;
+    res_services.deleteDefinition = on ? delete_definition : nullptr;
+    res_services.deleteShape = on ? delete_shape : nullptr;
+    res_services.bodyPose = on ? body_pose : nullptr;
+    res_services.bodyShapeRadius = on ? body_shape_radius : nullptr;
+    res_services.destroyBody = on ? destroy_body : nullptr;
+    res_services.refitTreeBounds = on ? phys_refit_tree_bounds : nullptr;
+    res_services.relocateInTree = on ? phys_relocate_in_tree : nullptr;
+    res_services.releaseTriangleCache = on ? release_triangle_cache : nullptr;
+    res_services.physicsTime = on ? physics_time : nullptr;
+    res_services.rayCast = on ? ray_cast : nullptr;
+    res_services.bodyMeshTriangle = on ? body_mesh_triangle : nullptr;
+}
+
 } // namespace
 
 void phys_install_resource_services() {
-    res_services.readShape = read_shape;
-    res_services.createDefinition = create_definition;
-    res_services.deleteDefinition = delete_definition;
-    res_services.deleteShape = delete_shape;
-    res_services.bodyPose = body_pose;
-    res_services.bodyShapeRadius = body_shape_radius;
-    res_services.destroyBody = destroy_body;
-    res_services.refitTreeBounds = phys_refit_tree_bounds;
-    res_services.relocateInTree = phys_relocate_in_tree;
-    res_services.releaseTriangleCache = release_triangle_cache;
-    res_services.physicsTime = physics_time;
-    res_services.rayCast = ray_cast;
-    res_services.bodyMeshTriangle = body_mesh_triangle;
+    set_resource_services(true);
+}
+
+void phys_remove_resource_services() {
+    set_resource_services(false);
 }

@@ -1,6 +1,7 @@
 #include "world/world_services.h"
 
 #include "physics/PhysicsServices.h"
+#include "physics/phys_resource_services.h"
 #include "render/rnd_resource_services.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/ResourceServices.h"
@@ -93,6 +94,7 @@ void world_install_services() {
     res_services.registerObject = register_object;
     res_services.gameInfo = get_info;
     rnd_install_binding_cache_services();
+    phys_install_resource_services();
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;
     phys_services.getInfo = get_info;
@@ -112,6 +114,7 @@ void world_remove_services() {
     res_services.registerObject = nullptr;
     res_services.gameInfo = nullptr;
     rnd_remove_binding_cache_services();
+    phys_remove_resource_services();
     phys_services.runDrive = nullptr;
     phys_services.sendEvent = nullptr;
     phys_services.getInfo = nullptr;

@@ -23,8 +23,8 @@
 #include "resources/ResourceServices.h"
 #include "resources/res_create.h"
 #include "tests/fixtures/convex_meshes.h"
-#include "tests/render/AnimationTest.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/DescribedRecord.h"
 #include "tests/world/WorldTest.h"
 
 #include <array>
