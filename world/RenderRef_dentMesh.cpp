@@ -3,7 +3,7 @@
 #include "render/MeshSubset.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
-#include "resources/RenderInstanceResource.h"
+#include "resources/RenderInstanceData.h"
 #include "resources/ResourceRef.h"
 #include "resources/res_dent.h"
 #include "resources/res_types.h"
@@ -14,8 +14,7 @@ namespace {
 // Render units per metre.
 constexpr float kRenderScale = 10.0f;
 
-// The mesh a dent changes: a mesh record's own, or the one of a render
-// instance's object render type; loaded now.
+// A mesh record's mesh, loaded now; null for any other record.
 Mesh* loaded_mesh(ResourceRef& handle) {
     Resource* record = handle.getResource();
     if (record == nullptr || record->type != UC_MESH) {
@@ -25,13 +24,14 @@ Mesh* loaded_mesh(ResourceRef& handle) {
     return data != nullptr ? data->mesh : nullptr;
 }
 
+// The mesh a dent changes: a mesh record's own, or the one of a render
+// instance's object render type.
 Mesh* dent_target_mesh(ResourceRef& target) {
     Resource* record = target.getResource();
     if (record == nullptr || record->type != UC_IRENDER) {
         return loaded_mesh(target);
     }
-    auto* data =
-        static_cast<RenderInstanceData*>(target.acquire(ACQ_SELF | ACQ_EXACT, 1.0f, 0.0f, 0.0f));
+    RenderInstanceData* data = RenderRef::acquireData(target);
     ObjectTypeData* type = data != nullptr ? data->objectType(0.0f) : nullptr;
     return type != nullptr ? loaded_mesh(type->mesh) : nullptr;
 }

@@ -4,9 +4,11 @@
 // changes only the front vertices near it.
 #include "platform/TrackedPtr.h"
 #include "render/CameraView.h"
+#include "resources/PhysicsInstanceData.h"
 #include "resources/RenderInstanceResource.h"
 #include "resources/res_pick.h"
 #include "tests/world/PickSceneTest.h"
+#include "world/PhysicsRef.h"
 #include "world/RenderRef.h"
 
 #include <cmath>
@@ -24,13 +26,11 @@ protected:
 
         definition = boxDefinition();
         ASSERT_NE(definition, nullptr);
-        body = phys_world->createBody(definition, {0, 0, 0}, nullptr);
         ResourceRef owner;
         owner.bind(box);
-        physics = res_create_physics_instance(owner, 0, body, nullptr);
-        ASSERT_NE(physics, nullptr);
-        body->owner.bind(box);
-        body->boundsNode.bind(physics);
+        ASSERT_EQ(PhysicsRef::create(physics, owner, definition, {0, 0, 0}, nullptr, nullptr), 1);
+        body = PhysicsRef::acquireBody(physics)->body.get<RigidBody>();
+        ASSERT_NE(body, nullptr);
         ResourceRef renderType;
         renderType.bind(boxRenderType());
         boxInstance.bind(res_create_render_instance(owner, renderType, nullptr, 0, nullptr));
@@ -59,7 +59,10 @@ protected:
     }
     void TearDown() override {
         // The body goes before its body type's definition.
-        physics->unload(1);
+        if (Resource* made = physics.getResource()) {
+            made->unload(1);
+        }
+        physics.release();
         link.release();
         hit.release();
         boxInstance.release();
@@ -75,7 +78,7 @@ protected:
 
     Resource* world = nullptr;
     Resource* box = nullptr;
-    Resource* physics = nullptr;
+    ResourceRef physics;
     BodyDefinition* definition = nullptr;
     RigidBody* body = nullptr;
     ResourceRef boxInstance;
@@ -120,11 +123,11 @@ TEST_F(PickAndDent, ThePickFindsTheBoxMissesItAsideAndTheDentStaysOnTheFront) {
     EXPECT_NEAR(nearPoint.x, 0.0f, 1e-4f);
     EXPECT_NEAR(fraction, (nearPoint.z - 0.5f) / (nearPoint.z - farPoint.z), 1e-4f);
 
-    // The box 2 m aside: both body states, as the step would leave them.
+    // The box 2 m aside.
     const Vector3 hitPoint = point;
-    for (BodyState& state : body->states) {
-        state.position = {2.0f, 0.0f, 0.0f};
-    }
+    const Vector3 aside = {2.0f, 0.0f, 0.0f};
+    ASSERT_EQ(PhysicsRef::setMatrix(physics, &aside, nullptr), 1);
+    EXPECT_FLOAT_EQ(body->state().position.x, 2.0f);
     EXPECT_EQ(pickMiddle(), 0);
     EXPECT_EQ(hit.getResource(), nullptr);
     EXPECT_EQ(link.target(), nullptr);
