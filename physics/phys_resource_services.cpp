@@ -2,14 +2,17 @@
 
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
+#include "physics/MeshTriangle.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics/TriangleCacheEntry.h"
+#include "physics/phys_raycast.h"
 #include "physics/phys_read_mesh_file.h"
 #include "physics/phys_world_tree.h"
 #include "platform/ErrorLog.h"
 #include "platform/sys_text.h"
 #include "resources/ResourceServices.h"
+#include "resources/res_pick.h"
 
 #include <cmath>
 
@@ -108,6 +111,39 @@ void release_triangle_cache(void* entry) {
     phys_world->releaseTriangleCache(static_cast<TriangleCacheEntry*>(entry));
 }
 
+int ray_cast(const Vector3& start, const Vector3& end, ResourceRef& root, ResourceRayHit* hit) {
+    float fraction = 0.0f;
+    if (phys_world->rayCast(start, end, root, &fraction) == 0) {
+        return 0;
+    }
+    RayHit& found = phys_ray_hit;
+    hit->fraction = fraction;
+    hit->point = found.point;
+    hit->normal = found.normal;
+    hit->triangle = found.triangle;
+    hit->body = found.body.target();
+    hit->resource = found.resource.getResource();
+    return 1;
+}
+
+int body_mesh_triangle(TrackedTarget* target, int index, ResourceMeshTriangle* out) {
+    BodyDefinition* definition = static_cast<RigidBody*>(target)->bodyDefinition();
+    const CollisionShape* shape = definition != nullptr ? definition->collisionShape() : nullptr;
+    if (shape == nullptr || (shape->type != SHAPE_HULL && shape->type != SHAPE_MESH) ||
+        shape->meshExtra == nullptr || index < 0 || index >= shape->triangleCount) {
+        return 0;
+    }
+    const MeshTriangle& triangle = shape->triangles[index];
+    const float* uv = shape->meshExtra + index * 6;
+    for (int k = 0; k < 3; ++k) {
+        out->corners[k] = shape->vertices[triangle.corners[k]];
+        out->uv[k][0] = uv[k * 2];
+        out->uv[k][1] = uv[k * 2 + 1];
+    }
+    out->normal = triangle.normal;
+    return 1;
+}
+
 // The physics entries: the world's own operations when on, else none.
 void set_resource_services(bool on) {
     res_services.readShape = on ? read_shape : nullptr;
@@ -121,6 +157,8 @@ void set_resource_services(bool on) {
     res_services.relocateInTree = on ? phys_relocate_in_tree : nullptr;
     res_services.releaseTriangleCache = on ? release_triangle_cache : nullptr;
     res_services.physicsTime = on ? physics_time : nullptr;
+    res_services.rayCast = on ? ray_cast : nullptr;
+    res_services.bodyMeshTriangle = on ? body_mesh_triangle : nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "render/rnd_resource_services.h"
 
 #include "render/AnimClip.h"
+#include "render/CameraView.h"
 #include "render/IkChains.h"
 #include "render/Mesh.h"
 #include "render/MeshSection.h"
@@ -321,6 +322,34 @@ void delete_emitter(ParticleEmitter* emitter, Mesh* mesh) {
     delete emitter;
 }
 
+// Picking walks the render system's viewports and views as they stand.
+RenderViewport* next_viewport_top_down(RenderViewport* viewport) {
+    return rnd_system.nextViewportTopDown(viewport);
+}
+
+void viewport_rect(RenderViewport* viewport, float rect[4]) {
+    rect[0] = viewport->left;
+    rect[1] = viewport->top;
+    rect[2] = viewport->width;
+    rect[3] = viewport->height;
+}
+
+CameraView* last_camera_view(RenderViewport* viewport) {
+    return RenderSystem::lastCameraView(viewport);
+}
+
+CameraView* prev_camera_view(CameraView* view) {
+    return RenderSystem::prevCameraView(view);
+}
+
+void screen_to_world(CameraView* view, Vector3* out, const Vector3& screen) {
+    RenderSystem::screenToWorld(view, out, screen);
+}
+
+ResourceRef* camera_view_world_root(CameraView* view) {
+    return &view->worldRoot;
+}
+
 } // namespace
 
 void rnd_install_animation_services() {
@@ -392,6 +421,12 @@ void rnd_install_resource_services() {
     res_services.addViewport = add_viewport;
     res_services.deleteView = delete_view;
     res_services.systemFog = system_fog;
+    res_services.nextViewportTopDown = next_viewport_top_down;
+    res_services.viewportRect = viewport_rect;
+    res_services.lastCameraView = last_camera_view;
+    res_services.prevCameraView = prev_camera_view;
+    res_services.screenToWorld = screen_to_world;
+    res_services.cameraViewWorldRoot = camera_view_world_root;
     rnd_install_object_services();
 }
 
@@ -421,6 +456,12 @@ void rnd_remove_resource_services() {
     res_services.addViewport = nullptr;
     res_services.deleteView = nullptr;
     res_services.systemFog = nullptr;
+    res_services.nextViewportTopDown = nullptr;
+    res_services.viewportRect = nullptr;
+    res_services.lastCameraView = nullptr;
+    res_services.prevCameraView = nullptr;
+    res_services.screenToWorld = nullptr;
+    res_services.cameraViewWorldRoot = nullptr;
     res_services.createMesh = nullptr;
     res_services.addMeshSection = nullptr;
     res_services.addMeshSubset = nullptr;

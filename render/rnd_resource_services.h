@@ -3,8 +3,9 @@
 // The renderer's entries of the resource engine's upward calls
 // (res_services): its vertex and texture-byte counts, the registration of a
 // loading viewport resource, the deletion of a viewport resource's objects,
-// the system fog, and the mesh and texture objects of the mesh and texture
-// resources. RenderSystem::startup fills them, shutdown empties them again
+// the system fog, the viewports and camera views that screen picking walks,
+// and the mesh and texture objects of the mesh and texture resources.
+// RenderSystem::startup fills them, shutdown empties them again
 // (the other entries are left as they are).
 void rnd_install_resource_services();
 // The mesh and texture entries alone (meshes and textures need no device to

@@ -72,6 +72,12 @@ struct PhysicsBodyDescription {
     float mass = 0.0f; // 0: massless
 };
 
+// Screen picking and surface coordinates (res_pick.h).
+class CameraView;
+class RenderViewport;
+struct ResourceMeshTriangle;
+struct ResourceRayHit;
+
 struct ResourceServices {
     // Renderer: creates the animation binding cache (the channel maps of clips
     // on skeletons) with that many buckets and entries per chunk; null when it
@@ -148,6 +154,34 @@ struct ResourceServices {
     // PhysicsWorld::releaseTriangleCache of one triangle's cache entry, never
     // null. Empty: nothing.
     void (*releaseTriangleCache)(void* cacheEntry);
+
+    // Screen picking and surface coordinates (res_pick_screen and
+    // res_triangle_uv). Renderer: RenderSystem::nextViewportTopDown, the
+    // next active viewport from the top-most (null) down; null at the end.
+    // Empty: null.
+    RenderViewport* (*nextViewportTopDown)(RenderViewport* viewport);
+    // The viewport's rectangle as fractions of the screen: left, top, width,
+    // height. Empty: nothing is written.
+    void (*viewportRect)(RenderViewport* viewport, float rect[4]);
+    // RenderSystem::lastCameraView and prevCameraView: a viewport's active
+    // views from the last back; null when done. Empty: null.
+    CameraView* (*lastCameraView)(RenderViewport* viewport);
+    CameraView* (*prevCameraView)(CameraView* view);
+    // RenderSystem::screenToWorld: the world point (render units) of a
+    // screen point (x, y in -1 to 1, depth 0 near to 1 far) of the view.
+    // Empty: out unchanged.
+    void (*screenToWorld)(CameraView* view, Vector3* out, const Vector3& screen);
+    // The root of the world tree the view shows, as its last frame set it
+    // (an empty handle before). Never null. Empty: null.
+    ResourceRef* (*cameraViewWorldRoot)(CameraView* view);
+    // Physics: PhysicsWorld::rayCast from start to end (metres) below root
+    // for the nearest hit; 1 with *hit filled on a hit, else 0. Empty: 0.
+    int (*rayCast)(const Vector3& start, const Vector3& end, ResourceRef& root,
+                   ResourceRayHit* hit);
+    // Triangle index of a body's collision shape when it is a mesh shape
+    // (hull or triangle mesh) with texture coordinates; 1 with *out filled,
+    // else 0. The body is never null. Empty: 0.
+    int (*bodyMeshTriangle)(TrackedTarget* body, int index, ResourceMeshTriangle* out);
 
     // Renderer: the number of mesh vertices in use, held against
     // "mem_vertex_max" and "mem_vertex_min" by the budget pass once a frame.

@@ -9,6 +9,7 @@
 #include "resources/ResourceEngine.h"
 #include "resources/ResourceServices.h"
 #include "resources/res_create.h"
+#include "resources/res_pick.h"
 #include "resources/res_types.h"
 #include "resources/world_frame_counter.h"
 #include "tests/fixtures/mesh_file_writer.h"
@@ -24,7 +25,8 @@ namespace {
 
 // The resource engine and the physics world side by side, joined by the
 // physics entries of the upward table, in a folder holding "Meshes\cube.msh"
-// (a cube of half extent 1 about the origin).
+// (a cube of half extent 1 about the origin; vertex i has the texture
+// coordinates (0.1 i, 0.05 i)).
 class PhysicsResources : public testing::Test {
 protected:
     void SetUp() override {
@@ -37,6 +39,9 @@ protected:
                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
         s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                      2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+        for (int i = 0; i < 8; ++i) {
+            s.uv.push_back({0.1f * static_cast<float>(i), 0.05f * static_cast<float>(i)});
+        }
         w.section(s);
         w.end();
         ASSERT_TRUE(w.save("Meshes/cube.msh"));
@@ -173,6 +178,38 @@ TEST_F(PhysicsResources, APhysicsInstanceFollowsARealBodyAndDestroysIt) {
     parent.release();
     delete holder;
     delete type;
+}
+
+// Picking reads the triangles of mesh shapes only, with their corners in the
+// body's axes and the texture coordinates of each corner.
+TEST_F(PhysicsResources, MeshShapesGiveTheirTrianglesToPicking) {
+    static const struct {
+        const char* description;
+        int answer;
+    } rows[] = {{"shape Meshes\\cube.msh\r\nmass 1\r\ntype 6\r\n", 1},
+                {"shape Meshes\\cube.msh\r\nmass 1\r\n", 1}};
+    for (const auto& row : rows) {
+        PhysicsBodyTypeResource* type = bodyType(row.description);
+        RigidBody* body = phys_world->createBody(type->data.definition, {5, 5, 5}, nullptr);
+        ResourceMeshTriangle triangle;
+        ASSERT_EQ(res_services.bodyMeshTriangle(body, 2, &triangle), row.answer);
+        // Triangle 2 is (4, 5, 6) of the file: the face at z = 1.
+        EXPECT_FLOAT_EQ(triangle.corners[0].x, -1.0f);
+        EXPECT_FLOAT_EQ(triangle.corners[1].x, 1.0f);
+        EXPECT_FLOAT_EQ(triangle.corners[2].z, 1.0f);
+        EXPECT_NEAR(triangle.normal.z, 1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(triangle.uv[1][0], 0.5f);
+        EXPECT_FLOAT_EQ(triangle.uv[2][1], 0.3f);
+        EXPECT_EQ(res_services.bodyMeshTriangle(body, 12, &triangle), 0);
+        EXPECT_EQ(res_services.bodyMeshTriangle(body, -1, &triangle), 0);
+        phys_world->destroyBody(body);
+        delete type;
+    }
+    BodyDefinition* sphere = phys_world->createDefinition(1.0f, SHAPE_SPHERE, 0.5f, 0, 0, nullptr);
+    RigidBody* ball = phys_world->createBody(sphere, {0, 0, 0}, nullptr);
+    ResourceMeshTriangle triangle;
+    EXPECT_EQ(res_services.bodyMeshTriangle(ball, 0, &triangle), 0);
+    phys_world->destroyBody(ball);
 }
 
 } // namespace
