@@ -2,6 +2,7 @@
 
 #include "resources/Resource.h"
 #include "world/GameType.h"
+#include "world/types/PlayerType.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ bool same_name(const char* a, const char* b) {
     }
 }
 
+// The rows' factories of the types built in this folder.
+constexpr NativeTypeFactory player_type = world_make_player_type;
+
 NativeTypeRow* find_row(const char* name) {
     if (name == nullptr) {
         return nullptr;
@@ -43,7 +47,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"shell", not_built},     {"particle", not_built}, {"smoke", not_built},
     {"car", not_built},       {"part", not_built},     {"human", not_built},
     {"sun", not_built},       {"skydome", not_built},  {"animal", not_built},
-    {"trigger", not_built},   {"player", not_built},   {"checkpoint", not_built},
+    {"trigger", not_built},   {"player", player_type}, {"checkpoint", not_built},
     {"splash", not_built},    {"bullet", not_built},   {"water", not_built},
     {"explosion", not_built}, {"button", not_built},   {"invitem", not_built},
     {"cursor", not_built},    {"bot", not_built},      {"road", not_built},

@@ -4,4 +4,7 @@ class Config {
     String version = "v1.22";
     String name;
     float fog_near = 1.5f;
+    int player_display;
+    float player_damage_multiplier;
+    float controller_deadzone;
 }
