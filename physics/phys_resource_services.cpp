@@ -123,3 +123,17 @@ void phys_install_resource_services() {
     res_services.releaseTriangleCache = release_triangle_cache;
     res_services.physicsTime = physics_time;
 }
+
+void phys_remove_resource_services() {
+    res_services.readShape = nullptr;
+    res_services.createDefinition = nullptr;
+    res_services.deleteDefinition = nullptr;
+    res_services.deleteShape = nullptr;
+    res_services.bodyPose = nullptr;
+    res_services.bodyShapeRadius = nullptr;
+    res_services.destroyBody = nullptr;
+    res_services.refitTreeBounds = nullptr;
+    res_services.relocateInTree = nullptr;
+    res_services.releaseTriangleCache = nullptr;
+    res_services.physicsTime = nullptr;
+}

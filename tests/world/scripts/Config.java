@@ -7,4 +7,6 @@ class Config {
     int player_display;
     float player_damage_multiplier;
     float controller_deadzone;
+    float camera_int_clipplane = 0.25f;
+    float camera_int_viewrange = 300.0f;
 }
