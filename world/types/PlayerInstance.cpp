@@ -2,8 +2,8 @@
 
 #include "platform/sys_text.h"
 #include "platform/sys_token.h"
+#include "world/GameRef.h"
 #include "world/GameWorld.h"
-#include "world/types/player_handle_ops.h"
 #include "world/world_events.h"
 
 namespace {
@@ -54,8 +54,8 @@ void PlayerInstance::takeControl(ResourceRef& object) {
         sys_token_drop(&physics);
         if (physics.getResource() != nullptr) {
             const Vector3 zero = {0.0f, 0.0f, 0.0f};
-            player_command_camera(camera, &physics, &zero, &zero, cameraDistance, &zero, -1.0f,
-                                  -1.0f);
+            GameRef::commandCamera(camera, physics, &zero, &zero, cameraDistance, &zero, -1.0f,
+                                   -1.0f);
         }
         setView(&camera, 0, nullptr);
     }
@@ -72,8 +72,9 @@ void PlayerInstance::takeControl(ResourceRef& object) {
 void PlayerInstance::releaseControl(ResourceRef& object) {
     char text[COMMAND_SIZE];
     if (camera.getResource() != nullptr) {
-        player_command_camera(camera, nullptr, &viewPoint, &viewPoint, cameraDistance, nullptr,
-                              -1.0f, -1.0f);
+        ResourceRef none;
+        GameRef::commandCamera(camera, none, &viewPoint, &viewPoint, cameraDistance, nullptr, -1.0f,
+                               -1.0f);
     }
     setView(nullptr, 0, nullptr);
     // The id first: the object may go while it hears the commands.

@@ -1,10 +1,11 @@
 // The player's control pass: view-target upkeep, the person's view keys and
 // the statistics overlay.
 #include "platform/sys_text.h"
+#include "world/GameRef.h"
 #include "world/GameWorld.h"
+#include "world/SfxRef.h"
 #include "world/types/PlayerInstance.h"
 #include "world/types/PlayerType.h"
-#include "world/types/player_handle_ops.h"
 #include "world/types/player_overlay.h"
 #include "world/world_events.h"
 
@@ -51,8 +52,9 @@ void drop_dead_targets(PlayerInstance* player) {
         dropped = true;
     }
     if (dropped && player->targetCount == 0 && player->camera.getResource() != nullptr) {
-        player_command_camera(player->camera, nullptr, &player->viewPoint, &player->viewPoint,
-                              LOST_FOLLOW_DISTANCE, nullptr, -1.0f, -1.0f);
+        ResourceRef none;
+        GameRef::commandCamera(player->camera, none, &player->viewPoint, &player->viewPoint,
+                               LOST_FOLLOW_DISTANCE, nullptr, -1.0f, -1.0f);
         tell(player->camera, "circle 1.0");
     }
 }
@@ -112,7 +114,7 @@ void switch_view(PlayerType* type, PlayerInstance* player) {
         player->setView(&player->camera, 0, nullptr);
         player->viewIndex = 0;
     }
-    player_play_sound(type->switchSound, 1.0f);
+    SfxRef::play(type->switchSound, 1.0f, 1.0f, 0, nullptr, 0);
 }
 
 void next_target(PlayerType* type, PlayerInstance* player) {
@@ -130,7 +132,7 @@ void next_target(PlayerType* type, PlayerInstance* player) {
     char text[COMMAND_SIZE];
     sys_snprintf(text, COMMAND_SIZE, "next 0x%x", id_of(player->self));
     tell(target, text);
-    player_play_sound(type->nextSound, 1.0f);
+    SfxRef::play(type->nextSound, 1.0f, 1.0f, 0, nullptr, 0);
 }
 
 // Holding axis 13 shows the current target's view 1 until it is let go.

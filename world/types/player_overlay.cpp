@@ -9,11 +9,12 @@
 #include "render/rnd_statistics.h"
 #include "resources/ResourceStatistics.h"
 #include "world/FrameStatistics.h"
+#include "world/GameRef.h"
 #include "world/GameWorld.h"
+#include "world/RenderRef.h"
 #include "world/TrafficStatistics.h"
 #include "world/types/PlayerInstance.h"
 #include "world/types/PlayerType.h"
-#include "world/types/player_handle_ops.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ constexpr int CAMERA_VIEWS = 10;
 constexpr int COLLISION_COUNTERS = 10;
 constexpr uint32_t LINE_COLOUR = 0xFF00FF00u;
 // The text render instances' style value.
-constexpr int LINE_STYLE = 2;
+constexpr uint32_t LINE_STYLE = 2;
 
 double d(float value) {
     return static_cast<double>(value);
@@ -75,7 +76,7 @@ int format_fps(char* text, int size) {
 int format_position(PlayerInstance* player, char* text, int size) {
     ResourceRef target;
     Vector3 position = {0.0f, 0.0f, 0.0f};
-    if (!current_target(player, target) || player_get_pos(target, &position) == 0) {
+    if (!current_target(player, target) || GameRef::getPos(target, position) == 0) {
         return PLAYER_LINE_KEEP;
     }
     player->viewPoint = position;
@@ -258,16 +259,16 @@ void player_draw_overlay(PlayerInstance* player) {
         text[0] = '\0';
         int result = player_format_statistic(player, selector, text, PLAYER_LINE_SIZE);
         if (result == PLAYER_LINE_NONE) {
-            player_destroy(handle);
+            handle.destroy();
             continue;
         }
         if (handle.getResource() == nullptr) {
             const Vector3 position = {-0.9f, -1.0f + 0.1f * static_cast<float>(line), 0.0f};
-            player_create_text_buffer(handle, player->displayObject, PLAYER_LINE_SIZE, position,
-                                      player->font, LINE_COLOUR, LINE_STYLE);
+            RenderRef::createTextBuffer(handle, player->displayObject, PLAYER_LINE_SIZE, position,
+                                        player->font, LINE_COLOUR, LINE_STYLE);
         }
         if (result == PLAYER_LINE_TEXT) {
-            player_print_text(handle, text);
+            RenderRef::printf(handle, "%s", text);
         }
     }
     PhysicsWorld::stepCounter = 0;
@@ -275,8 +276,6 @@ void player_draw_overlay(PlayerInstance* player) {
 
 void player_clear_overlay(PlayerInstance* player) {
     for (ResourceRef& text : player->texts) {
-        if (text.getResource() != nullptr) {
-            player_destroy(text);
-        }
+        text.destroy();
     }
 }

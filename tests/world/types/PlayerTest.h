@@ -1,13 +1,14 @@
 #pragma once
 
-// A world with players: the test Config object (its player settings set per
+// A world with players (with physics and the renderer's object entries, for
+// the overlay's texts): the test Config object (its player settings set per
 // test), player objects made by the player type, and stand-in objects that
 // record the text commands they are sent and answer getInfo from a table.
 
 #include "platform/sys_text.h"
 #include "platform/sys_token.h"
 #include "script/runtime/vm_fields.h"
-#include "tests/world/WorldTest.h"
+#include "tests/world/RenderTypeTest.h"
 #include "world/GameWorld.h"
 #include "world/types/PlayerInstance.h"
 #include "world/types/PlayerType.h"
@@ -77,10 +78,10 @@ public:
     }
 };
 
-class PlayerTest : public WorldTest {
+class PlayerTest : public RenderTypeTest {
 public:
     void SetUp() override {
-        WorldTest::SetUp();
+        RenderTypeTest::SetUp();
         heard_commands.clear();
         Resource* config = object(typeWith(nullptr));
         configObject = world_new_script_object(scripts(), "Config");
@@ -91,7 +92,7 @@ public:
     }
     void TearDown() override {
         world_game.config.release();
-        WorldTest::TearDown();
+        RenderTypeTest::TearDown();
     }
 
     // A player object of a new player type, made with the parameter text.

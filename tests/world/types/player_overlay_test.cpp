@@ -2,7 +2,9 @@
 // showing them resets.
 #include "physics/PhysicsWorld.h"
 #include "render/rnd_statistics.h"
+#include "resources/RenderInstanceResource.h"
 #include "tests/world/types/PlayerTest.h"
+#include "world/FrameStatistics.h"
 #include "world/TrafficStatistics.h"
 #include "world/types/player_overlay.h"
 
@@ -21,6 +23,7 @@ public:
         PhysicsWorld::stepCounter = 0;
     }
     void TearDown() override {
+        world_frame_statistics = FrameStatistics();
         rnd_statistics.reset();
         world_traffic_statistics = TrafficStatistics();
         PlayerTest::TearDown();
@@ -153,6 +156,81 @@ TEST_F(PlayerOverlay, DrawingResetsTheStepCountAndWithoutADisplayNoTextIsKept) {
     command(me, "osd", standIn());
     playerType->control(p, 0.02f);
     EXPECT_EQ(PhysicsWorld::stepCounter, 0);
+}
+
+// The texts below a record, first to last.
+std::vector<RenderInstanceResource*> texts_under(Resource* parent) {
+    std::vector<RenderInstanceResource*> texts;
+    for (Resource* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+        texts.push_back(static_cast<RenderInstanceResource*>(child));
+    }
+    return texts;
+}
+
+// "player_display" 0x00000201 with a display object and a car at (1, 2, 3):
+// the FPS line and the position line, in green at the left edge, and
+// nothing below; once the display object is gone the texts go too.
+TEST_F(PlayerOverlay, TheSelectedLinesAreTextsUnderTheDisplayObject) {
+    PlayerInstance* p = player(me);
+    p->displaySelectors = 0x00000201;
+    p->font.bind(objectType());
+    carType->hasPosition = true;
+    carType->position = {1.0f, 2.0f, 3.0f};
+    Resource* display = standIn();
+    command(me, "osd", display);
+    // Times whose inverses floats hold exactly ("%.1f" truncates).
+    world_frame_statistics.frame.average = 0.015625f;
+    world_frame_statistics.render.average = 0.0078125f;
+    world_frame_statistics.frame.maximum = 0.03125f;
+    world_frame_statistics.render.maximum = 0.0625f;
+    playerType->control(p, 0.02f);
+
+    std::vector<RenderInstanceResource*> texts = texts_under(display);
+    ASSERT_EQ(texts.size(), 2u);
+    struct Row {
+        float y;
+        const char* text;
+    };
+    const Row rows[] = {{-0.9f, "64.0(128.0) FPS min: 32.0(16.0)"}, {-0.8f, "pos 1.00 2.00 3.00"}};
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        RenderInstanceResource* text = texts[line];
+        EXPECT_EQ(p->texts[line + 1].target(), text);
+        EXPECT_STREQ(text->alias, "r_text2");
+        EXPECT_EQ(text->data.textSize, PLAYER_LINE_SIZE);
+        EXPECT_EQ(text->data.textColour, 0xFF00FF00u);
+        EXPECT_STREQ(text->data.text, rows[line].text);
+        RenderBone* bone = text->data.findBoneByName("bone00");
+        ASSERT_NE(bone, nullptr);
+        EXPECT_NEAR(bone->local.m[3][0], -9.0f, 1e-5f); // render units
+        EXPECT_NEAR(bone->local.m[3][1], rows[line].y * 10.0f, 1e-5f);
+        EXPECT_EQ(bone->local.m[3][2], 0.0f);
+    }
+    EXPECT_EQ(p->texts[3].id(), 0u);
+
+    // The car moves: the line follows, in the same text.
+    carType->position = {4.0f, 5.0f, 6.0f};
+    playerType->control(p, 0.02f);
+    EXPECT_EQ(texts_under(display).size(), 2u);
+    EXPECT_STREQ(texts[1]->data.text, "pos 4.00 5.00 6.00");
+
+    command(me, "osd 0");
+    playerType->control(p, 0.02f);
+    world_game.flushQueues();
+    EXPECT_TRUE(texts_under(display).empty());
+    for (ResourceRef& text : p->texts) {
+        EXPECT_EQ(text.getResource(), nullptr);
+    }
+}
+
+TEST_F(PlayerOverlay, WithoutADisplayObjectNoTextExists) {
+    PlayerInstance* p = player(me);
+    p->displaySelectors = 0x01010101;
+    p->font.bind(objectType());
+    playerType->control(p, 0.02f);
+    for (const ResourceRef& text : p->texts) {
+        EXPECT_EQ(text.id(), 0u);
+    }
 }
 
 } // namespace
