@@ -108,4 +108,7 @@ void PlayerInstance::removeTarget(int index) {
         currentTarget = index;
     }
     targetCount = last;
+    if (currentTarget >= targetCount) {
+        currentTarget = 0;
+    }
 }

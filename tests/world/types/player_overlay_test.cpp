@@ -223,6 +223,22 @@ TEST_F(PlayerOverlay, TheSelectedLinesAreTextsUnderTheDisplayObject) {
     }
 }
 
+// A selector with no statistic (24, 33) takes its line's text away.
+TEST_F(PlayerOverlay, ALineWithoutAStatisticLosesItsText) {
+    PlayerInstance* p = player(me);
+    p->displaySelectors = 0x0606;
+    p->font.bind(objectType());
+    command(me, "osd", standIn());
+    playerType->control(p, 0.02f);
+    ASSERT_NE(p->texts[1].getResource(), nullptr);
+    ASSERT_NE(p->texts[2].getResource(), nullptr);
+    p->displaySelectors = 0x2118; // 24 on line 1, 33 on line 2
+    playerType->control(p, 0.02f);
+    world_game.flushQueues();
+    EXPECT_EQ(p->texts[1].getResource(), nullptr);
+    EXPECT_EQ(p->texts[2].getResource(), nullptr);
+}
+
 TEST_F(PlayerOverlay, WithoutADisplayObjectNoTextExists) {
     PlayerInstance* p = player(me);
     p->displaySelectors = 0x01010101;
