@@ -108,32 +108,27 @@ void release_triangle_cache(void* entry) {
     phys_world->releaseTriangleCache(static_cast<TriangleCacheEntry*>(entry));
 }
 
+// Fills the entries (on) or empties them.
+void fill_entries(bool on) {
+    res_services.readShape = on ? read_shape : nullptr;
+    res_services.createDefinition = on ? create_definition : nullptr;
+    res_services.deleteDefinition = on ? delete_definition : nullptr;
+    res_services.deleteShape = on ? delete_shape : nullptr;
+    res_services.bodyPose = on ? body_pose : nullptr;
+    res_services.bodyShapeRadius = on ? body_shape_radius : nullptr;
+    res_services.destroyBody = on ? destroy_body : nullptr;
+    res_services.refitTreeBounds = on ? phys_refit_tree_bounds : nullptr;
+    res_services.relocateInTree = on ? phys_relocate_in_tree : nullptr;
+    res_services.releaseTriangleCache = on ? release_triangle_cache : nullptr;
+    res_services.physicsTime = on ? physics_time : nullptr;
+}
+
 } // namespace
 
 void phys_install_resource_services() {
-    res_services.readShape = read_shape;
-    res_services.createDefinition = create_definition;
-    res_services.deleteDefinition = delete_definition;
-    res_services.deleteShape = delete_shape;
-    res_services.bodyPose = body_pose;
-    res_services.bodyShapeRadius = body_shape_radius;
-    res_services.destroyBody = destroy_body;
-    res_services.refitTreeBounds = phys_refit_tree_bounds;
-    res_services.relocateInTree = phys_relocate_in_tree;
-    res_services.releaseTriangleCache = release_triangle_cache;
-    res_services.physicsTime = physics_time;
+    fill_entries(true);
 }
 
 void phys_remove_resource_services() {
-    res_services.readShape = nullptr;
-    res_services.createDefinition = nullptr;
-    res_services.deleteDefinition = nullptr;
-    res_services.deleteShape = nullptr;
-    res_services.bodyPose = nullptr;
-    res_services.bodyShapeRadius = nullptr;
-    res_services.destroyBody = nullptr;
-    res_services.refitTreeBounds = nullptr;
-    res_services.relocateInTree = nullptr;
-    res_services.releaseTriangleCache = nullptr;
-    res_services.physicsTime = nullptr;
+    fill_entries(false);
 }

@@ -118,9 +118,9 @@ public:
     // cannot be made): this handle designates what the source designates,
     // result 0.
     int duplicate(ResourceRef& source);
-    // Write the target texture as a JPEG file, or the target mesh as a mesh
-    // file. 1 when written; 0 (nothing written) for another type, an empty
-    // name or a file that cannot be made.
+    // Write the target texture as a JPEG file, or the target mesh (built
+    // first) as a mesh file: the writer's result; 0 and nothing written for
+    // another type, an empty name or a file that cannot be made.
     int saveTexture(const char* fileName);
     int saveMesh(const char* fileName);
     // Queues the target game object for destruction. 1 when queued; 0 when

@@ -60,5 +60,7 @@ int ResourceRef::saveMesh(const char* fileName) {
     if (data == nullptr || data->mesh == nullptr) {
         return 0;
     }
+    // The file holds built subsets: pending ones are built first.
+    data->build();
     return res_services.writeMesh(data->mesh, fileName);
 }

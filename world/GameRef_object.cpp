@@ -1,6 +1,7 @@
 // A game object's place, orientation, re-creation and network name.
 #include "net/DynamicNode.h"
 #include "net/Net_Session.h"
+#include "net/net_lock.h"
 #include "physics/RigidBody.h"
 #include "platform/Matrix3.h"
 #include "platform/Vector3.h"
@@ -70,6 +71,7 @@ int GameRef::getNetworkId(ResourceRef& object, int32_t out[2]) {
     if (data == nullptr || data->nativeInstance == nullptr) {
         return 0;
     }
+    NetLock hold;
     auto* node = data->nativeInstance->networkLink.get<DynamicNode>();
     Net_Session* session = node != nullptr ? node->session() : nullptr;
     std::uint32_t user = 0;

@@ -140,4 +140,23 @@ TEST_F(ResourceRefTree, DestroyQueuesTheObjectAndDuplicateOfASoundSharesIt) {
     EXPECT_EQ(copy.target(), nullptr);
 }
 
+// The refit comes before the move, each with the target's record.
+TEST_F(ResourceRefTree, UpdateBoundsRefitsThenRelocates) {
+    static std::vector<Call> bounds;
+    bounds.clear();
+    res_services.refitTreeBounds = [](Resource* record) { bounds.push_back({record->id, 1}); };
+    res_services.relocateInTree = [](Resource* record) {
+        bounds.push_back({record->id, 2});
+        return 0;
+    };
+    Resource* object = make(UC_IGAME, 0x00010001);
+    ResourceRef handle;
+    bound(handle, object).updateBounds();
+    ResourceRef empty;
+    empty.updateBounds();
+    res_services.refitTreeBounds = nullptr;
+    res_services.relocateInTree = nullptr;
+    EXPECT_EQ(bounds, (std::vector<Call>{{0x00010001u, 1}, {0x00010001u, 2}}));
+}
+
 } // namespace

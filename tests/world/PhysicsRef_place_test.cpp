@@ -1,4 +1,5 @@
 #include "physics/Attachment.h"
+#include "resources/InstanceResource.h"
 #include "resources/PhysicsInstanceData.h"
 #include "resources/PhysicsInstanceResource.h"
 #include "tests/world/WorldBodyTest.h"
@@ -95,6 +96,18 @@ TEST_F(PhysicsRefPlace, NullsPlaceAtTheOriginWithoutRotationAndHandlesWithoutABo
     EXPECT_EQ(PhysicsRef::setMatrix(ref(owner), nullptr, nullptr), 0);
     phys_world->destroyBody(body);
     EXPECT_EQ(PhysicsRef::setMatrix(handle, nullptr, nullptr), 0);
+}
+
+// The owner's bound follows the body to its new place.
+TEST_F(PhysicsRefPlace, TheOwnersBoundFollowsThePlacedBody) {
+    ResourceRef handle;
+    ASSERT_EQ(PhysicsRef::create(handle, ref(owner), definition, {1, 1, 1}, nullptr, nullptr), 1);
+    Vector3 far = {20, 0, 0};
+    ASSERT_EQ(PhysicsRef::setMatrix(handle, &far, nullptr), 1);
+    const Bound& bound = static_cast<InstanceResource*>(owner)->bound;
+    EXPECT_NE(bound.mode, BOUND_INF);
+    EXPECT_NEAR(bound.center.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(bound.center.y, 0.0f, 1e-4f);
 }
 
 // The placement of an attached body moves its root so that the body ends

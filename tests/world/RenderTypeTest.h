@@ -8,6 +8,7 @@
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
 #include "resources/RenderInstanceResource.h"
+#include "resources/ResourceServices.h"
 #include "tests/world/WorldBodyTest.h"
 
 class RenderTypeTest : public WorldBodyTest {
@@ -29,6 +30,12 @@ public:
         ResourceRef meshRef;
         meshRef.bind(meshRecord);
         EXPECT_NE(meshRef.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+        // A mesh without a file gets its empty mesh object here.
+        auto& meshData = static_cast<MeshResource*>(meshRecord)->data;
+        if (meshData.mesh == nullptr) {
+            meshData.mesh = res_services.createMesh();
+        }
+        meshRecord->detail = 1.0f;
         auto* type = static_cast<ObjectTypeResource*>(record(UC_TROBJECT));
         type->setLoaded(1);
         type->detail = 1.0f;
