@@ -88,17 +88,25 @@ void mouse_look(PlayerInstance* player) {
     }
 }
 
+// Whether value rose above threshold now: the latch holds it until value
+// falls to threshold or below.
+bool pressed_now(float value, float threshold, int& latch) {
+    if (value <= threshold) {
+        latch = 0;
+        return false;
+    }
+    if (latch != 0) {
+        return false;
+    }
+    latch = 1;
+    return true;
+}
+
 // Each press of axis 12 steps own camera, target view 0, 1, ..., own camera.
 void switch_view(PlayerType* type, PlayerInstance* player) {
-    float pressed = player->controls.getAxis(AXIS_SWITCH_VIEW);
-    if (pressed <= 0.1f) {
-        player->switchLatch = 0;
+    if (!pressed_now(player->controls.getAxis(AXIS_SWITCH_VIEW), 0.1f, player->switchLatch)) {
         return;
     }
-    if (player->switchLatch != 0) {
-        return;
-    }
-    player->switchLatch = 1;
     ResourceRef target;
     current_target(player, target);
     int views = world_game.getInfo(target, 48, 0);
@@ -118,15 +126,9 @@ void switch_view(PlayerType* type, PlayerInstance* player) {
 }
 
 void next_target(PlayerType* type, PlayerInstance* player) {
-    float pressed = player->controls.getAxis(AXIS_NEXT);
-    if (pressed <= 0.2f) {
-        player->nextLatch = 0;
+    if (!pressed_now(player->controls.getAxis(AXIS_NEXT), 0.2f, player->nextLatch)) {
         return;
     }
-    if (player->nextLatch != 0) {
-        return;
-    }
-    player->nextLatch = 1;
     ResourceRef target;
     current_target(player, target);
     char text[COMMAND_SIZE];
