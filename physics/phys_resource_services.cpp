@@ -108,8 +108,8 @@ void release_triangle_cache(void* entry) {
     phys_world->releaseTriangleCache(static_cast<TriangleCacheEntry*>(entry));
 }
 
-// Fills the entries (on) or empties them.
-void fill_entries(bool on) {
+// The physics entries: the world's own operations when on, else none.
+void set_resource_services(bool on) {
     res_services.readShape = on ? read_shape : nullptr;
     res_services.createDefinition = on ? create_definition : nullptr;
     res_services.deleteDefinition = on ? delete_definition : nullptr;
@@ -126,9 +126,9 @@ void fill_entries(bool on) {
 } // namespace
 
 void phys_install_resource_services() {
-    fill_entries(true);
+    set_resource_services(true);
 }
 
 void phys_remove_resource_services() {
-    fill_entries(false);
+    set_resource_services(false);
 }

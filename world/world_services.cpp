@@ -113,8 +113,6 @@ void world_install_services() {
     res_services.setObjectParent = set_object_parent;
     res_services.queueDestroy = queue_destroy;
     rnd_install_binding_cache_services();
-    // Physics body types take their shapes from physics as soon as the
-    // engine loads one, so these come with the world's own entries.
     phys_install_resource_services();
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;

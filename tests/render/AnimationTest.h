@@ -10,6 +10,7 @@
 #include "render/rnd_resource_services.h"
 #include "resources/ResourceEngine.h"
 #include "resources/ResourceRef.h"
+#include "tests/support/DescribedRecord.h"
 #include "tests/support/FileText.h"
 
 #include <cstdint>
@@ -42,21 +43,6 @@ inline std::string skeleton_text(const std::vector<int>& parents) {
         text += bone_text("B" + std::to_string(i), parents[i]);
     }
     return text;
-}
-
-// A run-time record of type that owns text as its description, acquired at
-// once (so loaded when its type loads from text alone).
-inline Resource* rnd_test_loaded_record(std::uint32_t type, const std::string& text) {
-    ResourceDescriptor descriptor;
-    descriptor.type = type;
-    descriptor.id = res_engine.allocRuntimeId();
-    void* bytes = sys_alloc(static_cast<int>(text.size()));
-    std::memcpy(bytes, text.data(), text.size());
-    descriptor.dataOffset = reinterpret_cast<uintptr_t>(bytes);
-    descriptor.dataLength = static_cast<std::uint32_t>(text.size());
-    Resource* record = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
-    record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f);
-    return record;
 }
 
 // The resource engine started with the renderer's binding cache in place.

@@ -9,6 +9,7 @@
 #include "render/rnd_settings.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/resources/ResourceTestEngine.h"
+#include "tests/support/DescribedRecord.h"
 
 #include <cstring>
 #include <string>
@@ -33,14 +34,7 @@ protected:
 
     // A not-loaded run-time record of type holding text as its data.
     static Resource* described(uint32_t type, const std::string& text) {
-        ResourceDescriptor descriptor;
-        descriptor.type = type;
-        descriptor.id = res_engine.allocRuntimeId();
-        void* bytes = sys_alloc(static_cast<int>(text.size()));
-        std::memcpy(bytes, text.data(), text.size());
-        descriptor.dataOffset = reinterpret_cast<uintptr_t>(bytes);
-        descriptor.dataLength = static_cast<uint32_t>(text.size());
-        return res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
+        return res_test_described_record(type, text);
     }
 
     // A viewport of the record's handle with that order and rectangle.

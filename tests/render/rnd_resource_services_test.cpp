@@ -13,6 +13,7 @@
 #include "render/d3d8/RenderDriver.h"
 #include "render/rnd_draw_record.h"
 #include "render/rnd_material_bytes.h"
+#include "render/rnd_pose_cache.h"
 #include "render/rnd_settings.h"
 #include "render/rnd_statistics.h"
 #include "resources/CameraTypeResource.h"
@@ -55,6 +56,9 @@ std::string mesh_fixture(const char* name) {
 }
 
 TEST_F(RenderServicesTest, StartupFillsTheCountsAndTheFogAndShutdownEmptiesThem) {
+    // The skinned-pose cache lives between startup and shutdown, empty.
+    ASSERT_NE(rnd_pose_cache, nullptr);
+    EXPECT_EQ(rnd_pose_cache->live, 0);
     ASSERT_NE(res_services.meshVertexCount, nullptr);
     ASSERT_NE(res_services.textureMemoryBytes, nullptr);
     rnd_statistics.meshVertices = 131072;
@@ -74,6 +78,7 @@ TEST_F(RenderServicesTest, StartupFillsTheCountsAndTheFogAndShutdownEmptiesThem)
     EXPECT_EQ(data->fogColour, 0xFF203040u);
 
     rnd_system.shutdown();
+    EXPECT_EQ(rnd_pose_cache, nullptr);
     EXPECT_EQ(res_services.meshVertexCount, nullptr);
     EXPECT_EQ(res_services.textureMemoryBytes, nullptr);
     EXPECT_EQ(res_services.addViewport, nullptr);

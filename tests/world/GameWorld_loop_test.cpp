@@ -1,21 +1,33 @@
 #include "host/win32/win32_message_pump.h"
+#include "host/win32/win32_window.h"
 #include "net/Net_World.h"
+#include "physics/CollisionShape.h"
 #include "physics/RigidBody.h"
 #include "platform/Matrix3.h"
+#include "platform/Matrix4.h"
 #include "platform/SoundVoiceManager.h"
 #include "platform/sys_sound_device.h"
+#include "render/OcclusionBuffer.h"
+#include "render/RenderSystem.h"
+#include "resources/PhysicsInstanceResource.h"
+#include "resources/RenderInstanceResource.h"
+#include "resources/ResourceServices.h"
 #include "resources/SoundResource.h"
 #include "resources/res_create.h"
 #include "resources/world_frame_counter.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/SoundLoopback.h"
 #include "tests/world/WorldBodyTest.h"
 #include "world/FrameStatistics.h"
 #include "world/GameRef.h"
+#include "world/PhysicsRef.h"
 #include "world/world_clock.h"
 #include "world/world_quit.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -413,6 +425,164 @@ TEST_F(GameWorldMainLoop, ASoundRequestedEachFramePlaysUntilItIsNoLongerRenewed)
     sys_sound_shutdown();
 }
 
+// The inverse of a rigid placement (rows 0 to 2 the axes, row 3 the
+// position): the transposed axes, and the position turned back and negated.
+Matrix4 rigid_inverse(const Matrix4& placement) {
+    Matrix4 inverse = {};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            inverse.m[r][c] = placement.m[c][r];
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        float turned = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            turned += placement.m[3][k] * placement.m[c][k];
+        }
+        inverse.m[3][c] = -turned;
+    }
+    inverse.m[3][3] = 1.0f;
+    return inverse;
+}
+
+// The sixteen numbers of a logged "SetTransform(VIEW, [...])" line.
+Matrix4 logged_matrix(const std::string& line) {
+    Matrix4 read = {};
+    std::istringstream numbers(line.substr(line.find('[') + 1));
+    for (int i = 0; i < 16; ++i) {
+        numbers >> read.m[i / 4][i % 4];
+    }
+    return read;
+}
+
+// The camera of a written package (camera.rpk: world root, viewport, camera
+// type with occlusion, camera render instance) with its bone attached to a
+// falling, spinning sphere, drawn by the main loop on the record backend.
+// The sphere's owner acquires it in its animate pass, as a game object
+// does, so its update carries the camera along before the frame renders.
+TEST_F(GameWorldMainLoop, APackagedCameraFollowsAFallingBodyInEveryFrame) {
+    ResourceServices saved = res_services;
+    rnd_test_use_record();
+    ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
+    std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/packages/camera.rpk",
+                               "camera.rpk");
+    ResourceRef packagedRoot;
+    ResourceRef screen;
+    ResourceRef camera;
+    packagedRoot.setId(res_engine.idInPackage("camera.rpk", 1));
+    screen.setId(res_engine.idInPackage("camera.rpk", 2));
+    camera.setId(res_engine.idInPackage("camera.rpk", 4));
+    ASSERT_NE(packagedRoot.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    world_root.assign(packagedRoot);
+
+    BodyDefinition* sphere =
+        phys_world->createDefinition(1.0f, SHAPE_SPHERE, 0.5f, 0.0f, 0.0f, nullptr);
+    RigidBody* body = phys_world->createBody(sphere, Vector3{0.5f, 5.0f, -0.3f}, nullptr);
+    // Sideways and turning about y: the view moves and turns every frame.
+    const Vector3 push = {0.0f, 0.0f, 2.0f};
+    const Vector3 lever = {0.05f, 0.0f, 0.0f};
+    body->applyImpulseAtOffset(push, &lever);
+    ResourceRef physics;
+    physics.bind(res_create_physics_instance(world_root, 0, body, nullptr));
+    ASSERT_NE(physics.id(), 0u);
+
+    // The camera's bone attached as the bone setters attach it.
+    RenderInstanceData* eye = res_acquire_render_instance(camera, ACQ_SELF, 0.0f);
+    ASSERT_NE(eye, nullptr);
+    ASSERT_EQ(eye->kind, RES_KIND_CAMERA);
+    // Loaded before the frames, as the views would otherwise wait for it.
+    ASSERT_NE(eye->renderType.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    RenderBone* bone = eye->firstBone();
+    ASSERT_NE(bone, nullptr);
+    bone->attach(physics.id());
+    eye->markChanged(bone);
+    auto* physicsRecord = static_cast<PhysicsInstanceResource*>(physics.getResource());
+    ASSERT_EQ(physicsRecord->data.addDependent(eye->self.ref), 1);
+    // The viewport's load hands it to the render system.
+    ASSERT_NE(screen.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+    rnd_system.activateViewport(screen, 0);
+    ASSERT_NE(rnd_system.findViewport(screen), nullptr);
+    rnd_system.addCamera(screen, camera);
+    ASSERT_EQ(rnd_system.activateCamera(screen, camera, nullptr, 0), 0);
+    d3d_record_log_clear();
+
+    // Each frame's animate pass: the body's placement of the frame, and the
+    // occlusion buffer as the frame before left it.
+    const size_t frames = 12;
+    std::vector<Matrix4> placements;
+    std::vector<Vector3> forwards; // the camera's -z axis in the ground plane
+    auto expectOcclusionFrom = [&](size_t frame) {
+        SCOPED_TRACE(frame);
+        const Matrix4& at = placements[frame];
+        float x = at.m[3][0] * 0.1f;
+        float z = at.m[3][2] * 0.1f;
+        const Vector3& ahead = forwards[frame];
+        // The angle comes from a float arc cosine, which near a dot product
+        // of 1 resolves no finer than about 3.5e-4.
+        EXPECT_NEAR(rnd_occlusion_buffer->angleOf(x + 3.0f * ahead.x, z + 3.0f * ahead.z), 0.0f,
+                    1e-3f);
+        EXPECT_NEAR(
+            std::fabs(rnd_occlusion_buffer->angleOf(x - 3.0f * ahead.z, z + 3.0f * ahead.x)),
+            1.5707964f, 1e-4f);
+    };
+    type->hook = [&](const SlotCall& call) {
+        if (call.slot != 10) {
+            return;
+        }
+        if (!placements.empty()) {
+            expectOcclusionFrom(placements.size() - 1);
+        }
+        ASSERT_NE(PhysicsRef::acquireBody(physics), nullptr);
+        Matrix4 at;
+        at.setPlacement(body->state().rotation, body->state().position);
+        placements.push_back(at);
+        Vector3 ahead = {-at.m[2][0], 0.0f, -at.m[2][2]};
+        float length = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+        forwards.push_back({ahead.x / length, 0.0f, ahead.z / length});
+        if (placements.size() == frames) {
+            world_quit_flag = 1;
+        }
+    };
+    clock_advance = 0.02f;
+    world_game.mainLoop();
+    ASSERT_EQ(placements.size(), frames);
+    expectOcclusionFrom(frames - 1);
+    EXPECT_LT(placements.back().m[3][1], placements.front().m[3][1] - 1.0f); // it fell
+    EXPECT_GT(std::fabs(placements.back().m[1][0] - placements.front().m[1][0]) +
+                  std::fabs(placements.back().m[0][2] - placements.front().m[0][2]),
+              0.1f); // and turned
+
+    // Each frame sets the camera's view, the same turn without the position
+    // for its background, then the view again.
+    std::vector<std::vector<Matrix4>> views(1);
+    for (const std::string& line : d3d_record_log_lines()) {
+        if (line.compare(0, 19, "SetTransform(VIEW, ") == 0) {
+            views.back().push_back(logged_matrix(line));
+        } else if (line == "Present()") {
+            views.emplace_back();
+        }
+    }
+    ASSERT_EQ(views.size(), frames + 1);
+    for (size_t frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(views[frame].size(), 3u);
+        Matrix4 expected = rigid_inverse(placements[frame]);
+        Matrix4 turn = expected;
+        turn.m[3][0] = turn.m[3][1] = turn.m[3][2] = 0.0f;
+        const Matrix4* wanted[3] = {&expected, &turn, &expected};
+        for (int n = 0; n < 3; ++n) {
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(views[frame][n].m[i / 4][i % 4], wanted[n]->m[i / 4][i % 4], 1e-4f)
+                    << n << ": " << i;
+            }
+        }
+    }
+
+    rnd_system.removeCamera(screen, camera);
+    win32_destroy_window(rnd_system.driver()->window());
+    rnd_system.shutdown();
+    res_services = saved;
+}
 } // namespace
 
 TEST_F(GameWorldMainLoop, TheNetworkTicksEachFrameWhileItsStateIsNotZero) {

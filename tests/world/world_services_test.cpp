@@ -114,4 +114,20 @@ TEST_F(WorldServices, AStartedGameGivesAPhysicsBodyTypeItsShape) {
     phys_world->clear();
 }
 
+// The physics entries come with the world's: without them a physics instance
+// never takes its body's pose, so nothing attached to a body follows it, and
+// clips never see the physics clock advance.
+TEST(WorldServicesEarly, ThePhysicsEntriesComeAndGoWithTheWorlds) {
+    world_install_services();
+    EXPECT_NE(res_services.bodyPose, nullptr);
+    EXPECT_NE(res_services.physicsTime, nullptr);
+    EXPECT_NE(res_services.readShape, nullptr);
+    EXPECT_NE(res_services.destroyBody, nullptr);
+    world_remove_services();
+    EXPECT_EQ(res_services.bodyPose, nullptr);
+    EXPECT_EQ(res_services.physicsTime, nullptr);
+    EXPECT_EQ(res_services.readShape, nullptr);
+    EXPECT_EQ(res_services.destroyBody, nullptr);
+}
+
 } // namespace
