@@ -26,6 +26,8 @@ enum SysTokenKind {
     TOKEN_TRAFFIC = 13,
     TOKEN_PEDESTRIANS = 14,
     TOKEN_OTHER = 15,
+    TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
+    TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
 };
 
 // The token of object (registering it under kind when it has none). The same

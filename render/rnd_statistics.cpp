@@ -9,4 +9,10 @@ void RenderStatistics::reset() {
           &visibleStatic}) {
         counter->store(0, std::memory_order_relaxed);
     }
+    for (std::atomic<std::uint32_t>& counter : occlusion) {
+        counter.store(0, std::memory_order_relaxed);
+    }
+    for (std::atomic<std::uint32_t>& counter : driver) {
+        counter.store(0, std::memory_order_relaxed);
+    }
 }

@@ -23,6 +23,10 @@ struct RenderStatistics {
     // the static ones.
     std::atomic<std::uint32_t> visibleObjects{0};
     std::atomic<std::uint32_t> visibleStatic{0};
+    // The occlusion test's counters and the render driver's, shown by the
+    // debug overlay (which sets the occlusion counters back to 0).
+    std::atomic<std::uint32_t> occlusion[4] = {0, 0, 0, 0};
+    std::atomic<std::uint32_t> driver[3] = {0, 0, 0};
 
     // Every counter back to 0 (tests).
     void reset();

@@ -5,6 +5,7 @@
 #include "world/types/CheckpointType.h"
 #include "world/types/GroundType.h"
 #include "world/types/ObjectType.h"
+#include "world/types/PlayerType.h"
 #include "world/types/TriggerType.h"
 
 namespace {
@@ -27,6 +28,9 @@ bool same_name(const char* a, const char* b) {
         }
     }
 }
+
+// The rows' factories of the types built in this folder.
+constexpr NativeTypeFactory player_type = world_make_player_type;
 
 NativeTypeRow* find_row(const char* name) {
     if (name == nullptr) {
@@ -56,7 +60,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"skydome", not_built},
     {"animal", not_built},
     {"trigger", world_make_trigger_type},
-    {"player", not_built},
+    {"player", player_type},
     {"checkpoint", world_make_checkpoint_type},
     {"splash", not_built},
     {"bullet", not_built},

@@ -23,6 +23,7 @@
 #include "resources/ResourceServices.h"
 #include "resources/res_create.h"
 #include "tests/fixtures/convex_meshes.h"
+#include "tests/fixtures/mesh_file_writer.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/DescribedRecord.h"
 #include "tests/world/WorldTest.h"
@@ -34,12 +35,6 @@
 #include <string>
 #include <vector>
 
-// The file writer's section record has the name of the renderer's section
-// class: the writer is read into a namespace of its own, everything it
-// includes being in place already.
-namespace mesh_file {
-#include "tests/fixtures/mesh_file_writer.h"
-} // namespace mesh_file
 
 // The box's front side: grid vertex (column c, row r) of 5 x 5.
 inline Vector3 pick_scene_grid_point(int c, int r) {
@@ -48,7 +43,7 @@ inline Vector3 pick_scene_grid_point(int c, int r) {
 }
 
 inline void write_pick_scene_box(const char* path) {
-    mesh_file::MeshSection s;
+    MeshFileSection s;
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
             s.positions.push_back(pick_scene_grid_point(c, r));
@@ -82,7 +77,7 @@ inline void write_pick_scene_box(const char* path) {
         }
         s.indices.insert(s.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    mesh_file::MeshFileWriter writer(3);
+    MeshFileWriter writer(3);
     writer.section(s);
     writer.end();
     writer.save(path);

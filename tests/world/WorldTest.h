@@ -197,9 +197,10 @@ public:
         return type;
     }
 
-    // A loaded game object of type: native when the type has a native half,
-    // scripted when script is set.
-    Resource* object(Resource* type, bool script = false, Resource* parent = nullptr) {
+    // A loaded game object of type: native when the type has a native half
+    // (made with the parameter text params), scripted when script is set.
+    Resource* object(Resource* type, bool script = false, Resource* parent = nullptr,
+                     const char* params = "") {
         Resource* made = record(UC_IGAME, parent);
         auto* game = static_cast<GameInstanceResource*>(made);
         game->markLoaded();
@@ -208,7 +209,7 @@ public:
         if (native != nullptr) {
             ResourceRef self;
             self.bind(made);
-            game->data.nativeInstance = native->createInstance(self, "");
+            game->data.nativeInstance = native->createInstance(self, params);
         }
         if (script) {
             Instance* probe = world_new_script_object(scripts(), "Probe");

@@ -47,5 +47,12 @@ public class Config extends GameType {
     int mem_instance_max = 2048;
     int mem_instance_min = 1024;
 
+    // Players: the debug overlay's line selectors (one per byte, line 1 the
+    // lowest), the damage factor of what a player drives, and the dead zone
+    // of the pads' default bindings.
+    int player_display = 0;
+    float player_damage_multiplier = 1.0f;
+    float controller_deadzone = 0.1f;
+
     Config(int id) {}
 }

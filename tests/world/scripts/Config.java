@@ -6,6 +6,9 @@ class Config {
     float fog_near = 1.5f;
     float gravity = 9.81f;
     float ground_friction = 1.0f;
+    int player_display;
+    float player_damage_multiplier;
+    float controller_deadzone;
     float camera_int_clipplane = 0.25f;
     float camera_int_viewrange = 300.0f;
 }

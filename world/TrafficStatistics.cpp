@@ -1,0 +1,3 @@
+#include "world/TrafficStatistics.h"
+
+TrafficStatistics world_traffic_statistics;
