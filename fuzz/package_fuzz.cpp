@@ -23,6 +23,7 @@ const char* const kErrors[] = {"load: Undefined GameType Constructor!",
                                "unload: Undefined GameType Update method!",
                                "Fatal! Missing mesh file:",
                                "Fatal! Invalid mesh file:",
+                               "Fatal! Cannot open .cfg file:",
                                nullptr};
 
 void open_and_load(bool background) {
