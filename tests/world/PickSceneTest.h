@@ -35,7 +35,6 @@
 #include <string>
 #include <vector>
 
-
 // The box's front side: grid vertex (column c, row r) of 5 x 5.
 inline Vector3 pick_scene_grid_point(int c, int r) {
     return Vector3{-0.5f + 0.25f * static_cast<float>(c), -0.5f + 0.25f * static_cast<float>(r),
