@@ -1,6 +1,8 @@
 #include "resources/ResourceEngine.h"
 
 #include "platform/sys_memory.h"
+#include "resources/GameInstanceResource.h"
+#include "resources/GameTypeData.h"
 #include "resources/Resource.h"
 #include "resources/ResourceServices.h"
 
@@ -89,7 +91,34 @@ void ResourceEngine::deinit() {
     initialised = false;
 }
 
+namespace {
+
+// Unloads every game object below record, children before their parent,
+// whose native half its type can destroy. The type's own half goes with the
+// type's record, so such objects must go while every type still stands.
+void unload_game_objects(Resource* record) {
+    for (Resource* child = record->firstChild(); child != nullptr; child = child->nextSibling()) {
+        unload_game_objects(child);
+    }
+    if (!record->isInstance() || static_cast<InstanceResource*>(record)->isGameInstance() == 0) {
+        return;
+    }
+    auto* object = static_cast<GameInstanceResource*>(record);
+    if (object->data.nativeInstance == nullptr) {
+        return;
+    }
+    GameTypeData* type = object->acquireType(0);
+    if (type != nullptr && type->nativeType != nullptr) {
+        object->unload(1);
+    }
+}
+
+} // namespace
+
 void ResourceEngine::releaseAll() {
+    for (Resource* record = root(); record != nullptr; record = record->nextSibling()) {
+        unload_game_objects(record);
+    }
     if (TreeNode* record = tree.first()) {
         delete record;
     }

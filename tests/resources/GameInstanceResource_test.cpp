@@ -351,6 +351,32 @@ TEST_F(GameInstance, UnloadDeletesChildrenReleasesCachesAndLetsTheObjectGo) {
     EXPECT_EQ(res_statistics.liveGameInstances, before);
 }
 
+// The engine's shutdown deletes records in tree order: an object after its
+// type would find the type's native half gone and could never be destroyed.
+TEST_F(GameInstance, ShutdownDestroysEveryObjectBeforeItsTypeGoes) {
+    both_type();
+    Resource* record = loaded(UC_IGAME, 0x00010001, as_text(typed_data("gametype 64\r\n")), nullptr,
+                              1.0f, RIF_INSTANCE);
+    ASSERT_NE(data_of(record).nativeInstance, nullptr);
+    res_stand_ins.calls.clear();
+    res_engine.deinit();
+    int destroyed = -1;
+    int deleted = -1;
+    for (size_t i = 0; i < res_stand_ins.calls.size(); ++i) {
+        const std::string& name = res_stand_ins.calls[i].name;
+        if (name == "destroyInstance" && destroyed < 0) {
+            destroyed = static_cast<int>(i);
+        }
+        if (name == "deleteNativeType" && deleted < 0) {
+            deleted = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(destroyed, 0);
+    ASSERT_GE(deleted, 0);
+    EXPECT_LT(destroyed, deleted);
+    EXPECT_EQ(res_stand_ins.count("destroyInstance"), 1);
+}
+
 TEST_F(GameInstance, AnObjectWithoutTypeUnloadsAndUpdatesSilently) {
     int before = res_statistics.liveGameInstances;
     Resource* none = make(UC_IGAME, 0x00010001, nullptr, RIF_INSTANCE);
