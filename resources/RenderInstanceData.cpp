@@ -384,6 +384,7 @@ void RenderInstanceData::drop() {
         sys_free(text);
     }
     text = nullptr;
+    textSize = 0;
     flags &= ~RES_RINST_OWNS_TEXT;
     freeSkeleton();
     while (DualListNode* view = views.first(0)) {

@@ -199,6 +199,7 @@ public:
     DualList views; // RenderObjectLinks of the renderer's views of the instance
     std::uint32_t flags = 0;
     char* text = nullptr;
+    std::int32_t textSize = 0; // bytes of an owned text, 0 for a borrowed one
     std::uint32_t word = 0;
     std::int32_t colour = -1;
     std::uint32_t textColour = 0xFFFFFFFFu;

@@ -114,6 +114,29 @@ void Resource::reattachChildren() {
     }
 }
 
+int Resource::moveUnder(Resource* parent) {
+    Resource* current = parentRecord();
+    if (current != nullptr && current->id == parent->id) {
+        return 1;
+    }
+    for (const Resource* at = parent; at != nullptr; at = at->parentRecord()) {
+        if (at == this) {
+            return 0;
+        }
+    }
+    detachFromParent();
+    parent->appendChild(this);
+    ResourceRef* parentRoot = parent->getWorldTreeRootRef();
+    ResourceRef* ownRoot = getWorldTreeRootRef();
+    Resource* newRoot = parentRoot != nullptr ? parentRoot->getResource() : nullptr;
+    Resource* oldRoot = ownRoot != nullptr ? ownRoot->getResource() : nullptr;
+    if (newRoot != oldRoot) {
+        attach(parent);
+        reattachChildren();
+    }
+    return 1;
+}
+
 char* Resource::dumpBase(char* text) {
     sys_sprintf(text,
                 "%08x;typeof=%s;dataoffset=%08x;datalen=%d;alias=%s;loaded=%d;detail=%f;"

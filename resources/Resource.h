@@ -93,6 +93,13 @@ public:
     // Attaches every child to this record again, depth first; used after a
     // subtree moved to another world tree.
     void reattachChildren();
+    // Moves the record to the end of parent's children; under another world
+    // tree it is attached there with its whole subtree. Moving to the current
+    // parent changes nothing, not even the place among the siblings. A parent
+    // that is the record or lies below it is refused: the move would cut a
+    // cycle out of the tree, which every tree walk would loop on. Result 1
+    // when the record is under parent, 0 when refused.
+    int moveUnder(Resource* parent);
 
     // Acquiring (flags: ACQ_*). Asks for the detail (game instances excepted),
     // then takes the record itself (ACQ_EXACT or ACQ_SELF) or the nearest

@@ -79,6 +79,54 @@ public:
     // handle gives null without a lookup.
     ResourceData* acquire(uint32_t flags, float detail, float b, float c);
 
+    // Game-side operations on the target. Each resolves the handle first
+    // (getResource, no load request) and gives its failure result when it
+    // does not resolve.
+
+    // Binds out (when given) to the target's parent, emptied when it has
+    // none. Result: the parent's id; 0 when unresolved.
+    uint32_t getParent(ResourceRef* out);
+    // Binds out (when given) to the root instance of the target's world
+    // tree. Result: its id; 0 when unresolved or without a root.
+    uint32_t getWorldTreeRoot(ResourceRef* out);
+    // Bind out to the target's first child, or to the next sibling of the
+    // target; out stays as it was when there is none (or the handle does not
+    // resolve). Result: out's id.
+    uint32_t getFirstChild(ResourceRef& out);
+    uint32_t getNextChild(ResourceRef& out);
+    // OR mask into the target's RIF_ flags, or clear its bits. Result: the
+    // new flags; 0 when unresolved.
+    uint32_t setFlags(uint32_t mask);
+    uint32_t clearFlags(uint32_t mask);
+    // The target's requested detail; 0.0 when unresolved.
+    float getRequestedDetail();
+    // Moves the target under newParent: a game object through its native
+    // type's setParent; a physics or render instance as Resource::moveUnder
+    // does (a parent that is the target or below it is refused). Result 1
+    // when done; 0 for an empty or unresolved parent or target, a refusal,
+    // and any other type.
+    int setParent(ResourceRef& newParent);
+    // Refits the target's world-tree bound from its physics children and
+    // moves it up the world tree to the first node holding it.
+    void updateBounds();
+    // Preloads the target at full detail; for an object render type also its
+    // mesh and each of its textures, at detail, queued for a later frame when
+    // queue is not 0.
+    void cache(int queue, float detail);
+    // A mesh, texture or object render type source: this handle is bound to
+    // a new private copy of it, result 1. Any other source (or a copy that
+    // cannot be made): this handle designates what the source designates,
+    // result 0.
+    int duplicate(ResourceRef& source);
+    // Write the target texture as a JPEG file, or the target mesh (built
+    // first) as a mesh file: the writer's result; 0 and nothing written for
+    // another type, an empty name or a file that cannot be made.
+    int saveTexture(const char* fileName);
+    int saveMesh(const char* fileName);
+    // Queues the target game object for destruction. 1 when queued; 0 when
+    // unresolved.
+    int destroy();
+
     uint32_t id() const { return refId; }
     Resource* target() const { return targetRecord; }
     ResourceRef* previous() const { return previousRef; }

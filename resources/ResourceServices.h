@@ -303,6 +303,13 @@ struct ResourceServices {
 
     // Physics: the physics world's time in seconds. Empty: 0.
     float (*physicsTime)();
+
+    // World, the game-side handle operations. The game object's native type
+    // re-parents it (setParent, slot 7) under newParent; 1 when called.
+    // Empty: 0.
+    int (*setObjectParent)(ResourceRef& object, ResourceRef& newParent);
+    // GameWorld::queueDestroy; 1 when queued. Empty: 0.
+    int (*queueDestroy)(ResourceRef& object);
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+class ArgPack;
 class ResourceRef;
+struct Vector3;
+struct Ypr;
 
 // Bits of the code words of timers and notification nodes and of a
 // notification node's mask; the low 28 bits are the event code.
@@ -14,11 +17,36 @@ constexpr uint32_t WORLD_ONE_SHOT = 1u << 31;        // remove after the first m
 // Longest script method name a node keeps.
 constexpr int WORLD_METHOD_NAME_LENGTH = 255;
 
-// The operations on a handle to a game object that timers, notifications and
-// event masks need. Each resolves the handle first and gives its failure
-// result when it does not resolve to a game object. Game thread only.
+// The operations on a handle to a game object: its place and orientation,
+// re-creation, timers, notifications, event masks, its network name and the
+// commands that steer a camera object. Each resolves the handle first and
+// gives its failure result when it does not resolve to a game object. Game
+// thread only.
 class GameRef {
 public:
+    // The object's answer to getInfo code 2 (given a token of out) when it is
+    // not 0; otherwise out becomes the centre of the object's bound and the
+    // result is 1. 0 when unresolved.
+    static int32_t getPos(ResourceRef& object, Vector3& out);
+    // The angles of the current rotation of the body of the physics instance
+    // the object names for getInfo code 1 (given a token of a handle). 1 when
+    // out was set; 0 without an instance or when its body is gone (the
+    // instance is then queued for destruction).
+    static int getOri(ResourceRef& object, Ypr& out);
+    // The native type's reCreate (slot 6) with the object's record and pack.
+    // 1; 0 when the object or its native type does not resolve.
+    static int reCreate(ResourceRef& object, ArgPack* pack);
+    // The network name {user id, local id} of the object's replicated node;
+    // {0, -1} when it has none (or the node is in no session). 1 when named.
+    static int getNetworkId(ResourceRef& object, int32_t out[2]);
+    // Text commands (event 16, no sender) sent to this camera object, each at
+    // once: "look" at the look-at point over lookTime, "move" to the move-to
+    // point over moveTime (with its direction when given), and "zoom" when
+    // zoom is above 0. The commands name target by id.
+    static void commandCamera(ResourceRef& camera, ResourceRef& target, const Vector3* lookAt,
+                              const Vector3* moveTo, float moveTime, const Vector3* direction,
+                              float zoom, float lookTime);
+
     // Appends a timer for object due at the physics time due (period 0).
     // Result 1; 0 when unresolved or the node cannot be made.
     static int addTimer(ResourceRef& object, float due, uint32_t code, int32_t argument,

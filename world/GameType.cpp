@@ -20,16 +20,6 @@ GameInstanceData* scripted(NativeInstance* record) {
     return data != nullptr && data->scriptObject != nullptr ? data : nullptr;
 }
 
-// Whether candidate is record or lies below it.
-bool in_subtree(const Resource* candidate, const Resource* record) {
-    for (const Resource* at = candidate; at != nullptr; at = at->parentRecord()) {
-        if (at == record) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 NativeInstance* GameType::createInstance(ResourceRef& object, const char* params) {
@@ -102,9 +92,7 @@ int32_t GameType::getInfo(NativeInstance* record, int code, int32_t argument) {
                            : 0;
 }
 
-// Moving to the current parent changes nothing, not even the place among the
-// siblings. A parent that is the object or lies below it is refused: the
-// move would cut a cycle out of the tree, which every tree walk would loop on.
+// The move of Resource::moveUnder, refusals included.
 void GameType::setParent(NativeInstance* record, ResourceRef& newParent) {
     if (record == nullptr || (newParent.id() == 0 && newParent.target() == nullptr)) {
         return;
@@ -114,21 +102,5 @@ void GameType::setParent(NativeInstance* record, ResourceRef& newParent) {
     if (object == nullptr || parent == nullptr) {
         return;
     }
-    Resource* current = object->parentRecord();
-    if (current != nullptr && current->id == parent->id) {
-        return;
-    }
-    if (in_subtree(parent, object)) {
-        return;
-    }
-    object->detachFromParent();
-    parent->appendChild(object);
-    ResourceRef* parentRoot = parent->getWorldTreeRootRef();
-    ResourceRef* objectRoot = object->getWorldTreeRootRef();
-    Resource* newRoot = parentRoot != nullptr ? parentRoot->getResource() : nullptr;
-    Resource* oldRoot = objectRoot != nullptr ? objectRoot->getResource() : nullptr;
-    if (newRoot != oldRoot) {
-        object->attach(parent);
-        object->reattachChildren();
-    }
+    object->moveUnder(parent);
 }

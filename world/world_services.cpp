@@ -3,6 +3,7 @@
 #include "physics/PhysicsServices.h"
 #include "physics/phys_resource_services.h"
 #include "render/rnd_resource_services.h"
+#include "resources/GameInstanceData.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
@@ -11,6 +12,7 @@
 #include "world/NativeInstance.h"
 #include "world/world_native_types.h"
 #include "world/world_net_services.h"
+#include "world/world_object.h"
 
 namespace {
 
@@ -55,6 +57,21 @@ int get_info(ResourceRef& object, int code, int argument) {
     return world_game.getInfo(object, code, argument);
 }
 
+// A game object moves through its native type (slot 7).
+int set_object_parent(ResourceRef& object, ResourceRef& newParent) {
+    GameInstanceData* data = world_acquire_object(object);
+    GameType* type = data != nullptr ? world_native_type_of(data) : nullptr;
+    if (type == nullptr) {
+        return 0;
+    }
+    type->setParent(data->nativeInstance, newParent);
+    return 1;
+}
+
+int queue_destroy(ResourceRef& object) {
+    return world_game.queueDestroy(object) != nullptr ? 1 : 0;
+}
+
 void flush_queues() {
     world_game.flushQueues();
 }
@@ -93,6 +110,8 @@ void world_install_services() {
     res_services.updateInstance = update_instance;
     res_services.registerObject = register_object;
     res_services.gameInfo = get_info;
+    res_services.setObjectParent = set_object_parent;
+    res_services.queueDestroy = queue_destroy;
     rnd_install_binding_cache_services();
     phys_install_resource_services();
     phys_services.runDrive = run_drive;
@@ -113,6 +132,8 @@ void world_remove_services() {
     res_services.updateInstance = nullptr;
     res_services.registerObject = nullptr;
     res_services.gameInfo = nullptr;
+    res_services.setObjectParent = nullptr;
+    res_services.queueDestroy = nullptr;
     rnd_remove_binding_cache_services();
     phys_remove_resource_services();
     phys_services.runDrive = nullptr;

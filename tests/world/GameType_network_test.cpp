@@ -238,3 +238,27 @@ TEST_F(GameTypeNetwork, ALocalObjectSendsItsCreateInfoOnceItsRecordWentOut) {
     EXPECT_EQ(node->boundCount(), 0);
     EXPECT_EQ(node->session(), net_world.session());
 }
+
+namespace {
+
+// GameRef names an object by its node: the session's user id of the node's
+// owner and the node's local id.
+TEST_F(GameTypeNetwork, AnObjectWithANodeHasItsNodesNetworkName) {
+    Resource* made = object(typeRecord);
+    auto* node = data(made).nativeInstance->networkLink.get<DynamicNode>();
+    ASSERT_NE(node, nullptr);
+    std::uint32_t user = 0;
+    std::uint32_t local = 0;
+    {
+        NetLock hold;
+        ASSERT_TRUE(net_world.session()->nodeName(node, &user, &local));
+    }
+    int32_t name[2] = {0, 0};
+    EXPECT_EQ(GameRef::getNetworkId(ref(made), name), 1);
+    EXPECT_EQ(name[0], static_cast<int32_t>(kMe));
+    EXPECT_EQ(name[0], static_cast<int32_t>(user));
+    EXPECT_EQ(name[1], static_cast<int32_t>(local));
+    EXPECT_NE(name[1], -1);
+}
+
+} // namespace

@@ -1,7 +1,10 @@
+#include "physics/CollisionShape.h"
 #include "physics/PhysicsServices.h"
 #include "render/HashTable.h"
+#include "resources/PhysicsBodyTypeResource.h"
 #include "resources/ResourceServices.h"
 #include "script/runtime/ScriptServices.h"
+#include "tests/fixtures/mesh_file_writer.h"
 #include "tests/world/WorldTest.h"
 
 namespace {
@@ -78,6 +81,60 @@ TEST(WorldServicesEarly, ThePhysicsEntriesComeAndGoWithTheWorlds) {
     EXPECT_EQ(res_services.physicsTime, nullptr);
     EXPECT_EQ(res_services.readShape, nullptr);
     EXPECT_EQ(res_services.destroyBody, nullptr);
+}
+
+// The handle operations of the resource engine reach a game object's
+// native type and the world's destruction queue.
+TEST_F(WorldServices, HandlesReParentGameObjectsThroughTheirTypeAndQueueThemForDestruction) {
+    Resource* typeRecord = nullptr;
+    nativeType(&typeRecord);
+    Resource* made = object(typeRecord);
+    Resource* parent = record(UC_IGAME);
+    EXPECT_EQ(ref(made).setParent(ref(parent)), 1);
+    EXPECT_EQ(made->parentRecord(), parent);
+    EXPECT_EQ(ref(parent).setParent(ref(made)), 0); // a bare record: no type
+    ResourceRef& handle = ref(made);
+    EXPECT_EQ(handle.destroy(), 1);
+    EXPECT_EQ(world_game.deleteCount, 1);
+    world_game.flushQueues();
+    EXPECT_EQ(handle.getResource(), nullptr);
+}
+
+// The game main installs the world's entries before the engine starts:
+// with them physics builds a body type's shape from its mesh file, and
+// removing them leaves a body type without one.
+TEST_F(WorldServices, AStartedGameGivesAPhysicsBodyTypeItsShape) {
+    MeshFileWriter w(3);
+    MeshSection s;
+    s.positions = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                   {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                 2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+    w.section(s);
+    w.end();
+    ASSERT_TRUE(w.save("box.msh"));
+    const std::string text = "shape box.msh\r\nmass 1\r\ntype 6\r\n";
+    phys_world->init();
+    for (int installed = 1; installed >= 0; --installed) {
+        if (installed == 0) {
+            world_remove_services();
+        }
+        Resource* made = record(UC_TPHYSICSBODY);
+        made->dataLength = static_cast<uint32_t>(text.size());
+        made->load(text.data(), 1.0f);
+        auto* type = static_cast<PhysicsBodyTypeResource*>(made);
+        if (installed != 0) {
+            ASSERT_NE(type->data.shape, nullptr);
+            EXPECT_EQ(type->data.shape->vertexCount, 8);
+            EXPECT_NE(type->data.definition, nullptr);
+        } else {
+            EXPECT_EQ(type->data.shape, nullptr);
+        }
+        type->unload(0);
+        delete type;
+    }
+    world_install_services();
+    phys_world->clear();
 }
 
 } // namespace

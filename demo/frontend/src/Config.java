@@ -25,6 +25,10 @@ public class Config extends GameType {
     float object_detail = 1.0f;
     int texture_format = 0;
 
+    // The internal camera's near plane and view range, in metres.
+    float camera_int_clipplane = 0.1f;
+    float camera_int_viewrange = 500.0f;
+
     // Vehicle damage factors.
     float external_damage = 1.0f;
     float internal_damage = 1.0f;
