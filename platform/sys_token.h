@@ -22,6 +22,8 @@ enum SysTokenKind {
     TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
     // a traffic light crossing, named in the creation texts of its lamp objects
     TOKEN_LIGHT_CROSSING = 12,
+    TOKEN_AXIS_MAP = 13,   // a controller's AxisMap (getInfo 27)
+    TOKEN_AXIS_VALUE = 14, // the one float a controller's getInfo 67 answers with
     TOKEN_OTHER = 15,
 };
 

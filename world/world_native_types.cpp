@@ -2,6 +2,7 @@
 
 #include "resources/Resource.h"
 #include "world/GameType.h"
+#include "world/types/CameraType.h"
 
 namespace {
 
@@ -38,8 +39,11 @@ NativeTypeRow* find_row(const char* name) {
 
 } // namespace
 
+// The camera's row factory.
+constexpr NativeTypeFactory camera_type = world_make_camera_type;
+
 NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
-    {"ground", not_built},    {"camera", not_built},   {"object", not_built},
+    {"ground", not_built},    {"camera", camera_type}, {"object", not_built},
     {"shell", not_built},     {"particle", not_built}, {"smoke", not_built},
     {"car", not_built},       {"part", not_built},     {"human", not_built},
     {"sun", not_built},       {"skydome", not_built},  {"animal", not_built},
