@@ -12,6 +12,8 @@
 #include "world/world_config.h"
 #include "world/world_events.h"
 
+#include <cstdint>
+
 namespace {
 
 // "%s" of a command word takes up to this many characters.
