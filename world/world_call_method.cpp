@@ -1,38 +1,38 @@
 #include "world/world_call_method.h"
 
 #include "resources/GameInstanceData.h"
+#include "script/runtime/CallFrame.h"
 #include "script/runtime/Instance.h"
 #include "script/runtime/Thread.h"
-#include "script/runtime/Value.h"
+#include "script/runtime/ValueStack.h"
 #include "script/runtime/vm_types.h"
 #include "world/GameWorld.h"
 #include "world/world_object.h"
 
+#include <bit>
+#include <cstdint>
+
 int world_build_script_args(Thread* thread, int tag, va_list rest) {
+    // Pushed straight on as plain values: the same stack as a list handed to
+    // Thread::pushArguments, with no Value made for each.
+    ValueStack* stack = thread->currentFrame()->valueStack();
     int count = 0;
     for (; tag != WORLD_ARG_END; tag = va_arg(rest, int)) {
-        Value* value = nullptr;
         if (tag == WORLD_ARG_INT) {
-            value = new Value(vm_types.intType);
-            value->setInt(va_arg(rest, std::int32_t));
+            stack->pushInt(vm_types.intType, va_arg(rest, std::int32_t));
         } else if (tag == WORLD_ARG_FLOAT) {
-            value = new Value(vm_types.floatType);
-            value->setFloat(static_cast<float>(va_arg(rest, double)));
+            auto number = static_cast<float>(va_arg(rest, double));
+            stack->push(vm_types.floatType, std::bit_cast<std::uint32_t>(number));
         } else if (tag == WORLD_ARG_OBJECT) {
             auto* object = va_arg(rest, Instance*);
-            value = new Value(object != nullptr ? object->getClassName() : vm_types.nullType);
-            value->setInstance(object);
+            stack->push(object != nullptr ? object->getClassName() : vm_types.nullType,
+                        reinterpret_cast<std::uintptr_t>(object));
+        } else {
+            continue;
         }
-        if (value != nullptr) {
-            // Pushed straight on: the same stack as a list handed to
-            // Thread::pushArguments, without copying each value once more.
-            thread->pushValue(value);
-            ++count;
-        }
+        ++count;
     }
-    auto* total = new Value(vm_types.intType);
-    total->setInt(count);
-    thread->pushValue(total);
+    stack->pushInt(vm_types.intType, count);
     return count;
 }
 
@@ -57,9 +57,9 @@ int32_t world_call_method_va(GameInstanceData* data, const char* name, va_list a
     // The result lies on the base frame once the call has completed; a
     // method that returns nothing (a native constructor) leaves none.
     if (called >= 0 && thread.frameCount() == 1 && thread.stackCount() > 0) {
-        Value* value = thread.popValue();
-        result = static_cast<int32_t>(value->getInt());
-        delete value;
+        ValueStack* stack = thread.currentFrame()->valueStack();
+        result = stack->at(stack->count() - 1)->getInt();
+        stack->drop(1);
     }
     thread.stop();
     return result;

@@ -34,7 +34,7 @@ void FrameLocals::prepare(int wanted) {
     }
 }
 
-void FrameLocals::clear() {
+void FrameLocals::clearSlots() {
     while (used > 0) {
         --used;
         end(slots[used]);

@@ -63,7 +63,12 @@ private:
         }
     }
     // Empties every slot.
-    void clear();
+    void clear() {
+        if (used > 0) {
+            clearSlots();
+        }
+    }
+    void clearSlots();
     void growSlots(int room);
 
     Variable** slots = nullptr;

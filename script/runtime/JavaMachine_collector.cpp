@@ -18,7 +18,7 @@ constexpr int kWorldRoots = 3;
 // Marks the instance a reference value holds and pushes it for its own
 // references. Whether an object is an array is its class's business, not
 // the value's type: an Object variable may hold an array.
-void mark_value(T_Container* stack, Value* value) {
+inline __attribute__((always_inline)) void mark_value(T_Container* stack, Value* value) {
     const char* type = value != nullptr ? value->getType() : nullptr;
     if (type == nullptr || (type[0] != 'L' && type[0] != '[')) {
         return;
@@ -59,7 +59,7 @@ void drain(T_Container* stack) {
         }
         Block* variables = object->getVariables();
         for (int i = variables != nullptr ? variables->count() - 1 : -1; i >= 0; --i) {
-            mark_value(stack, variables->getAt(i));
+            mark_value(stack, variables->at(i));
         }
     }
 }
@@ -86,7 +86,7 @@ void keep_strings(Instance* object, Class* stringClass) {
     }
     Block* variables = object->getVariables();
     for (int i = variables != nullptr ? variables->count() - 1 : -1; i >= 0; --i) {
-        keep(variables->getAt(i));
+        keep(variables->at(i));
     }
 }
 
@@ -119,7 +119,7 @@ int JavaMachine::gc() {
     for (T_ListNode* node = classes->first(); node != nullptr; node = node->next()) {
         Block* statics = static_cast<Class*>(node)->getStatics();
         for (int i = statics != nullptr ? statics->count() - 1 : -1; i >= 0; --i) {
-            mark_value(markStack, statics->getAt(i));
+            mark_value(markStack, statics->at(i));
         }
     }
     drain(markStack);
@@ -127,20 +127,21 @@ int JavaMachine::gc() {
     Class* stringClass = findClass("LString;");
     T_ListNode* last = nullptr;
     int total = 0;
-    for (T_ListNode* node = instances->first(); node != nullptr; node = node->next()) {
-        last = node;
-        ++total;
-    }
     if (stringClass != nullptr) {
         for (T_ListNode* node = queued->first(); node != nullptr; node = node->next()) {
             keep_strings(static_cast<Instance*>(node), stringClass);
         }
-        for (T_ListNode* node = instances->first(); node != nullptr; node = node->next()) {
-            auto* object = static_cast<Instance*>(node);
-            if ((object->flags & (VM_INSTANCE_MARKED | VM_INSTANCE_PINNED)) == 0 &&
-                object->getClass() != stringClass) {
-                keep_strings(object, stringClass);
-            }
+    }
+    // One pass counts the instances and keeps the Strings of those the sweep
+    // will finalize (keeping marks only Strings, which that test passes by).
+    for (T_ListNode* node = instances->first(); node != nullptr; node = node->next()) {
+        last = node;
+        ++total;
+        auto* object = static_cast<Instance*>(node);
+        if (stringClass != nullptr &&
+            (object->flags & (VM_INSTANCE_MARKED | VM_INSTANCE_PINNED)) == 0 &&
+            object->getClass() != stringClass) {
+            keep_strings(object, stringClass);
         }
     }
     // Instances made by finalizers during the sweep come after last and are

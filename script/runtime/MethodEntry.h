@@ -34,6 +34,11 @@ struct MethodEntry {
     // A native method's registration once found: registrations are only
     // appended and live as long as the machine, so the first match stays.
     NativeEntry* native = nullptr;
+    // The descriptor's parameter types (interned) once a call has read them,
+    // for methods of up to kKeptParams parameters; keptParams -1 until then.
+    static constexpr int kKeptParams = 6;
+    std::int8_t keptParams = -1;
+    const char* paramTypes[kKeptParams] = {};
 
     void ioWrite(std::uint8_t* buffer) const;
     void ioRead(const std::uint8_t* buffer);

@@ -274,8 +274,18 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     if ((entry->flags & VM_ACC_NATIVE) != 0) {
         return callNative(method, lookup, instance);
     }
-    Signature* signature = owner->methodSignature(entry);
-    int params = signature->paramCount();
+    // The parameter types, read from the signature once.
+    int params = entry->keptParams;
+    if (params < 0) {
+        Signature* signature = owner->methodSignature(entry);
+        params = signature->paramCount();
+        if (params <= MethodEntry::kKeptParams) {
+            for (int p = 0; p < params; ++p) {
+                entry->paramTypes[p] = signature->paramType(p);
+            }
+            entry->keptParams = static_cast<std::int8_t>(params);
+        }
+    }
     if (entry->body == 0) {
         entry->tree = owner->codeTree(entry->code);
         entry->body = entry->tree != nullptr && entry->tree->firstChild() != nullptr ? 2 : 1;
@@ -287,7 +297,7 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
         for (int p = 0; p < params; ++p) {
             current->valueStack()->popInto(&argument);
         }
-        if (signature->returnType() != nullptr) {
+        if (owner->methodSignature(entry)->returnType() != nullptr) {
             current->valueStack()->pushInt(vm_types.intType, 0);
         }
         return 1;
@@ -302,17 +312,22 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
     }
     ValueStack* arguments = current->valueStack();
     for (int p = params - 1; p >= 0; --p) {
+        const char* type = entry->keptParams >= 0 ? entry->paramTypes[p]
+                                                  : owner->methodSignature(entry)->paramType(p);
+        Variable* parameter = frame->appendLocal(type);
+        // An argument of the parameter's own type is its value as it is,
+        // taken where it lies.
+        int top = arguments->count() - 1;
+        const Value* given = top >= 0 ? arguments->at(top) : nullptr;
+        if (given != nullptr && given->getType() == type && type != nullptr &&
+            (type[0] == 'I' || type[0] == 'F' || type[0] == 'L' || type[0] == '[')) {
+            parameter->setPayload(given->getPayload());
+            arguments->drop(1);
+            continue;
+        }
         Value argument(nullptr);
         arguments->popInto(&argument);
-        const char* type = signature->paramType(p);
-        Variable* parameter = frame->appendLocal(type);
-        // An argument of the parameter's own type is its value as it is.
-        if (argument.getType() == type && type != nullptr &&
-            (type[0] == 'I' || type[0] == 'F' || type[0] == 'L' || type[0] == '[')) {
-            parameter->setPayload(argument.getPayload());
-        } else {
-            operators->assign(parameter, &argument);
-        }
+        operators->assign(parameter, &argument);
     }
     pushFrame(frame);
     currentNode = tree;

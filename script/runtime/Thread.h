@@ -176,7 +176,10 @@ private:
     // when the lookup class, the argument types and the class generation
     // agree, else findMethod's.
     MethodRef siteMethod(CallSite* site, Class* lookup, int arguments);
+    // The member a PURE_MEMBER node names: kept by class, else found by name
+    // (pureMemberFound, which keeps it for the object's class).
     Variable* pureMember(PureNode* pure, CallFrame* frame);
+    Variable* pureMemberFound(PureNode* pure, Instance* object);
     Variable* pureTarget(PureNode* pure, CallFrame* frame);
     // The compiled code of frame's tree, or null (looked up once a frame).
     TreeCode* codeOf(CallFrame* frame);

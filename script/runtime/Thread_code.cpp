@@ -195,6 +195,22 @@ PureEval vm_pure_eval_for(const PureNode& pure) {
     return nullptr;
 }
 
+// Slots past those filled are empty, whatever the capacity: the local is
+// read as it is.
+inline Variable* Thread::pureMember(PureNode* pure, CallFrame* frame) {
+    Instance* object = object_of(frame->localAt(pure->slot));
+    if (object == nullptr) {
+        return nullptr;
+    }
+    Class* clazz = object->getClass();
+    if (clazz == pure->memberClass && clazz != nullptr) {
+        return pure->memberStatic != nullptr ? pure->memberStatic
+                                             : object->getVariables()->at(pure->memberPosition);
+    }
+    return pureMemberFound(pure, object);
+}
+
+// The dispatch keeps a local inline; every other target is pureVariable's.
 inline Variable* Thread::pureTarget(PureNode* pure, CallFrame* frame) {
     return pure->kind == PURE_LOCAL ? frame->localAt(pure->slot) : pureVariable(pure, frame);
 }
@@ -458,7 +474,7 @@ purePushBody : {
     VM_BEGIN_STEP();
     const PureNode* pure = step->pureA;
     if (pure->kind == PURE_MEMBER) {
-        Variable* member = pureMember(step->pureA, frame);
+        Variable* member = pureVariable(step->pureA, frame);
         if (member == nullptr) {
             VM_FALL_BACK();
         }
@@ -570,11 +586,11 @@ exitReturnValue:
     VM_NEXT();
 
 exitMethod : {
-    // The result lives in a scope of its own: an indirect jump may not leave
-    // the scope of a value that has a destructor.
+    // The result's type and payload, held in a scope of their own.
     {
-        Value result(nullptr);
-        if (!stack->popInto(&result)) {
+        const char* resultType = nullptr;
+        std::uintptr_t resultBits = 0;
+        if (!stack->popPair(&resultType, &resultBits)) {
             halted = true;
             VM_LEAVE(LEAVE_END);
         }
@@ -585,7 +601,7 @@ exitMethod : {
         endFrame(current);
         loadPc();
         if (step->a == 0) {
-            current->valueStack()->pushCopy(result);
+            current->valueStack()->push(resultType, resultBits);
         }
     }
     if (currentNode == nullptr) {
@@ -806,20 +822,21 @@ MethodRef Thread::siteMethod(CallSite* site, Class* lookup, int arguments) {
         }
         return findMethod(lookup, site->method);
     }
-    const char* types[CallSite::kTypes];
-    for (int i = 0; i < count; ++i) {
-        types[i] = stack->at(depth - below - count + i)->getType();
-    }
+    int first = depth - below - count;
     if (site->lookup == lookup && site->count == count &&
         site->generation == machine->classGeneration) {
         bool same = true;
         for (int i = 0; i < count && same; ++i) {
-            same = site->types[i] == types[i];
+            same = site->types[i] == stack->at(first + i)->getType();
         }
         if (same) {
             stack->drop(below);
             return MethodRef{site->owner, site->entry};
         }
+    }
+    const char* types[CallSite::kTypes];
+    for (int i = 0; i < count; ++i) {
+        types[i] = stack->at(first + i)->getType();
     }
     if (arguments >= 0) {
         stack->pushInt(vm_types.intType, arguments);
@@ -856,7 +873,9 @@ Variable* Thread::pureVariable(PureNode* pure, CallFrame* frame) {
         if ((slot & kStaticSlot) != 0) {
             return frame->clazz->getStaticAt(slot & ~kStaticSlot);
         }
-        return frame->thisInstance != nullptr ? frame->thisInstance->getVariableAt(slot) : nullptr;
+        // By position, as a member of a local's object is read.
+        Block* own = frame->thisInstance != nullptr ? frame->thisInstance->getVariables() : nullptr;
+        return own != nullptr ? own->at(slot) : nullptr;
     }
     case PURE_MEMBER:
         return pureMember(pure, frame);
@@ -865,18 +884,8 @@ Variable* Thread::pureVariable(PureNode* pure, CallFrame* frame) {
     }
 }
 
-Variable* Thread::pureMember(PureNode* pure, CallFrame* frame) {
-    int slot = pure->slot;
-    Variable* holder = slot >= 0 && slot < frame->localCapacity() ? frame->localAt(slot) : nullptr;
-    Instance* object = object_of(holder);
-    if (object == nullptr) {
-        return nullptr;
-    }
+Variable* Thread::pureMemberFound(PureNode* pure, Instance* object) {
     Class* clazz = object->getClass();
-    if (clazz == pure->memberClass && clazz != nullptr) {
-        return pure->memberStatic != nullptr ? pure->memberStatic
-                                             : object->getVariables()->at(pure->memberPosition);
-    }
     // What the name means on this class: the class's statics first, then
     // the object's own variables, whose positions every object of the class
     // shares.

@@ -823,16 +823,6 @@ TreeCode::~TreeCode() {
     sys_free(pures);
 }
 
-int TreeCode::indexOf(const ATree* node) const {
-    int index = node != nullptr ? node->getRunIndex() : -1;
-    return index >= 0 && index < nodeCount && nodes[index] == node ? index : -1;
-}
-
-const CodeStep* TreeCode::enterStep(const ATree* node) const {
-    int index = indexOf(node);
-    return index >= 0 ? &steps[enters[index]] : nullptr;
-}
-
 const CodeStep* TreeCode::finishStep(const ATree* node, bool complete, int* line) const {
     int index = indexOf(node);
     if (index < 0) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "script/compiler/ATree.h"
+
 #include <cstdint>
 
-class ATree;
 class Class;
 class JavaMachine;
 struct MethodEntry;
@@ -189,7 +190,10 @@ public:
     static TreeCode* compile(JavaMachine* machine, Class* clazz, ATree* root);
 
     // The step that enters node, or null when node is not one of this tree's.
-    const CodeStep* enterStep(const ATree* node) const;
+    const CodeStep* enterStep(const ATree* node) const {
+        int index = indexOf(node);
+        return index >= 0 ? &steps[enters[index]] : nullptr;
+    }
     // The step that goes on after node is finished (complete: its own exit
     // action still to run), or null; *line is the line the walk sets on the
     // way there (-1: none).
@@ -202,7 +206,10 @@ public:
 
 private:
     TreeCode() = default;
-    int indexOf(const ATree* node) const;
+    int indexOf(const ATree* node) const {
+        int index = node != nullptr ? node->getRunIndex() : -1;
+        return index >= 0 && index < nodeCount && nodes[index] == node ? index : -1;
+    }
 
     CodeStep* steps = nullptr;
     int stepCount = 0;

@@ -76,14 +76,25 @@ public:
     // Copies the top entry's type and payload into out and drops it; an empty
     // stack is "T_Container: underflow" (out unchanged, result false).
     bool popInto(Value* out) {
+        const char* type = nullptr;
+        std::uintptr_t payload = 0;
+        if (!popPair(&type, &payload)) {
+            return false;
+        }
+        out->setType(type);
+        out->setPayload(payload);
+        return true;
+    }
+    // popInto without a Value: the top entry's type and payload.
+    bool popPair(const char** type, std::uintptr_t* payload) {
         if (used == 0) {
             underflow();
             return false;
         }
         const Entry& entry = entries[--used];
         const Value& top = entry.variable != nullptr ? *entry.variable : entry.value;
-        out->setType(top.getType());
-        out->setPayload(top.getPayload());
+        *type = top.getType();
+        *payload = top.getPayload();
         return true;
     }
     // Removes the top entry: a Variable when it is one (its holder keeps
