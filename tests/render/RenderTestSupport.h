@@ -6,6 +6,7 @@
 
 #include "host/d3d8/D3dRecordAnswers.h"
 #include "host/d3d8/d3d8_record_log.h"
+#include "platform/sys_jpeg.h"
 #include "render/d3d8/RenderDriver.h"
 
 #include <cstdlib>
@@ -14,6 +15,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// A decompressor reading stream (which must outlive it) with its header
+// read; the caller ends it with jpeg_destroy_decompress.
+inline void rnd_test_jpeg_open(jpeg_decompress_struct& info, jpeg_error_mgr& error,
+                               const std::vector<std::uint8_t>& stream) {
+    info.err = sys_jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    sys_jpeg_memory_source(&info, stream.data(), static_cast<int>(stream.size()));
+    jpeg_read_header(&info, TRUE);
+}
 
 inline void rnd_test_use_record(const D3dRecordAnswers& answers = d3d_record_default_answers()) {
     setenv("VARNOK_D3D", "record", 1);

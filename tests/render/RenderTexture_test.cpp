@@ -12,6 +12,7 @@
 #include "resources/world_frame_counter.h"
 #include "tests/platform/JobFixtures.h"
 #include "tests/render/MeshTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/FileText.h"
 #include "tests/support/WorkFolder.h"
 
@@ -289,10 +290,7 @@ TEST_F(TextureTest, SaveJpegWritesTheFirstLevel) {
     ASSERT_GT(stream.size(), 48u);
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
-    info.err = sys_jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    sys_jpeg_memory_source(&info, stream.data(), static_cast<int>(stream.size()));
-    jpeg_read_header(&info, TRUE);
+    rnd_test_jpeg_open(info, error, stream);
     jpeg_start_decompress(&info);
     ASSERT_EQ(info.output_width, 4u);
     ASSERT_EQ(info.output_components, 3);

@@ -12,6 +12,7 @@
 #include "resources/ResourceRef.h"
 #include "resources/TextureResource.h"
 #include "tests/render/RenderSystemTestEngine.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorkFolder.h"
 
 #include <vector>
@@ -43,6 +44,11 @@ protected:
         ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
         sys_file_copy(fixture("meshes", "roundtrip.msh").c_str(), "roundtrip.msh");
         sys_file_copy(fixture("textures", "smooth.ptx").c_str(), "smooth.ptx");
+    }
+    // The records go while the renderer that frees their objects still runs.
+    void TearDown() override {
+        res_engine.releaseAll();
+        RenderSystemTest::TearDown();
     }
 
     static Resource* mesh(const char* file) {
@@ -98,10 +104,7 @@ TEST_F(ResourceRefCopies, ASavedTextureIsAJpegOfTheTexturesSize) {
     data.texture->querySize();
     jpeg_decompress_struct info;
     jpeg_error_mgr error;
-    info.err = sys_jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    sys_jpeg_memory_source(&info, stream.data(), static_cast<int>(stream.size()));
-    jpeg_read_header(&info, TRUE);
+    rnd_test_jpeg_open(info, error, stream);
     EXPECT_EQ(static_cast<int>(info.image_width), data.texture->width);
     EXPECT_EQ(static_cast<int>(info.image_height), data.texture->height);
     jpeg_destroy_decompress(&info);
