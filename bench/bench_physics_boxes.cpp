@@ -4,7 +4,9 @@
 // 1 m above the floor; each is an object under the world root. One run is 500
 // steps of 0.02 s with sleeping on; only the steps are timed, on one thread.
 // N runs from 100 to 2000 boxes (1 to 20 layers), so that the growth of
-// the step with N shows. Counters (bench_physics_figures.h) at 10 s.
+// the step with N shows; the off-centre runs move each box of N = 1000 by up
+// to 2 cm from its column's axis, so that the columns topple and their
+// boxes tumble onto the floor. Counters (bench_physics_figures.h) at 10 s.
 #include "bench/bench_our_world.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
@@ -28,15 +30,25 @@ namespace {
 
 constexpr float kHalf = 0.5f;
 
-// Centre of box i: columns along x and z, then layers upwards.
-Vector3 box_centre(int i) {
+// How far the off-centre runs move each box from its column's axis, at most
+// along x and along z, so that the columns topple.
+constexpr float kOffCentre = 0.02f;
+
+// Centre of box i: columns along x and z, then layers upwards; moved by up
+// to offCentre along x and z, the same for every run.
+Vector3 box_centre(int i, float offCentre) {
     int column = i % 100;
     int layer = i / 100;
-    return {(float(column % 10) - 4.5f) * 1.5f, 1.0f + 1.5f * float(layer),
-            (float(column / 10) - 4.5f) * 1.5f};
+    unsigned h = unsigned(i + 1) * 2654435761u;
+    h ^= h >> 13;
+    h *= 2246822519u;
+    float dx = offCentre * (float((h >> 8) & 1023u) / 511.5f - 1.0f);
+    float dz = offCentre * (float((h >> 18) & 1023u) / 511.5f - 1.0f);
+    return {(float(column % 10) - 4.5f) * 1.5f + dx, 1.0f + 1.5f * float(layer),
+            (float(column / 10) - 4.5f) * 1.5f + dz};
 }
 
-RunFigures run_ours(int count) {
+RunFigures run_ours(int count, float offCentre) {
     our_world_start();
     GameInstanceResource* root = scene_world_root();
     scene_floor(root);
@@ -44,7 +56,7 @@ RunFigures run_ours(int count) {
         phys_world->createDefinition(1.0f, SHAPE_BOX, kHalf, kHalf, kHalf, nullptr);
     std::vector<RigidBody*> bodies;
     for (int i = 0; i < count; ++i) {
-        RigidBody* body = phys_world->createBody(box, box_centre(i), nullptr);
+        RigidBody* body = phys_world->createBody(box, box_centre(i, offCentre), nullptr);
         scene_object(root, body);
         bodies.push_back(body);
     }
@@ -61,14 +73,18 @@ RunFigures run_ours(int count) {
 }
 
 void Ours(benchmark::State& state) {
-    run_benchmark(state, [&state] { return run_ours(int(state.range(0))); });
+    run_benchmark(state, [&state] { return run_ours(int(state.range(0)), 0.0f); });
+}
+
+void OursOffCentre(benchmark::State& state) {
+    run_benchmark(state, [&state] { return run_ours(int(state.range(0)), kOffCentre); });
 }
 
 #ifdef VARNOK_WITH_BULLET
 
 // The same scene as a Bullet world; members are freed in reverse order.
 struct BulletScene {
-    explicit BulletScene(int count) : boxShape(btVector3(kHalf, kHalf, kHalf)) {
+    BulletScene(int count, float offCentre) : boxShape(btVector3(kHalf, kHalf, kHalf)) {
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(-50, 0, 50), btVector3(50, 0, 50));
         floorMesh.addTriangle(btVector3(-50, 0, -50), btVector3(50, 0, 50), btVector3(50, 0, -50));
         floorShape = std::make_unique<btBvhTriangleMeshShape>(&floorMesh, true);
@@ -80,7 +96,7 @@ struct BulletScene {
         btVector3 inertia;
         boxShape.calculateLocalInertia(1.0f, inertia);
         for (int i = 0; i < count; ++i) {
-            boxes.push_back(bullet_box(boxShape, inertia, box_centre(i)));
+            boxes.push_back(bullet_box(boxShape, inertia, box_centre(i, offCentre)));
             world.addRigidBody(boxes.back().get());
         }
     }
@@ -100,8 +116,8 @@ struct BulletScene {
     std::vector<std::unique_ptr<btRigidBody>> boxes;
 };
 
-RunFigures run_bullet(int count) {
-    BulletScene scene(count);
+RunFigures run_bullet(int count, float offCentre) {
+    BulletScene scene(count, offCentre);
     RunFigures f;
     time_steps(
         f, [&scene] { scene.world.stepSimulation(kPhysicsStep, 1, kPhysicsStep); }, [] {});
@@ -116,16 +132,22 @@ RunFigures run_bullet(int count) {
 }
 
 void Bullet(benchmark::State& state) {
-    run_benchmark(state, [&state] { return run_bullet(int(state.range(0))); });
+    run_benchmark(state, [&state] { return run_bullet(int(state.range(0)), 0.0f); });
+}
+
+void BulletOffCentre(benchmark::State& state) {
+    run_benchmark(state, [&state] { return run_bullet(int(state.range(0)), kOffCentre); });
 }
 
 BENCHMARK(Bullet)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BulletOffCentre)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #endif
 
 BENCHMARK(Ours)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(OursOffCentre)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

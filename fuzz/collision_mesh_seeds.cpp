@@ -10,8 +10,8 @@
 
 namespace {
 
-MeshSection section_of(const TriangleMesh& mesh, bool uv) {
-    MeshSection section;
+MeshFileSection section_of(const TriangleMesh& mesh, bool uv) {
+    MeshFileSection section;
     section.positions = mesh.vertices;
     for (const MeshTriangle& face : mesh.faces) {
         section.indices.insert(section.indices.end(), face.corners, face.corners + 3);
@@ -37,7 +37,7 @@ bool write_seeds(const std::string& folder) {
     ok = write(folder, "box_v3.msh", box) && ok;
 
     MeshFileWriter strided(3);
-    MeshSection wide = section_of(octahedron_mesh(1.0f), true);
+    MeshFileSection wide = section_of(octahedron_mesh(1.0f), true);
     wide.headerSize = 64;
     wide.stride = 52;
     strided.section(wide);

@@ -82,7 +82,7 @@ float triangle_query(const BodyState& state, const BodyState& place, const Colli
                      PolyFeature** featureB, Vector3* pointA, Vector3* pointB, Vector3* normal) {
     float d = phys_closest_features(state, place, shape, triangleShape, featureA, featureB, pointA,
                                     pointB, normal);
-    return phys_triangle_edge_depth(d, state, shape, place, triangleShape, *featureA, *featureB,
+    return phys_triangle_edge_depth(d, state, shape, place, triangleShape, *featureA, featureB,
                                     pointA, pointB, normal);
 }
 

@@ -126,7 +126,7 @@ float query(ContactJoint& contact, const BodyState& sa, const BodyState& sb,
         }
         return o;
     }
-    return phys_triangle_edge_depth(o, sa, shapeA, sb, shapeB, contact.featureA, contact.featureB,
+    return phys_triangle_edge_depth(o, sa, shapeA, sb, shapeB, contact.featureA, &contact.featureB,
                                     &contact.pointA, &contact.pointB, &contact.normal);
 }
 

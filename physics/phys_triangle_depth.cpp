@@ -3,6 +3,7 @@
 #include "physics/BodyState.h"
 #include "physics/CollisionShape.h"
 #include "physics/Polyhedron.h"
+#include "physics/TriangleCacheEntry.h"
 #include "physics/phys_vector_ops.h"
 
 namespace {
@@ -15,22 +16,33 @@ const float SUPPORT_TOLERANCE = 0.02f;
 float phys_triangle_edge_depth(float distance, const BodyState& bodyState,
                                const CollisionShape& bodyShape, const BodyState& place,
                                const CollisionShape& triangleShape, const PolyFeature* bodyFeature,
-                               const PolyFeature* triangleFeature, Vector3* pointA, Vector3* pointB,
+                               PolyFeature** triangleFeature, Vector3* pointA, Vector3* pointB,
                                Vector3* normal) {
     const Polyhedron& triangle = triangleShape.core;
     const Polyhedron& core = bodyShape.core;
-    if (bodyFeature == nullptr || triangleFeature == nullptr || bodyFeature->type != POLY_FACE ||
-        triangleFeature->type != POLY_EDGE || triangle.featureCount == 0 ||
+    PolyFeature* feature = *triangleFeature;
+    if (bodyFeature == nullptr || feature == nullptr || triangle.featureCount == 0 ||
         triangle.features[0].type != POLY_FACE || core.vertexCount == 0) {
         return distance;
     }
-    // The triangle's plane in world axes: its front face comes first.
-    const PolyFeature& front = triangle.features[0];
+    // The triangle's plane in world axes: its front face comes first, its
+    // back face last.
+    PolyFeature& front = triangle.features[0];
     Vector3 n;
     n.setRotated(place.rotation, front.vector);
     Vector3 onPlane;
     onPlane.setRotated(place.rotation, *front.point);
     onPlane.add(place.position);
+    bool edgeOnFace = bodyFeature->type == POLY_FACE && feature->type == POLY_EDGE;
+    bool backInFront = triangle.featureCount == PHYS_TRIANGLE_FEATURES &&
+                       feature == &triangle.features[PHYS_TRIANGLE_FEATURES - 1] &&
+                       phys_dot(phys_sub(bodyState.position, onPlane), n) > 0.0f;
+    if (!edgeOnFace && !backInFront) {
+        return distance;
+    }
+    if (backInFront) {
+        *triangleFeature = &front;
+    }
     // The core's vertices in world axes, measured along n from the plane.
     auto height = [&](const Vector3& p) {
         Vector3 w;

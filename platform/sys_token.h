@@ -22,9 +22,12 @@ enum SysTokenKind {
     TOKEN_NET_MESSAGE = 11, // a network message (event 0x8000), during its delivery
     // a traffic light crossing, named in the creation texts of its lamp objects
     TOKEN_LIGHT_CROSSING = 12,
-    TOKEN_AXIS_MAP = 13,   // a controller's AxisMap (getInfo 27)
-    TOKEN_AXIS_VALUE = 14, // the one float a controller's getInfo 67 answers with
+    // a ground's traffic manager and its pedestrian manager (ground getInfo 57, 61)
+    TOKEN_TRAFFIC = 13,
+    TOKEN_PEDESTRIANS = 14,
     TOKEN_OTHER = 15,
+    TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
+    TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
 };
 
 // The token of object (registering it under kind when it has none). The same

@@ -93,7 +93,10 @@ void CameraView::requestInstanceDetail(Resource* resource, int forceZero) {
     if (resource->type == UC_IGAME && wanted == 0.0f) {
         resource->requestedDetail = 0.0f;
     }
-    if (previous < wanted) {
+    // A forced zero that is the frame's first request goes out, so that a
+    // resource the view no longer wants drops the last frame's value.
+    const bool firstZero = forceZero != 0 && resource->requestFrame != world_frame_counter;
+    if (previous < wanted || firstZero) {
         resource->requestDetail(wanted);
     }
     resource->requestFrame = world_frame_counter;

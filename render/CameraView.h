@@ -1,17 +1,22 @@
 #pragma once
 
+#include "platform/CullBatch.h"
 #include "platform/CullVolume.h"
 #include "platform/DualList.h"
 #include "platform/Matrix4.h"
 #include "platform/T_List.h"
 #include "platform/Vector3.h"
 #include "render/RenderObjectLink.h"
+#include "render/ShadowIndex.h"
 #include "resources/ResourceRef.h"
 
 #include <cstdint>
 
 class CameraTypeData;
-class IndexBuffer;
+class DrawItem;
+struct IndexBuffer;
+class LightEntry;
+class ObjectEntry;
 class RenderInstanceData;
 class RenderViewport;
 class Resource;
@@ -87,6 +92,27 @@ public:
     // The camera position in render units.
     Vector3 position() const;
 
+    // The visible-set walk of the frame: marks, candidates, new entries for
+    // what came into view and deleted ones for what left it.
+    void collectVisible();
+    // One tested group: resources[n] with the code of the batch's entry n.
+    void walkTested(const CullBatch& batch, Resource* const* resources, int count);
+    // A group wholly inside its parent's volume: no tests, no threshold.
+    void walkInside(Resource* const* resources, int count);
+    // A render instance without entry becomes a candidate by its type.
+    void classifyRenderInstance(Resource* instance);
+    void createEntries();
+    void retireEntries();
+    // Marks cleared, detail 0 requested, the entry deleted.
+    void deleteObjectEntry(ObjectEntry* entry);
+
+    // The draw lists (in the order of the frame's passes).
+    void drawSorted(DualList& list);
+    void drawBatched(DualList& list);
+    void drawBackToFront(DualList& list);
+    void drawTextList(DualList& list);
+    void drawParticleList(DualList& list);
+
     std::int32_t order = 0;
     RenderViewport* viewport = nullptr; // whose list the view is in
     ResourceRef camera;
@@ -125,13 +151,32 @@ public:
     std::uint32_t frameCounters[4] = {};
     std::uint32_t visibleObjects = 0;
     std::uint32_t visibleStatic = 0;
+    // The shadow entries by (shadow group, light id).
+    ShadowIndex shadowIndex;
 
     // The number of live views and their shared index buffer (null when it
     // could not be made).
     static int liveViews;
     static IndexBuffer* sortIndices;
+    // The walk's process-wide counters of tested children and of children
+    // taken without tests; zeroed at every beginFrame.
+    static std::uint32_t testedChildren;
+    static std::uint32_t insideChildren;
 
 private:
+    // A render instance the walk accepts: ready, and classified when new.
+    void acceptRenderInstance(Resource* instance);
+    // The lights prepare accepted this frame, handed to the driver from 0.
+    int prepareLights();
+    // Object update and preparation; the loaded and weight sums.
+    void updateObjects();
+    void accumulate(ObjectEntry* entry);
+    // One group of items of one key through every pass of each batch;
+    // merged, the first item alone draws the holder's geometry.
+    void drawGroup(DrawItem** group, int count, bool merged);
+    // Merges a static group of more than 8 items; whether it has a holder.
+    bool mergeGroup(DrawItem** group, int count);
+
     // The world root's world render instance and type, through the owning
     // game object's getInfo 23.
     void bindWorld();

@@ -2,6 +2,8 @@
 
 #include "host/d3d8/d3d8_types.h"
 #include "platform/sys_token.h"
+#include "render/LightEntry.h"
+#include "render/ObjectEntry.h"
 #include "render/d3d8/IndexBuffer.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/GameInstanceData.h"
@@ -92,10 +94,20 @@ CameraView::~CameraView() {
 }
 
 void CameraView::releaseEntries() {
-    delete_all(objectEntries);
+    while (!objectEntries.isEmpty()) {
+        deleteObjectEntry(static_cast<ObjectEntry*>(objectEntries.first()));
+    }
     delete_all(shadowEntries);
-    delete_all(lightEntries);
+    while (!lightEntries.isEmpty()) {
+        auto* entry = static_cast<LightEntry*>(lightEntries.first());
+        entry->clearMarks();
+        if (Resource* instance = entry->instance.getResource()) {
+            instance->requestDetail(0.0f);
+        }
+        delete entry;
+    }
     delete_all(polyEntries);
+    shadowIndex.clear();
 }
 
 void CameraView::setupCamera(float viewportAspect) {

@@ -1,5 +1,8 @@
 #include "render/CameraView.h"
 
+#include "render/DrawItem.h"
+#include "render/LightEntry.h"
+#include "render/ObjectEntry.h"
 #include "render/OcclusionBuffer.h"
 #include "render/RenderSystem.h"
 #include "render/RenderViewport.h"
@@ -25,6 +28,66 @@ void CameraView::beginFrame(float viewportAspect) {
     }
     aovRadians = aov * 0.017453292f;
     halfCotangent = std::cos(aovRadians * 0.5f) / std::sin(aovRadians * 0.5f);
+    testedChildren = 0;
+    insideChildren = 0;
+    collectVisible();
+}
+
+int CameraView::prepareLights() {
+    RenderDriver* driver = rnd_system.driver();
+    int enabled = 0;
+    for (T_ListNode* node = lightEntries.first(); node != nullptr; node = node->next()) {
+        auto* entry = static_cast<LightEntry*>(node);
+        if (entry->prepare(this) != 0) {
+            driver->setLight(enabled, &entry->light);
+            driver->enableLight(enabled, 1);
+            ++enabled;
+        }
+    }
+    return enabled;
+}
+
+void CameraView::accumulate(ObjectEntry* entry) {
+    const float w = entry->weight;
+    const float v = entry->loaded;
+    weightSum += w;
+    if (w > 0.0f) {
+        loadedSum += w * ((v < w ? v : w) / w);
+    }
+}
+
+void CameraView::updateObjects() {
+    T_List occluded;
+    T_ListNode* node = objectEntries.first();
+    while (node != nullptr) {
+        T_ListNode* following = node->next();
+        auto* entry = static_cast<ObjectEntry*>(node);
+        if (Resource* record = entry->instance.getResource()) {
+            entry->flags &= ~RND_ENTRY_HIDDEN;
+            if ((entry->flags & RND_ENTRY_DEAD) == 0) {
+                ++visibleObjects;
+                if ((entry->flags & RND_ENTRY_STATIC) != 0) {
+                    ++visibleStatic;
+                }
+            }
+            requestInstanceDetail(record, 0);
+        }
+        entry->update(this, &occluded);
+        if ((entry->flags & RND_ENTRY_DEAD) != 0) {
+            deleteObjectEntry(entry);
+        } else {
+            accumulate(entry);
+        }
+        node = following;
+    }
+    for (node = objectEntries.first(); node != nullptr; node = node->next()) {
+        auto* entry = static_cast<ObjectEntry*>(node);
+        entry->prepareItems(this);
+        rnd_system.setDecalMatrices(entry->instance.getResource(), projection, viewMatrix);
+    }
+    for (node = objectEntries.first(); node != nullptr; node = node->next()) {
+        accumulate(static_cast<ObjectEntry*>(node));
+    }
 }
 
 void CameraView::render(RenderViewport* target) {
@@ -35,6 +98,7 @@ void CameraView::render(RenderViewport* target) {
     }
     visibleObjects = 0;
     visibleStatic = 0;
+    const int lights = prepareLights();
 
     loadedSum = 0.0f;
     weightSum = 0.0f;
@@ -44,6 +108,7 @@ void CameraView::render(RenderViewport* target) {
         rnd_occlusion_buffer->reset(camera.x * 0.1f, camera.z * 0.1f, -cameraMatrix.m[2][0],
                                     -cameraMatrix.m[2][2], aov * 0.008726646f, 1);
     }
+    updateObjects();
 
     // The share of the seen objects' weight that is loaded becomes the
     // camera's reached detail.
@@ -56,19 +121,42 @@ void CameraView::render(RenderViewport* target) {
     // A view clears only while both it and its viewport may.
     std::uint32_t clear = clearFlags & (target != nullptr ? target->flags : 0u);
     driver->beginBackground();
-    if (drawLists[0].first(0) == nullptr) {
+    if (drawLists[0].isEmpty(0)) {
         host->clear(clear);
+    } else {
+        drawSorted(drawLists[0]);
+    }
+    if (!drawLists[1].isEmpty(0)) {
+        driver->enableAlphaBlend();
+        drawBackToFront(drawLists[1]);
+        driver->disableAlphaBlend();
     }
     driver->endBackground();
+
+    drawSorted(drawLists[2]);
+    drawBatched(batchLists[0]);
+    if (!drawLists[3].isEmpty(0)) {
+        driver->enableAlphaBlend();
+        drawBackToFront(drawLists[3]);
+        drawBatched(batchLists[1]);
+        driver->disableAlphaBlend();
+    }
 
     rnd_system.drawOneFrameDecals();
 
     // Particles, then texts, blended.
     driver->enableAlphaBlend();
+    drawParticleList(drawLists[10]);
+    drawParticleList(drawLists[11]);
     driver->disableAlphaBlend();
     driver->enableAlphaBlend();
+    drawTextList(drawLists[4]);
+    drawTextList(drawLists[5]);
     driver->disableAlphaBlend();
 
+    for (int n = 0; n < lights; ++n) {
+        driver->enableLight(n, 0);
+    }
     rnd_count(rnd_statistics.visibleObjects, visibleObjects);
     rnd_count(rnd_statistics.visibleStatic, visibleStatic);
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+struct DrawBatch;
 struct IndexBuffer;
+struct MaterialState;
 struct VertexBuffer;
 
 // One draw batch of a mesh section: a vertex and an index buffer filled from
@@ -30,3 +32,9 @@ struct MeshBatch {
 // Releases the batch's buffers (the counters follow) and frees its centres
 // and index copy; the batch stays, empty. Any thread.
 void rnd_release_batch_buffers(MeshBatch* batch);
+
+// Whether the batch has nothing to draw: no built vertices or indices, or no
+// vertex buffer.
+bool rnd_batch_empty(const MeshBatch* batch);
+// A section's draw-link record filled from one batch, drawn through state.
+void rnd_fill_record(DrawBatch& record, const MeshBatch* batch, MaterialState* state);

@@ -109,22 +109,6 @@ DeviceTexture* device_of(ResourceRef* handle) {
     return data != nullptr && data->texture != nullptr ? data->texture->device : nullptr;
 }
 
-bool batch_empty(const MeshBatch* batch) {
-    return batch == nullptr || batch->builtVertices <= 0 || batch->builtIndices <= 0 ||
-           batch->vertexBuffer == nullptr;
-}
-
-void fill_record(DrawBatch& record, const MeshBatch* batch, MaterialState* state) {
-    record.vertices = batch->vertexBuffer;
-    record.indices = batch->indexBuffer;
-    record.vertexCount = static_cast<std::uint16_t>(batch->builtVertices);
-    record.triangleCount = static_cast<std::uint16_t>(batch->builtIndices / 3);
-    record.baseVertex = 0;
-    record.startIndex = 0;
-    record.strips = nullptr;
-    record.material = state;
-}
-
 // The mesh's bounding sphere in render units: ten times the centre, and ten
 // times a box's half-extent length or a sphere's radius (0 otherwise).
 void bound_sphere(const Bound& bound, Vector3* centre, float* radius) {
@@ -184,10 +168,10 @@ void RenderSystem::projectDecal(DecalRequest* request) {
         section->state.textures[RND_SLOT_SECOND] = second != nullptr ? device_of(second) : base;
         for (int b = 0; b < section->batchCount; ++b) {
             MeshBatch* batch = section->batches[b];
-            if (batch_empty(batch)) {
+            if (rnd_batch_empty(batch)) {
                 continue;
             }
-            fill_record(section->drawLink, batch, &section->state);
+            rnd_fill_record(section->drawLink, batch, &section->state);
             device->sphereInProjection(centre.x, centre.y, centre.z, radius, request->projection);
             device->setWorldMatrix(world);
             device->drawSubsetProjected(&section->drawLink, decal, request->projection,
@@ -233,10 +217,10 @@ bool RenderSystem::bakeDecal(DecalRequest* request) {
         section->state.textures[RND_SLOT_BASE] = targetTexture->device;
         for (int b = 0; b < section->batchCount; ++b) {
             MeshBatch* batch = section->batches[b];
-            if (batch_empty(batch)) {
+            if (rnd_batch_empty(batch)) {
                 continue;
             }
-            fill_record(section->drawLink, batch, &section->state);
+            rnd_fill_record(section->drawLink, batch, &section->state);
             device->sphereInProjection(centre.x, centre.y, centre.z, radius, request->projection);
             device->setWorldMatrix(world);
             device->renderDecalIntoTexture(&section->drawLink, decal, request->projection, blend,

@@ -33,14 +33,7 @@ void draw_section(MeshSection* section, DeviceTexture* first, const Matrix4& wor
         if (batch == nullptr || batch->builtVertices <= 0 || batch->builtIndices <= 0) {
             continue;
         }
-        record.vertices = batch->vertexBuffer;
-        record.indices = batch->indexBuffer;
-        record.vertexCount = static_cast<std::uint16_t>(batch->builtVertices);
-        record.triangleCount = static_cast<std::uint16_t>(batch->builtIndices / 3);
-        record.baseVertex = 0;
-        record.startIndex = 0;
-        record.strips = nullptr;
-        record.material = &section->state;
+        rnd_fill_record(record, batch, &section->state);
         rnd_driver->setWorldMatrix(world);
         rnd_draw_record(&record);
     }

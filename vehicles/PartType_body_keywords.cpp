@@ -5,8 +5,6 @@
 #include "physics/PhysicsWorld.h"
 #include "platform/sys_cfg.h"
 #include "platform/sys_text.h"
-#include "resources/PhysicsBodyTypeResource.h"
-#include "resources/res_types.h"
 #include "vehicles/PartType.h"
 #include "vehicles/part_keywords.h"
 
@@ -28,57 +26,11 @@ TypeBody* open_body(PartType* type) {
     return guarded(type) ? nullptr : type->lastBody();
 }
 
-// The collision shape of the physics body type with the global id, loaded
-// now; null when the id names none.
-CollisionShape* body_type_shape(uint32_t id) {
-    ResourceRef handle;
-    Resource* record = handle.set(id);
-    if (record == nullptr || record->type != UC_TPHYSICSBODY) {
-        return nullptr;
-    }
-    auto* data = static_cast<PhysicsBodyTypeData*>(handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
-    return data != nullptr ? data->shape : nullptr;
-}
-
 // A shape text that reads as a non-zero number names a physics body type of
-// the type's package: a definition sharing its shape, or null when it names
-// none. *numbered tells which form the text had.
+// the type's package.
 BodyDefinition* numbered_definition(const PartType* type, const char* shape, float mass,
                                     bool* numbered) {
-    int number = 0;
-    *numbered = sys_sscanf(shape, "%d", &number) == 1 && number != 0;
-    if (!*numbered) {
-        return nullptr;
-    }
-    CollisionShape* shared = body_type_shape(type->translate(number));
-    return shared != nullptr ? phys_world->createShapeDefinition(mass, shared) : nullptr;
-}
-
-struct ShapeWord {
-    const char* word;
-    int shapeType;
-};
-
-const ShapeWord kShapeWords[] = {
-    {"ball", SHAPE_SPHERE},    {"sphere", SHAPE_SPHERE},  {"box", SHAPE_BOX},
-    {"rodx", SHAPE_CAPSULE_X}, {"rody", SHAPE_CAPSULE_Y}, {"rodz", SHAPE_CAPSULE_Z},
-};
-
-BodyDefinition* body_definition(const PartType* type, const char* shape, float mass,
-                                const float sizes[3]) {
-    bool numbered = false;
-    BodyDefinition* shared = numbered_definition(type, shape, mass, &numbered);
-    if (numbered) {
-        return shared;
-    }
-    for (const ShapeWord& row : kShapeWords) {
-        if (sys_strcmp_case(shape, row.word, true) == 0) {
-            return phys_world->createDefinition(mass, row.shapeType, sizes[0], sizes[1], sizes[2],
-                                                nullptr);
-        }
-    }
-    // Any other word names the mesh file of a convex shape.
-    return phys_world->createDefinition(mass, SHAPE_HULL, 1.0f, 1.0f, 1.0f, shape);
+    return world_numbered_definition(type->package, shape, mass, numbered);
 }
 
 } // namespace
@@ -121,7 +73,7 @@ void car_part_keyword_body(char* line, void* context) {
     sys_sscanf(sys_cfg_arguments(line), "%f %f %f %f %f %f %f %s %f %f %f", &pose[0], &pose[1],
                &pose[2], &pose[3], &pose[4], &pose[5], &mass, shape, &sizes[0], &sizes[1],
                &sizes[2]);
-    BodyDefinition* definition = body_definition(type, shape, mass, sizes);
+    BodyDefinition* definition = world_shape_definition(type->package, shape, mass, sizes);
     if (definition == nullptr) {
         return;
     }

@@ -1,8 +1,42 @@
 #include "world/TypeBody.h"
 
 #include "physics/BodyDefinition.h"
+#include "physics/CollisionShape.h"
 #include "physics/PhysicsWorld.h"
 #include "platform/Ypr.h"
+#include "platform/sys_text.h"
+#include "resources/PhysicsBodyTypeResource.h"
+#include "resources/ResourcePackage.h"
+#include "resources/res_types.h"
+
+namespace {
+
+// The collision shape of the physics body type with the global id, loaded
+// now; null when the id names none.
+CollisionShape* body_type_shape(uint32_t id) {
+    if (id == 0) {
+        return nullptr;
+    }
+    ResourceRef handle;
+    Resource* record = handle.set(id);
+    if (record == nullptr || record->type != UC_TPHYSICSBODY) {
+        return nullptr;
+    }
+    auto* data = static_cast<PhysicsBodyTypeData*>(handle.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f));
+    return data != nullptr ? data->shape : nullptr;
+}
+
+struct ShapeWord {
+    const char* word;
+    int shapeType;
+};
+
+const ShapeWord kShapeWords[] = {
+    {"ball", SHAPE_SPHERE},    {"sphere", SHAPE_SPHERE},  {"box", SHAPE_BOX},
+    {"rodx", SHAPE_CAPSULE_X}, {"rody", SHAPE_CAPSULE_Y}, {"rodz", SHAPE_CAPSULE_Z},
+};
+
+} // namespace
 
 BodyDefinition* TypeBody::bodyDefinition() const {
     return definition.target() != nullptr ? definition.get<BodyDefinition>() : nullptr;
@@ -32,4 +66,31 @@ void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]
     Ypr ypr;
     ypr.set(pose[3], pose[4], pose[5]);
     orientation.setFromYpr(ypr);
+}
+
+BodyDefinition* world_numbered_definition(const ResourcePackage* package, const char* shape,
+                                          float mass, bool* numbered) {
+    int number = 0;
+    *numbered = sys_sscanf(shape, "%d", &number) == 1 && number != 0;
+    if (!*numbered || package == nullptr) {
+        return nullptr;
+    }
+    CollisionShape* shared = body_type_shape(package->globalId(static_cast<uint32_t>(number)));
+    return shared != nullptr ? phys_world->createShapeDefinition(mass, shared) : nullptr;
+}
+
+BodyDefinition* world_shape_definition(const ResourcePackage* package, const char* shape,
+                                       float mass, const float sizes[3]) {
+    bool numbered = false;
+    BodyDefinition* shared = world_numbered_definition(package, shape, mass, &numbered);
+    if (numbered) {
+        return shared;
+    }
+    for (const ShapeWord& row : kShapeWords) {
+        if (sys_strcmp_case(shape, row.word, true) == 0) {
+            return phys_world->createDefinition(mass, row.shapeType, sizes[0], sizes[1], sizes[2],
+                                                nullptr);
+        }
+    }
+    return phys_world->createDefinition(mass, SHAPE_HULL, 1.0f, 1.0f, 1.0f, shape);
 }

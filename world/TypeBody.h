@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class BodyDefinition;
+class ResourcePackage;
 
 // What a descriptor element is.
 enum TypeBodyKind : int32_t {
@@ -45,3 +46,19 @@ struct TypeBody {
 // A pose as descriptor lines give it: x, y, z, then yaw, pitch and roll in
 // radians (Matrix3::setFromYpr).
 void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]);
+
+// The definition a descriptor element's shape word names, with mass and the
+// sizes a, b, c: a word that reads as a non-zero decimal number is the
+// package-relative id of a physics body type of package, whose shape the
+// definition shares (null when the id names none); "ball" and "sphere" a
+// sphere of radius a; "rodx", "rody", "rodz" capsules (a, b) along x, y, z;
+// "box" a box of half extents a, b, c; any other word the convex hull of the
+// mesh file it names. Words are compared without regard to case. Null when
+// no definition results.
+BodyDefinition* world_shape_definition(const ResourcePackage* package, const char* shape,
+                                       float mass, const float sizes[3]);
+// The numbered form alone: *numbered tells whether shape reads as a
+// non-zero decimal number; the result is its shared-shape definition, or
+// null (always null when not numbered).
+BodyDefinition* world_numbered_definition(const ResourcePackage* package, const char* shape,
+                                          float mass, bool* numbered);

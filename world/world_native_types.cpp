@@ -3,6 +3,10 @@
 #include "resources/Resource.h"
 #include "world/GameType.h"
 #include "world/types/CameraType.h"
+#include "world/types/CheckpointType.h"
+#include "world/types/GroundType.h"
+#include "world/types/ObjectType.h"
+#include "world/types/TriggerType.h"
 
 namespace {
 
@@ -39,19 +43,34 @@ NativeTypeRow* find_row(const char* name) {
 
 } // namespace
 
-// The camera's row factory.
-constexpr NativeTypeFactory camera_type = world_make_camera_type;
-
 NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
-    {"ground", not_built},    {"camera", camera_type}, {"object", not_built},
-    {"shell", not_built},     {"particle", not_built}, {"smoke", not_built},
-    {"car", not_built},       {"part", not_built},     {"human", not_built},
-    {"sun", not_built},       {"skydome", not_built},  {"animal", not_built},
-    {"trigger", not_built},   {"player", not_built},   {"checkpoint", not_built},
-    {"splash", not_built},    {"bullet", not_built},   {"water", not_built},
-    {"explosion", not_built}, {"button", not_built},   {"invitem", not_built},
-    {"cursor", not_built},    {"bot", not_built},      {"road", not_built},
-    {"walk", not_built},      {"trlight", not_built},  {"ped", not_built},
+    {"ground", world_make_ground_type},
+    {"camera", world_make_camera_type},
+    {"object", world_make_object_type},
+    {"shell", not_built},
+    {"particle", not_built},
+    {"smoke", not_built},
+    {"car", not_built},
+    {"part", not_built},
+    {"human", not_built},
+    {"sun", not_built},
+    {"skydome", not_built},
+    {"animal", not_built},
+    {"trigger", world_make_trigger_type},
+    {"player", not_built},
+    {"checkpoint", world_make_checkpoint_type},
+    {"splash", not_built},
+    {"bullet", not_built},
+    {"water", not_built},
+    {"explosion", not_built},
+    {"button", not_built},
+    {"invitem", not_built},
+    {"cursor", not_built},
+    {"bot", not_built},
+    {"road", not_built},
+    {"walk", not_built},
+    {"trlight", not_built},
+    {"ped", not_built},
     {"building", not_built},
 };
 

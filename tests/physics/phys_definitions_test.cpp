@@ -205,7 +205,7 @@ protected:
     // Writes mesh as a one-section mesh file.
     static void save(const TriangleMesh& mesh, const char* name) {
         MeshFileWriter writer(3);
-        MeshSection section;
+        MeshFileSection section;
         section.positions = mesh.vertices;
         for (const MeshTriangle& face : mesh.faces) {
             section.indices.insert(section.indices.end(),

@@ -21,15 +21,15 @@ struct Parsed {
     CollisionShape mesh;
 };
 
-MeshSection triangle_section(float scale = 1) {
-    MeshSection s;
+MeshFileSection triangle_section(float scale = 1) {
+    MeshFileSection s;
     s.positions = {{scale, 0, 0}, {0, scale * 0.5f, 0}, {0, 0, scale * 0.5f}};
     s.uv = {{0.25f, 0.5f}, {-1.25f, 3.5f}, {1.0f, 2.0f}};
     s.indices = {0, 1, 2};
     return s;
 }
 
-std::vector<unsigned char> one_section_file(uint32_t version, const MeshSection& s) {
+std::vector<unsigned char> one_section_file(uint32_t version, const MeshFileSection& s) {
     MeshFileWriter w(version);
     w.section(s);
     w.end();
@@ -83,7 +83,7 @@ TEST(MeshParse, EachVersionReadsItsHeaderStrideAndTextureCoordinates) {
     };
     for (const LayoutRow& row : rows) {
         SCOPED_TRACE(row.name);
-        MeshSection s = triangle_section();
+        MeshFileSection s = triangle_section();
         s.headerSize = row.header;
         s.stride = row.stride;
         Parsed p(one_section_file(row.version, s));
@@ -108,7 +108,7 @@ TEST(MeshParse, EachVersionReadsItsHeaderStrideAndTextureCoordinates) {
 TEST(MeshParse, AFiftySixByteHeaderNeverLooksAtByteSixty) {
     // With H = 56 the word at header byte 60 is the second word of the first
     // vertex; any value there must leave the 44-byte stride in place.
-    MeshSection s = triangle_section();
+    MeshFileSection s = triangle_section();
     s.positions[0] = Vector3{0.07f, 0, 0}; // its y field lies at section byte 64
     Parsed p(one_section_file(3, s));
     ASSERT_EQ(p.result, 0);
@@ -117,8 +117,8 @@ TEST(MeshParse, AFiftySixByteHeaderNeverLooksAtByteSixty) {
 
 TEST(MeshParse, LaterSectionsShiftTheirCornersByTheVerticesBeforeThem) {
     MeshFileWriter w(3);
-    MeshSection first = triangle_section();
-    MeshSection second;
+    MeshFileSection first = triangle_section();
+    MeshFileSection second;
     second.positions = {{2, 0, 0}, {2, 1, 0}, {2, 0, 1}, {2, 1, 1}};
     second.indices = {0, 1, 2, 2, 1, 3};
     second.headerSize = 64;
@@ -141,7 +141,7 @@ TEST(MeshParse, LaterSectionsShiftTheirCornersByTheVerticesBeforeThem) {
 }
 
 TEST(MeshParse, DegenerateTrianglesKeepAZeroNormal) {
-    MeshSection s = triangle_section();
+    MeshFileSection s = triangle_section();
     s.indices = {0, 1, 1, 0, 1, 2};
     Parsed p(one_section_file(3, s));
     ASSERT_EQ(p.result, 0);
@@ -157,7 +157,7 @@ TEST(MeshParse, BrokenFilesAreRefusedAndLeaveNothing) {
     std::vector<Broken> rows;
     rows.push_back({"empty", {}});
     rows.push_back({"magic only", {'O', 'S', 'T', 'O'}});
-    MeshSection s = triangle_section();
+    MeshFileSection s = triangle_section();
     rows.push_back({"version 0", one_section_file(0, s)});
     rows.push_back({"version 4", one_section_file(4, s)});
     rows.push_back({"no section", [] {
@@ -165,16 +165,16 @@ TEST(MeshParse, BrokenFilesAreRefusedAndLeaveNothing) {
                         w.end();
                         return w.bytes;
                     }()});
-    MeshSection noTriangles = s;
+    MeshFileSection noTriangles = s;
     noTriangles.indices.clear();
     rows.push_back({"no triangle", one_section_file(3, noTriangles)});
-    MeshSection outOfRange = s;
+    MeshFileSection outOfRange = s;
     outOfRange.indices = {0, 1, 3};
     rows.push_back({"corner not below the vertex count", one_section_file(3, outOfRange)});
-    MeshSection shortHeader = s;
+    MeshFileSection shortHeader = s;
     shortHeader.headerSize = 60;
     rows.push_back({"version 3 header under 64", one_section_file(3, shortHeader)});
-    MeshSection tinyStride = s;
+    MeshFileSection tinyStride = s;
     tinyStride.headerSize = 64;
     tinyStride.stride = 12;
     tinyStride.strideField = 8;
@@ -206,7 +206,7 @@ TEST(MeshParse, EveryTruncationIsRefusedExceptRightAfterASection) {
     MeshFileWriter w(3);
     w.section(triangle_section());
     size_t firstEnd = w.bytes.size(); // the bytes may end after any whole section
-    MeshSection second = triangle_section(2);
+    MeshFileSection second = triangle_section(2);
     second.headerSize = 64;
     second.stride = 48;
     w.section(second);
@@ -240,7 +240,7 @@ TEST(MeshParse, NegativeTextureCoordinatesKeepTheirFractionAndNeverHang) {
     }
     EXPECT_TRUE(std::isnan(phys_mesh_wrap_uv(std::nanf(""))));
 
-    MeshSection s = triangle_section();
+    MeshFileSection s = triangle_section();
     s.uv[0] = {-1e30f, -std::numeric_limits<float>::infinity()};
     Parsed p(one_section_file(3, s));
     ASSERT_EQ(p.result, 0);

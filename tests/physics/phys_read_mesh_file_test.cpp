@@ -27,7 +27,7 @@ std::string folder_name() {
 
 MeshFileWriter triangle_file() {
     MeshFileWriter w(3);
-    MeshSection s;
+    MeshFileSection s;
     s.positions = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     s.indices = {0, 1, 2};
     w.section(s);

@@ -32,7 +32,7 @@ protected:
         folder = std::make_unique<WorkFolder>(std::string("PhysicsResources.") + info->name());
         std::filesystem::create_directories("Meshes");
         MeshFileWriter w(3);
-        MeshSection s;
+        MeshFileSection s;
         s.positions = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                        {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
         s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,

@@ -92,7 +92,7 @@ TEST_F(ShapeFeatures, StatesPlaceAndTurnTheCores) {
 TEST_F(ShapeFeatures, AHullCoreSitsAtItsBodyOriginAndAMeshHasNoCore) {
     WorkFolder folder;
     MeshFileWriter writer(3);
-    MeshSection section;
+    MeshFileSection section;
     TriangleMesh cube = box_mesh({0, 0, 0}, {2, 2, 2});
     section.positions = cube.vertices;
     for (const MeshTriangle& face : cube.faces) {

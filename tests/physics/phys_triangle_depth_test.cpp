@@ -68,7 +68,7 @@ Reading read(const BodyState& box, const CollisionShape& shape, const TwoTriangl
     Reading r;
     r.edgeCrossesFace =
         fa != nullptr && fb != nullptr && fa->type == POLY_FACE && fb->type == POLY_EDGE;
-    r.depth = phys_triangle_edge_depth(d, box, shape, place, triangle, fa, fb, &pa, &pb, &n);
+    r.depth = phys_triangle_edge_depth(d, box, shape, place, triangle, fa, &fb, &pa, &pb, &n);
     r.normal = n;
     // The points stand apart by at least the depth, along the normal.
     Vector3 wa;
@@ -127,6 +127,47 @@ TEST_F(TriangleDepth, ATriangleEdgeCrossingABoxFaceReadsAsTheBoxsDepthBelowThePl
         // The case the rule is for did arise: for one of the two triangles
         // the walk ended on its edge crossing a face of the box.
         EXPECT_TRUE(crossed);
+    }
+}
+
+// A query that ends on a triangle's back face while the box stands in front
+// of the plane (a tumbling box pressed into the floor) reads as the box's
+// depth below the front face, and its feature becomes the front face; a box
+// whose origin lies behind the plane keeps the back face and its distance.
+TEST_F(TriangleDepth, TheBackFaceOfABoxInFrontReadsAsItsDepthBelowTheFrontFace) {
+    struct Row {
+        const char* what;
+        float height; // of the box's centre above the plane
+        float depth;  // expected reading
+        bool front;   // the feature becomes the front face
+    };
+    static const Row rows[] = {
+        {"pressed 4 cm into the floor", 0.46f, -0.04f, true},
+        {"its centre behind the plane", -0.2f, -0.954f, false},
+    };
+    BodyDefinition* d = phys_world->createDefinition(1.0f, SHAPE_BOX, 0.5f, 0.5f, 0.5f, nullptr);
+    const CollisionShape& shape = *d->collisionShape();
+    TwoTriangles floor(0.0f);
+    const CollisionShape& triangle = floor.entries[0].shape;
+    ASSERT_EQ(triangle.core.featureCount, PHYS_TRIANGLE_FEATURES);
+    PolyFeature* back = &triangle.core.features[PHYS_TRIANGLE_FEATURES - 1];
+    ASSERT_EQ(back->type, POLY_FACE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BodyState box;
+        box.clear();
+        box.position = {-10.0f, row.height, 10.0f};
+        BodyState place;
+        place.clear();
+        PolyFeature* fa = &shape.core.features[0];
+        PolyFeature* fb = back;
+        Vector3 pa = {}, pb = {}, n = {0.0f, -1.0f, 0.0f};
+        float depth =
+            phys_triangle_edge_depth(-0.954f, box, shape, place, triangle, fa, &fb, &pa, &pb, &n);
+        EXPECT_NEAR(depth, row.depth, 1e-4f);
+        EXPECT_EQ(fb == &triangle.core.features[0], row.front);
+        EXPECT_EQ(fb == back, !row.front);
+        EXPECT_NEAR(n.y, row.front ? 1.0f : -1.0f, 1e-5f);
     }
 }
 

@@ -72,7 +72,7 @@ protected:
     static const char* cubeMesh() {
         std::filesystem::create_directories("Meshes");
         MeshFileWriter w(3);
-        MeshSection s;
+        MeshFileSection s;
         s.positions = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0},
                        {0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}};
         s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,

@@ -20,10 +20,91 @@
 #include <string>
 #include <vector>
 
+// One drawing call of the scene code: its slot, the index or pass, the
+// batch, the matrices in force and the numbers handed over.
+struct SceneCall {
+    std::string name;
+    int index = 0;
+    const DrawBatch* batch = nullptr;
+    Matrix4 matrix = {};
+    Matrix4 second = {};
+    const void* buffer = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::string text;
+};
+
 // The driver slots a camera view and its viewport call, recorded by name
-// before the driver's own work.
+// before the driver's own work; the drawing slots go to draws.
 class SlotRecordingDriver : public RenderDriver {
 public:
+    void setWorldMatrix(const Matrix4& matrix) override {
+        worldNow = matrix;
+        draw("setWorldMatrix");
+        RenderDriver::setWorldMatrix(matrix);
+    }
+    void drawSubset(DrawBatch* batch) override {
+        draw("drawSubset").batch = batch;
+        RenderDriver::drawSubset(batch);
+    }
+    void beginMaterialPass(int pass, DrawBatch* batch) override {
+        SceneCall& call = draw("beginMaterialPass");
+        call.index = pass;
+        call.batch = batch;
+        RenderDriver::beginMaterialPass(pass, batch);
+    }
+    void endMaterialPass(int pass, DrawBatch* batch) override {
+        SceneCall& call = draw("endMaterialPass");
+        call.index = pass;
+        call.batch = batch;
+        RenderDriver::endMaterialPass(pass, batch);
+    }
+    int materialPassCount(DrawBatch* batch) override {
+        return passes > 0 ? passes : RenderDriver::materialPassCount(batch);
+    }
+    void setBlendMatrices2(DrawBatch* batch, const Matrix4& m0, const Matrix4& m1) override {
+        SceneCall& call = draw("setBlendMatrices2");
+        call.matrix = m0;
+        call.second = m1;
+        RenderDriver::setBlendMatrices2(batch, m0, m1);
+    }
+    void setBlendMatrices3(DrawBatch* batch, const Matrix4& m0, const Matrix4& m1,
+                           const Matrix4& m2) override {
+        SceneCall& call = draw("setBlendMatrices3");
+        call.matrix = m0;
+        call.second = m1;
+        RenderDriver::setBlendMatrices3(batch, m0, m1, m2);
+    }
+    void resetBlending(DrawBatch* batch, int matrixCount) override {
+        draw("resetBlending").index = matrixCount;
+        RenderDriver::resetBlending(batch, matrixCount);
+    }
+    // Text and particles are recorded only: the scene tests hand them
+    // geometry of other formats.
+    void setFont(DrawBatch* batch) override { draw("setFont").buffer = batch->vertices; }
+    void flushText() override { draw("flushText"); }
+    void drawTextNormalised(const char* text, float x, float y, std::uint32_t colour,
+                            float spacing) override {
+        (void)colour;
+        (void)spacing;
+        SceneCall& call = draw("drawTextNormalised");
+        call.text = text;
+        call.x = x;
+        call.y = y;
+    }
+    void drawParticles(VertexBuffer* source, int count, MaterialState* material, float width,
+                       float height, int options, float angle) override {
+        (void)source;
+        (void)material;
+        (void)width;
+        (void)height;
+        (void)options;
+        (void)angle;
+        SceneCall& call = draw("drawParticles");
+        call.index = count;
+        call.matrix = worldNow;
+    }
+
     void beginBackground() override {
         slots.push_back("beginBackground");
         RenderDriver::beginBackground();
@@ -76,15 +157,49 @@ public:
     }
     void setLight(int index, const D3dLight8* light) override {
         slots.push_back("setLight");
+        draw("setLight").index = index;
+        lights.push_back(*light);
         RenderDriver::setLight(index, light);
     }
     void enableLight(int index, int on) override {
         slots.push_back("enableLight");
+        draw(on != 0 ? "enableLight" : "disableLight").index = index;
         RenderDriver::enableLight(index, on);
     }
 
+    // The drawing calls of one name.
+    std::vector<SceneCall> named(const std::string& name) const {
+        std::vector<SceneCall> out;
+        for (const SceneCall& call : draws) {
+            if (call.name == name) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+    // The names of the drawing calls in order.
+    std::vector<std::string> drawNames() const {
+        std::vector<std::string> out;
+        for (const SceneCall& call : draws) {
+            out.push_back(call.name);
+        }
+        return out;
+    }
+
     std::vector<std::string> slots;
+    std::vector<SceneCall> draws;
+    std::vector<D3dLight8> lights;
     RenderDriverFog lastFog = {};
+    int passes = 0; // a pass count of its own when above 0
+
+private:
+    SceneCall& draw(const char* name) {
+        draws.push_back(SceneCall{});
+        draws.back().name = name;
+        draws.back().matrix = worldNow;
+        return draws.back();
+    }
+    Matrix4 worldNow = {};
 };
 
 class CameraViewTest : public testing::Test {
@@ -97,8 +212,12 @@ protected:
         rnd_shadow_size = 512;
         standardFactory = rnd_driver_factory;
         rnd_driver_factory = [] { return static_cast<RenderDriver*>(new SlotRecordingDriver()); };
-        rnd_test_use_record();
-        ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
+        if (glBackend) {
+            setenv("VARNOK_D3D", "gl", 1);
+        } else {
+            rnd_test_use_record();
+        }
+        ASSERT_TRUE(rnd_system.startup(screenWidth, screenHeight, glBackend ? 32 : 16, 1));
         root.bind(res_engine.root());
     }
     void TearDown() override {
@@ -177,6 +296,11 @@ protected:
     static Matrix4 placement(float yaw, float pitch, float px, float py, float pz);
 
     ResourceRef root;
+    // Set before SetUp: the device on Mesa's OpenGL in place of the record
+    // backend, and the screen size.
+    bool glBackend = false;
+    int screenWidth = 640;
+    int screenHeight = 480;
 
 private:
     ResourceServices savedServices = {};

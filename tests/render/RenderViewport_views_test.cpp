@@ -2,6 +2,8 @@
 // their camera, and the index buffer they share.
 
 #include "render/CameraView.h"
+#include "render/LightEntry.h"
+#include "render/ObjectEntry.h"
 #include "render/RenderViewport.h"
 #include "render/d3d8/IndexBuffer.h"
 #include "tests/render/CameraViewTest.h"
@@ -107,8 +109,9 @@ TEST_F(RenderViewportViews, ReleasingViewsEmptiesTheActiveViewsEntries) {
     RenderViewport* target = viewport(0.0f, 0.0f, 1.0f, 1.0f);
     CameraView* view = activeView(target, instanceOf(type, placement(0, 0, 0, 0, 0)));
     ASSERT_NE(view, nullptr);
-    view->objectEntries.append(new T_ListNode());
-    view->lightEntries.append(new T_ListNode());
+    ResourceRef none;
+    view->objectEntries.append(new ObjectEntry(none, none, view));
+    view->lightEntries.append(new LightEntry(none, none, view));
     target->releaseViews();
     EXPECT_TRUE(view->objectEntries.isEmpty());
     EXPECT_TRUE(view->lightEntries.isEmpty());

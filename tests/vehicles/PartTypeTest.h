@@ -23,8 +23,7 @@
 #include "resources/ResourceServices.h"
 #include "resources/world_frame_counter.h"
 #include "tests/fixtures/ProbeResource.h"
-#include "tests/fixtures/convex_meshes.h"
-#include "tests/fixtures/mesh_file_writer.h"
+#include "tests/fixtures/hull_mesh_file.h"
 #include "tests/support/WorkFolder.h"
 #include "vehicles/PartSlot.h"
 #include "vehicles/PartType.h"
@@ -43,20 +42,6 @@
 inline std::string vehicle_test_name() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-// The hull mesh: the cube from 0 to 2 in metres.
-inline void write_hull_mesh(const char* path) {
-    TriangleMesh cube = box_mesh(Vector3{0, 0, 0}, Vector3{2, 2, 2});
-    MeshSection section;
-    section.positions = cube.vertices;
-    for (const MeshTriangle& face : cube.faces) {
-        section.indices.insert(section.indices.end(), face.corners, face.corners + 3);
-    }
-    MeshFileWriter writer(3);
-    writer.section(section);
-    writer.end();
-    writer.save(path);
 }
 
 class PartTypeTest : public testing::Test {

@@ -52,6 +52,11 @@ public class Config extends GameType {
     float internal_damage = 1.0f;
     float deformation = 1.0f;
 
+    // Physics: the world's gravity (m/s^2, downwards) once a ground is made,
+    // and the friction factor of the ground's surfaces.
+    float gravity = 9.81f;
+    float ground_friction = 1.0f;
+
     // Resource budgets: vertices, bytes of textures, game objects.
     int mem_vertex_max = 131072;
     int mem_vertex_min = 32768;

@@ -4,6 +4,8 @@ class Config {
     String version = "v1.22";
     String name;
     float fog_near = 1.5f;
+    float gravity = 9.81f;
+    float ground_friction = 1.0f;
     float camera_int_clipplane = 0.25f;
     float camera_int_viewrange = 300.0f;
     float camera_AOV = 60.0f;

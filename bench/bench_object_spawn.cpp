@@ -1,0 +1,125 @@
+// Making and destroying generic objects: 1000 objects of one type (a 1 kg
+// box body and a render part) created from their creation text, then
+// destroyed in one flush of the world's queues; beside Bullet adding 1000
+// box btRigidBody to a discrete dynamics world and removing them. Reported
+// per object.
+#include "physics/PhysicsWorld.h"
+#include "platform/sys_memory.h"
+#include "platform/sys_text.h"
+#include "platform/sys_token.h"
+#include "resources/GameInstanceResource.h"
+#include "resources/GameTypeResource.h"
+#include "resources/ResourceEngine.h"
+#include "resources/res_types.h"
+#include "world/GameWorld.h"
+#include "world/types/ObjectType.h"
+#include "world/world_services.h"
+
+#include "bench/bench_bullet_box.h"
+#include "bench/bench_records.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 1000;
+
+const char kDescriptor[] = "body 0 0.5 0 0 0 0 1 box 0.5 0.5 0.5\n"
+                           "render 0x1 0 0.5 0 0 0 0\n";
+
+// A started engine, physics and world with the object type loaded; its
+// render part names a run-time object render type.
+struct Scene {
+    static Scene& get() {
+        static Scene scene;
+        return scene;
+    }
+    Scene() {
+        res_engine.init();
+        phys_world->init();
+        world_install_services();
+        text = static_cast<char*>(sys_alloc(static_cast<int>(sizeof(kDescriptor))));
+        std::memcpy(text, kDescriptor, sizeof(kDescriptor));
+        char creation[48];
+        sys_snprintf(creation, static_cast<int>(sizeof(creation)), "- %d %d",
+                     sys_token_of(text, TOKEN_TEXT), static_cast<int>(sizeof(kDescriptor) - 1));
+        type = bench_new_record(UC_TGAME);
+        native = static_cast<ObjectType*>(world_make_object_type(creation, type));
+        native->typeRef.bind(type);
+        static_cast<GameTypeResource*>(type)->data.nativeType = native;
+        type->setLoaded(1);
+        native->load();
+        Resource* look = bench_new_record(UC_TROBJECT);
+        look->setLoaded(1);
+        native->elements[1].resource.bind(look);
+    }
+    // One object at a place of its own.
+    void spawn(int i) {
+        Resource* made = bench_new_record(UC_IGAME);
+        auto* game = static_cast<GameInstanceResource*>(made);
+        game->markLoaded();
+        game->data.gameType.bind(type);
+        ResourceRef& self = *objects[i];
+        self.bind(made);
+        char params[64];
+        sys_snprintf(params, static_cast<int>(sizeof(params)), "%d,0,%d,0,0,0", i % 40, i / 40);
+        game->data.nativeInstance = native->createInstance(self, params);
+    }
+
+    Resource* type = nullptr;
+    ObjectType* native = nullptr;
+    char* text = nullptr;
+    std::vector<std::unique_ptr<ResourceRef>> objects;
+};
+
+// per_object: one creation and one destruction, in seconds.
+void BM_ObjectSpawnAndDestroy(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    while (scene.objects.size() < kObjects) {
+        scene.objects.push_back(std::make_unique<ResourceRef>());
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kObjects; ++i) {
+            scene.spawn(i);
+        }
+        for (auto& object : scene.objects) {
+            world_game.queueDestroy(*object);
+        }
+        world_game.flushQueues();
+    }
+    benchmark::DoNotOptimize(scene.objects[0]->getResource());
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(kObjects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ObjectSpawnAndDestroy)->Unit(benchmark::kMillisecond);
+
+void BM_BulletBoxAddAndRemove(benchmark::State& state) {
+    BulletWorld bullet;
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(1.0f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> boxes(kObjects);
+    for (auto _ : state) {
+        for (int i = 0; i < kObjects; ++i) {
+            Vector3 centre = {static_cast<float>(i % 40), 0.5f, static_cast<float>(i / 40)};
+            boxes[i] = bullet_box(shape, inertia, centre);
+            bullet.world.addRigidBody(boxes[i].get());
+        }
+        for (auto& box : boxes) {
+            bullet.world.removeRigidBody(box.get());
+            box.reset();
+        }
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(kObjects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BulletBoxAddAndRemove)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
