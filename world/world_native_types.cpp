@@ -2,6 +2,7 @@
 
 #include "resources/Resource.h"
 #include "world/GameType.h"
+#include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
 #include "world/types/GroundType.h"
 #include "world/types/ObjectType.h"
@@ -48,7 +49,7 @@ NativeTypeRow* find_row(const char* name) {
 
 NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"ground", world_make_ground_type},
-    {"camera", not_built},
+    {"camera", world_make_camera_type},
     {"object", world_make_object_type},
     {"shell", not_built},
     {"particle", not_built},

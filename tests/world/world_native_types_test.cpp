@@ -1,5 +1,6 @@
 #include "resources/res_create.h"
 #include "tests/world/WorldTest.h"
+#include "world/types/CameraType.h"
 #include "world/world_native_types.h"
 
 #include <string>
@@ -29,17 +30,25 @@ TEST(NativeTypeTable, TheRowsInTheirOrder) {
 
 TEST_F(NativeTypes, LookupIgnoresCaseAndUnbuiltOrUnknownNamesGiveNone) {
     Resource* typeRecord = record(UC_TGAME);
-    EXPECT_EQ(world_create_native_type("camera", "", typeRecord), nullptr);
+    EXPECT_EQ(world_create_native_type("ped", "", typeRecord), nullptr);
     EXPECT_EQ(world_create_native_type("no-such", "", typeRecord), nullptr);
-    ASSERT_EQ(world_set_native_factory("camera", make_recording), 1);
+    ASSERT_EQ(world_set_native_factory("ped", make_recording), 1);
     EXPECT_EQ(world_set_native_factory("no-such", make_recording), 0);
-    GameType* type = world_create_native_type("CAMERA", "abc", typeRecord);
+    GameType* type = world_create_native_type("PED", "abc", typeRecord);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->typeRef.target(), typeRecord);
     EXPECT_EQ(static_cast<RecordingType*>(type)->answers[0], 3);
     delete type;
-    world_set_native_factory("camera", nullptr);
-    EXPECT_EQ(world_create_native_type("Camera", "", typeRecord), nullptr);
+    world_set_native_factory("ped", nullptr);
+    EXPECT_EQ(world_create_native_type("Ped", "", typeRecord), nullptr);
+}
+
+// The camera row makes the camera type.
+TEST_F(NativeTypes, TheCameraRowIsBuilt) {
+    Resource* typeRecord = record(UC_TGAME);
+    GameType* type = world_create_native_type("camera", "", typeRecord);
+    EXPECT_NE(dynamic_cast<CameraType*>(type), nullptr);
+    delete type;
 }
 
 // A game object made at run time of a table type gets its native record

@@ -29,6 +29,24 @@ public class Config extends GameType {
     float camera_int_clipplane = 0.1f;
     float camera_int_viewrange = 500.0f;
 
+    // The external (object) camera: angle of view in degrees, the gains of
+    // its turning and following, its damping along and across the follow
+    // direction, the largest following force, its near plane and view range
+    // in metres, whether it shows its own mesh, and one switch it keeps.
+    float camera_AOV = 70.0f;
+    float camera_torque = 4.0f;
+    float camera_force = 4.0f;
+    float camera_damping = 0.6f;
+    float camera_perpdamping = 0.3f;
+    float camera_max_force = 5.0f;
+    float camera_ext_clipplane = 0.3f;
+    float camera_ext_viewrange = 1000.0f;
+    int camera_render = 0;
+    int camera_nocollision = 0;
+
+    // The pointer's speed.
+    float mouseSensitivity = 1.0f;
+
     // Vehicle damage factors.
     float external_damage = 1.0f;
     float internal_damage = 1.0f;

@@ -11,4 +11,15 @@ class Config {
     float controller_deadzone;
     float camera_int_clipplane = 0.25f;
     float camera_int_viewrange = 300.0f;
+    float camera_AOV = 60.0f;
+    float camera_torque = 2.0f;
+    float camera_force = 3.0f;
+    float camera_damping = 1.5f;
+    float camera_perpdamping = 0.5f;
+    float camera_max_force;
+    float camera_ext_clipplane = 0.5f;
+    float camera_ext_viewrange = 800.0f;
+    int camera_render;
+    int camera_nocollision = 1;
+    float mouseSensitivity = 0.5f;
 }
