@@ -100,11 +100,8 @@ void unload_game_objects(Resource* record) {
     for (Resource* child = record->firstChild(); child != nullptr; child = child->nextSibling()) {
         unload_game_objects(child);
     }
-    if (!record->isInstance() || static_cast<InstanceResource*>(record)->isGameInstance() == 0) {
-        return;
-    }
-    auto* object = static_cast<GameInstanceResource*>(record);
-    if (object->data.nativeInstance == nullptr) {
+    auto* object = dynamic_cast<GameInstanceResource*>(record);
+    if (object == nullptr || object->data.nativeInstance == nullptr) {
         return;
     }
     GameTypeData* type = object->acquireType(0);
