@@ -1,4 +1,16 @@
-# The object descriptors of the world type tests and the cfg seeds.
-file(GLOB object_descriptor_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fixtures/world_types/*.cfg
-     ${PROJECT_SOURCE_DIR}/fuzz/seeds/cfg/*.cfg)
+# The object descriptors of the world type tests and the cfg seeds; of two
+# files of one name, the world type tests' one.
+file(GLOB object_descriptor_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fixtures/world_types/*.cfg)
+file(GLOB object_descriptor_cfg_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/seeds/cfg/*.cfg)
+set(object_descriptor_names)
+foreach(file IN LISTS object_descriptor_files)
+    get_filename_component(name ${file} NAME)
+    list(APPEND object_descriptor_names ${name})
+endforeach()
+foreach(file IN LISTS object_descriptor_cfg_files)
+    get_filename_component(name ${file} NAME)
+    if(NOT name IN_LIST object_descriptor_names)
+        list(APPEND object_descriptor_files ${file})
+    endif()
+endforeach()
 varnok_fuzz_seed_copies(object_descriptor ${object_descriptor_files})

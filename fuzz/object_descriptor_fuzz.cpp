@@ -9,20 +9,19 @@
 
 #include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_held_text.h"
+#include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
 #include "physics/PhysicsWorld.h"
 #include "resources/ResourceDescriptor.h"
 #include "resources/ResourceEngine.h"
 #include "resources/ResourceRef.h"
 #include "resources/res_types.h"
-#include "tests/fixtures/hull_mesh_file.h"
 #include "world/GameWorld.h"
 #include "world/types/ObjectType.h"
 #include "world/world_services.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 namespace {
 
@@ -30,17 +29,9 @@ namespace {
 const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
 
 void start_once() {
-    static bool started = false;
-    if (started) {
-        return;
+    if (fuzz_physics_start(true)) {
+        world_install_services();
     }
-    started = true;
-    fuzz_folder();
-    std::filesystem::create_directories("Meshes");
-    write_hull_mesh("Meshes/hull.msh");
-    res_engine.init();
-    phys_world->init();
-    world_install_services();
 }
 
 } // namespace

@@ -7,15 +7,14 @@
 
 #include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_held_text.h"
+#include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
 #include "physics/PhysicsWorld.h"
 #include "resources/ResourceEngine.h"
-#include "tests/fixtures/hull_mesh_file.h"
 #include "vehicles/PartType.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 namespace {
 
@@ -23,16 +22,7 @@ namespace {
 const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
 
 void start_once() {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    fuzz_folder();
-    std::filesystem::create_directories("Meshes");
-    write_hull_mesh("Meshes/hull.msh");
-    res_engine.init();
-    phys_world->init();
+    fuzz_physics_start(true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // ground's surface handles made.
 
 #include "fuzz/support/fuzz_folder.h"
+#include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
@@ -20,14 +21,7 @@ namespace {
 const char* const kErrors[] = {nullptr};
 
 void start_once() {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    fuzz_folder();
-    res_engine.init();
-    phys_world->init();
+    fuzz_physics_start(false);
 }
 
 } // namespace
