@@ -7,7 +7,6 @@
 // from 0 to 2), which descriptors may name as a shape; any other mesh file is
 // missing.
 
-#include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_held_text.h"
 #include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"

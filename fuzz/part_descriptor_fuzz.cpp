@@ -5,12 +5,9 @@
 // deletion. The fuzz folder holds "Meshes\hull.msh" (the cube from 0 to 2),
 // which descriptors may name as a shape; any other mesh file is missing.
 
-#include "fuzz/support/fuzz_folder.h"
 #include "fuzz/support/fuzz_held_text.h"
 #include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
-#include "physics/PhysicsWorld.h"
-#include "resources/ResourceEngine.h"
 #include "vehicles/PartType.h"
 
 #include <cstddef>
@@ -21,14 +18,10 @@ namespace {
 // A shape's mesh file that is not there is the physics' own fatal error.
 const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
 
-void start_once() {
-    fuzz_physics_start(true);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_once();
+    fuzz_physics_start(true);
     fuzz_begin_input();
     FuzzHeldText held;
     if (!fuzz_hold_text(data, size, held)) {

@@ -20,14 +20,10 @@ namespace {
 // The reader has no fatal error of its own.
 const char* const kErrors[] = {nullptr};
 
-void start_once() {
-    fuzz_physics_start(false);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_once();
+    fuzz_physics_start(false);
     fuzz_begin_input();
     // Every surface costs a sub-shape: a bigger file is a memory test only.
     if (size > 0x10000 || fuzz_write_file("surfaces.bin", data, size) != 0) {
