@@ -28,6 +28,8 @@ enum SysTokenKind {
     TOKEN_OTHER = 15,
     TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
     TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
+    // an element of a road network (a light crossing in its lamps' creation texts)
+    TOKEN_TRAFFIC_ELEMENT = 26,
 };
 
 // The token of object (registering it under kind when it has none). The same

@@ -2,12 +2,19 @@
 
 #include "resources/Resource.h"
 #include "world/GameType.h"
+#include "world/types/AnimalType.h"
+#include "world/types/BuildingType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
 #include "world/types/GroundType.h"
+#include "world/types/HumanType.h"
 #include "world/types/ObjectType.h"
+#include "world/types/PedType.h"
 #include "world/types/PlayerType.h"
+#include "world/types/RoadType.h"
 #include "world/types/TriggerType.h"
+#include "world/types/TrlightType.h"
+#include "world/types/WalkType.h"
 
 namespace {
 
@@ -56,10 +63,10 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"smoke", not_built},
     {"car", not_built},
     {"part", not_built},
-    {"human", not_built},
+    {"human", world_make_human_type},
     {"sun", not_built},
     {"skydome", not_built},
-    {"animal", not_built},
+    {"animal", world_make_animal_type},
     {"trigger", world_make_trigger_type},
     {"player", player_type},
     {"checkpoint", world_make_checkpoint_type},
@@ -71,11 +78,11 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"invitem", not_built},
     {"cursor", not_built},
     {"bot", not_built},
-    {"road", not_built},
-    {"walk", not_built},
-    {"trlight", not_built},
-    {"ped", not_built},
-    {"building", not_built},
+    {"road", world_make_road_type},
+    {"walk", world_make_walk_type},
+    {"trlight", world_make_trlight_type},
+    {"ped", world_make_ped_type},
+    {"building", world_make_building_type},
 };
 
 GameType* world_create_native_type(const char* name, const char* parameters, Resource* gameType) {

@@ -10,6 +10,7 @@
 #include "world/GameType.h"
 #include "world/GameWorld.h"
 #include "world/NativeInstance.h"
+#include "world/WorldTraffic.h"
 #include "world/world_native_types.h"
 #include "world/world_net_services.h"
 #include "world/world_object.h"
@@ -117,6 +118,7 @@ void world_install_services() {
     phys_services.runDrive = run_drive;
     phys_services.sendEvent = send_event;
     phys_services.getInfo = get_info;
+    phys_services.trafficManager = world_physics_traffic;
     vm_services.flushDestructionQueues = flush_queues;
     vm_services.worldRootInstances = world_root_instances;
     world_net_install();
@@ -139,6 +141,7 @@ void world_remove_services() {
     phys_services.runDrive = nullptr;
     phys_services.sendEvent = nullptr;
     phys_services.getInfo = nullptr;
+    phys_services.trafficManager = nullptr;
     vm_services.flushDestructionQueues = nullptr;
     vm_services.worldRootInstances = nullptr;
     world_net_remove();

@@ -30,17 +30,17 @@ TEST(NativeTypeTable, TheRowsInTheirOrder) {
 
 TEST_F(NativeTypes, LookupIgnoresCaseAndUnbuiltOrUnknownNamesGiveNone) {
     Resource* typeRecord = record(UC_TGAME);
-    EXPECT_EQ(world_create_native_type("ped", "", typeRecord), nullptr);
+    EXPECT_EQ(world_create_native_type("bot", "", typeRecord), nullptr);
     EXPECT_EQ(world_create_native_type("no-such", "", typeRecord), nullptr);
-    ASSERT_EQ(world_set_native_factory("ped", make_recording), 1);
+    ASSERT_EQ(world_set_native_factory("bot", make_recording), 1);
     EXPECT_EQ(world_set_native_factory("no-such", make_recording), 0);
-    GameType* type = world_create_native_type("PED", "abc", typeRecord);
+    GameType* type = world_create_native_type("BOT", "abc", typeRecord);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->typeRef.target(), typeRecord);
     EXPECT_EQ(static_cast<RecordingType*>(type)->answers[0], 3);
     delete type;
-    world_set_native_factory("ped", nullptr);
-    EXPECT_EQ(world_create_native_type("Ped", "", typeRecord), nullptr);
+    world_set_native_factory("bot", nullptr);
+    EXPECT_EQ(world_create_native_type("Bot", "", typeRecord), nullptr);
 }
 
 // The camera row makes the camera type.

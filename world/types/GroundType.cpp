@@ -87,6 +87,9 @@ void obstacle_command(GroundInstance* ground, const char* command, bool add) {
 
 void GroundInstance::dropTraffic() {
     if (traffic != nullptr) {
+        if (world_traffic_current() == traffic) {
+            world_set_traffic_current(nullptr);
+        }
         sys_token_drop(traffic);
         delete traffic;
         traffic = nullptr;

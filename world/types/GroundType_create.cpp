@@ -65,6 +65,7 @@ void start_traffic(GroundInstance* ground, const char* name) {
         sys_free(bytes);
     }
     if (ground->traffic != nullptr) {
+        world_set_traffic_current(ground->traffic);
         ground->traffic->setup(now);
     }
     if (world_bindings.makePedestrians != nullptr) {

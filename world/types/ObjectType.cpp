@@ -9,7 +9,7 @@
 #include <limits>
 #include <new>
 
-ObjectType::ObjectType() {
+ObjectType::ObjectType() : keywords(world_object_keywords) {
     for (TypeBody& element : elements) {
         element.orientation.setIdentity();
     }
@@ -45,7 +45,7 @@ void ObjectType::load() {
         return;
     }
     resetDefaults();
-    if (descriptor.parse(world_object_keywords, this) == 0) {
+    if (descriptor.parse(keywords, this) == 0) {
         return;
     }
     int volumes = 0;

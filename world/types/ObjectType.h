@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class ResourcePackage;
+struct ContactSide;
 struct CfgKeyword;
 
 constexpr int WORLD_OBJECT_ELEMENT_COUNT = 16; // elements of an object descriptor
@@ -72,6 +73,9 @@ public:
     // body and trigger attached (the first body's with the physics instance
     // "obone"), and an "r_object" render instance per render element.
     NativeInstance* createInstance(ResourceRef& object, const char* params) override;
+    // The work of createInstance on a record the caller made (a type built
+    // on this one makes a larger one).
+    void place(ObjectInstance* record, ResourceRef& object, const char* params);
     // Queues the physics and render instances for destruction; frees the
     // record. Result 1.
     int destroyInstance(NativeInstance* record, int mode) override;
@@ -83,6 +87,10 @@ public:
     void handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,
                      int32_t argument) override;
     int32_t getInfo(NativeInstance* record, int code, int32_t argument) override;
+    // A collision's first step: the contact argument names (its side of the
+    // object's body) into contact and the material's collision sound at its
+    // point. False, nothing played, for a contact not of the object.
+    bool collisionSound(ObjectInstance* object, int32_t argument, ContactSide& contact);
 
     // The last element added, or null without one.
     TypeBody* lastElement();
@@ -93,6 +101,8 @@ public:
     // The object type of a native type, or null.
     static ObjectType* objectTypeOf(GameType* type);
 
+    // The keywords load reads the descriptor with.
+    const CfgKeyword* keywords = nullptr;
     DescriptorSource descriptor;
     int32_t loadCount = 0;
     ResourcePackage* package = nullptr;

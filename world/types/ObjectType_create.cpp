@@ -117,12 +117,16 @@ void place_look(ObjectType* type, ObjectInstance* record, ResourceRef& object, i
 } // namespace
 
 NativeInstance* ObjectType::createInstance(ResourceRef& object, const char* params) {
+    auto* record = new (std::nothrow) ObjectInstance;
+    if (record != nullptr) {
+        place(record, object, params);
+    }
+    return record;
+}
+
+void ObjectType::place(ObjectInstance* record, ResourceRef& object, const char* params) {
     if (loadCount == 0) {
         load();
-    }
-    auto* record = new (std::nothrow) ObjectInstance;
-    if (record == nullptr) {
-        return nullptr;
     }
     record->self.assign(object);
     record->splashCount = 0;
@@ -175,7 +179,6 @@ NativeInstance* ObjectType::createInstance(ResourceRef& object, const char* para
         phys_relocate_in_tree(own);
     }
     GameRef::setEventMask(record->self, WORLD_OBJECT_EVENT_MASK);
-    return record;
 }
 
 int ObjectType::destroyInstance(NativeInstance* record, int mode) {

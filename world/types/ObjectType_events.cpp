@@ -17,6 +17,7 @@
 #include "world/RenderRef.h"
 #include "world/SfxRef.h"
 #include "world/types/ObjectType.h"
+#include "world/types/world_animation.h"
 #include "world/types/world_contact_side.h"
 
 namespace {
@@ -57,15 +58,8 @@ void arm_despawn(ObjectInstance* object) {
 
 void collided(ObjectType* type, ObjectInstance* object, int32_t argument) {
     ContactSide contact;
-    if (!contact.find(argument, object->physics)) {
+    if (!type->collisionSound(object, argument, contact)) {
         return;
-    }
-    if (type->material.collisionSound.getResource() != nullptr) {
-        Vector3 local;
-        contact.point(local);
-        Vector3 world;
-        contact.body->localToWorld(&local, world);
-        play_at(type->material.collisionSound, &world);
     }
     RigidBody* body = body_of(object->physics);
     if (body != nullptr && (body->flags & RB_DYNAMIC) != 0) {
@@ -138,16 +132,9 @@ void animation_time(ObjectInstance* object, const char* command) {
     auto* data = static_cast<RenderInstanceData*>(
         object->render.getResource() != nullptr ? object->render.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f)
                                                 : nullptr);
-    void* named = sys_token_get(static_cast<int32_t>(token), TOKEN_ANY);
-    if (data == nullptr || named == nullptr) {
-        return;
-    }
-    // Only an entry of this instance's own list: the token may name anything.
-    for (T_ListNode* node = data->animations.first(); node != nullptr; node = node->next()) {
-        if (node == named) {
-            data->setAnimationTime(static_cast<RenderAnimation*>(node), 0, 0.0f);
-            return;
-        }
+    RenderAnimation* entry = world_animation_entry(data, static_cast<int32_t>(token));
+    if (entry != nullptr) {
+        data->setAnimationTime(entry, 0, 0.0f);
     }
 }
 
@@ -194,6 +181,20 @@ void timer(ObjectInstance* object, int32_t argument) {
 }
 
 } // namespace
+
+bool ObjectType::collisionSound(ObjectInstance* object, int32_t argument, ContactSide& contact) {
+    if (!contact.find(argument, object->physics)) {
+        return false;
+    }
+    if (material.collisionSound.getResource() != nullptr) {
+        Vector3 local;
+        contact.point(local);
+        Vector3 world;
+        contact.body->localToWorld(&local, world);
+        play_at(material.collisionSound, &world);
+    }
+    return true;
+}
 
 void ObjectType::handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,
                              int32_t argument) {

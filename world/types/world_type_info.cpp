@@ -3,6 +3,7 @@
 #include "platform/Vector3.h"
 #include "platform/sys_token.h"
 #include "resources/ResourceRef.h"
+#include "world/GameWorld.h"
 
 int32_t world_info_bind_out(ResourceRef& handle, int32_t argument) {
     Resource* record = handle.getResource();
@@ -23,4 +24,12 @@ int32_t world_info_write_vector(const Vector3& value, int32_t argument) {
     }
     *out = value;
     return 1;
+}
+
+void* world_info_root_token(ResourceRef& object, int code, int kind) {
+    ResourceRef root;
+    if (object.getWorldTreeRoot(&root) == 0) {
+        return nullptr;
+    }
+    return sys_token_get(world_game.getInfo(root, code, 0), kind);
 }
