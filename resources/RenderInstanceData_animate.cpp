@@ -17,11 +17,18 @@ namespace {
 // rather than stalling the frame.
 constexpr float kBackgroundC = 10.0f;
 
-// The playback time of an entry advanced by dt and brought into the clip:
+// The playback time of an entry advanced by dt (its event posted when that
+// passes the event's time) and brought into the clip:
 // the remainder of time / duration, never below 0. A clip without a usable
 // duration (none, 0 or below, not finite) is sampled at time 0 with t 0.
 void advance_time(RenderAnimation& entry, float dt, float duration, float* sampleTime, float* t) {
+    float before = entry.time;
     entry.time = dt * entry.speed + entry.time;
+    // The entry's event goes once its playback passes the event's time.
+    if (entry.eventText != nullptr && entry.eventTarget.id() != 0 && before < entry.eventTime &&
+        entry.time >= entry.eventTime && res_services.postTextEvent != nullptr) {
+        res_services.postTextEvent(entry.eventTarget, entry.eventCode, entry.eventText);
+    }
     if (!(duration > 0.0f) || !std::isfinite(duration)) {
         entry.time = entry.time > 0.0f && std::isfinite(entry.time) ? entry.time : 0.0f;
         *sampleTime = 0.0f;

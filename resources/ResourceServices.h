@@ -344,6 +344,11 @@ struct ResourceServices {
     int (*setObjectParent)(ResourceRef& object, ResourceRef& newParent);
     // GameWorld::queueDestroy; 1 when queued. Empty: 0.
     int (*queueDestroy)(ResourceRef& object);
+    // Posts the text event code with text (copied) to the object target
+    // names, delivered later on the game thread, outside the update that
+    // posts it: a clip entry's event when its playback passes the event's
+    // time. Empty: nothing.
+    void (*postTextEvent)(const ResourceRef& target, int code, const char* text);
 };
 
 // The one table of the resource engine's upward calls; all entries start empty.

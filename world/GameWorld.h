@@ -70,7 +70,8 @@ public:
     // null when none could be made.
     RefNode* queueDestroy(ResourceRef& object);
     RefNode* queueUnload(ResourceRef& object);
-    // Runs the unload queue, then the delete queue, until both are empty
+    // Delivers the posted text events (world_posted_events.h), then runs
+    // the unload queue, then the delete queue, until both are empty
     // (event 2 goes before each unload), then deletes the machine's
     // finalized instances.
     void flushQueues();

@@ -5,6 +5,7 @@
 #include "resources/Resource.h"
 #include "script/runtime/JavaMachine.h"
 #include "world/GameWorld.h"
+#include "world/world_posted_events.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void GameWorld::shutdown() {
 
 void GameWorld::clearLists() {
     JobQueue::shutdown();
+    world_drop_posted_events();
     struct {
         T_List* list;
         int* count;

@@ -4,6 +4,7 @@
 #include "world/GameWorld.h"
 #include "world/world_events.h"
 #include "world/world_object.h"
+#include "world/world_posted_events.h"
 
 #include <new>
 
@@ -60,6 +61,7 @@ RefNode* GameWorld::queueUnload(ResourceRef& object) {
 }
 
 void GameWorld::flushQueues() {
+    world_deliver_posted_events();
     bool again = true;
     while (again) {
         again = false;

@@ -14,6 +14,7 @@
 #include "world/world_native_types.h"
 #include "world/world_net_services.h"
 #include "world/world_object.h"
+#include "world/world_posted_events.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void world_install_services() {
     res_services.gameInfo = get_info;
     res_services.setObjectParent = set_object_parent;
     res_services.queueDestroy = queue_destroy;
+    res_services.postTextEvent = world_post_text_event;
     rnd_install_binding_cache_services();
     phys_install_resource_services();
     phys_services.runDrive = run_drive;
@@ -136,6 +138,7 @@ void world_remove_services() {
     res_services.gameInfo = nullptr;
     res_services.setObjectParent = nullptr;
     res_services.queueDestroy = nullptr;
+    res_services.postTextEvent = nullptr;
     rnd_remove_binding_cache_services();
     phys_remove_resource_services();
     phys_services.runDrive = nullptr;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,36 @@ TEST_F(RenderInstanceAnimation, ClipTimesWrapIntoTheClip) {
     record->updateWorldTreeNode();
     EXPECT_FLOAT_EQ(entry(record)->time, 0.3f);
     EXPECT_FLOAT_EQ(second->time, 0.3f);
+}
+
+// An entry's event is posted each time the playback passes its time, once,
+// and not when the update only wraps the clip below it; an entry without a
+// target or text posts nothing.
+TEST_F(RenderInstanceAnimation, AnEntrysEventIsPostedWhenThePlaybackPassesItsTime) {
+    static std::vector<std::string> posted;
+    posted.clear();
+    res_services.postTextEvent = [](const ResourceRef& target, int code, const char* text) {
+        posted.push_back(std::to_string(target.id()) + " " + std::to_string(code) + " " + text);
+    };
+    Resource* type = figure_type();
+    Resource* animation = clip();
+    RenderInstanceResource* record = figure(type, animation, 0.0f);
+    ResourceRef target;
+    target.setId(0x1234);
+    record->data.setAnimationEvent(entry(record), target, 16, "again", 0.75f);
+    const float steps[] = {0.5f, 0.74f, 0.76f, 0.9f, 1.1f, 1.8f};
+    for (float now : steps) {
+        physics_now = now;
+        record->updateWorldTreeNode();
+    }
+    // Passed at 0.76 and again at 1.8 (0.8 into the second run).
+    EXPECT_EQ(posted, (std::vector<std::string>{"4660 16 again", "4660 16 again"}));
+    ResourceRef none;
+    record->data.setAnimationEvent(entry(record), none, 16, "again", 0.75f);
+    physics_now = 2.8f;
+    record->updateWorldTreeNode();
+    EXPECT_EQ(posted.size(), 2u);
+    res_services.postTextEvent = nullptr;
 }
 
 TEST_F(RenderInstanceAnimation, HugeTimesAndClipsWithoutDurationStayInTheClip) {

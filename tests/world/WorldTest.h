@@ -16,6 +16,7 @@
 #include "world/GameWorld.h"
 #include "world/NativeInstance.h"
 #include "world/world_call_method.h"
+#include "world/world_posted_events.h"
 #include "world/world_services.h"
 
 #include <functional>
@@ -145,6 +146,7 @@ public:
             slot.physics.release();
         }
         w.listenerCount = 0;
+        world_drop_posted_events();
         w.timeScale = 1.0f;
         w.machine = nullptr;
     }

@@ -1,7 +1,9 @@
 // Humans: the rig and its looping clip, the control values from a
 // controller, the commands and the answers.
 #include "platform/sys_text.h"
+#include "physics/PhysicsWorld.h"
 #include "resources/RenderInstanceData.h"
+#include "resources/RenderInstanceResource.h"
 #include "tests/world/types/CityTest.h"
 #include "tests/world/types/StandInController.h"
 #include "world/RenderRef.h"
@@ -79,6 +81,23 @@ TEST_F(Human, TheRigLoopsClipA000) {
     sendText(made, entry->eventText);
     EXPECT_EQ(entry->time, 0.0f);
     EXPECT_EQ(data(made).eventMask, 16u);
+}
+
+TEST_F(Human, InThreeDurationsTheClipRestartsThreeTimes) {
+    human();
+    RenderAnimation* entry = loop();
+    ASSERT_NE(entry, nullptr);
+    auto* rig = static_cast<RenderInstanceResource*>(record->rig.getResource());
+    int restarts = 0;
+    phys_world->time = 0.0f;
+    rig->updateWorldTreeNode();
+    for (int frame = 0; frame < 160; ++frame) {
+        phys_world->time += 0.02f;
+        rig->updateWorldTreeNode();
+        world_game.flushQueues();
+        restarts += entry->time == 0.0f ? 1 : 0;
+    }
+    EXPECT_EQ(restarts, 3);
 }
 
 TEST_F(Human, WithoutASkeletonThereIsNoClipAndCommandsStillWork) {
