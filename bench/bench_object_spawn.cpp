@@ -16,7 +16,7 @@
 #include "world/world_services.h"
 
 #include "bench/bench_bullet_box.h"
-#include "bench/bench_records.h"
+#include "bench/bench_world_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -41,37 +41,21 @@ struct Scene {
         res_engine.init();
         phys_world->init();
         world_install_services();
-        text = static_cast<char*>(sys_alloc(static_cast<int>(sizeof(kDescriptor))));
-        std::memcpy(text, kDescriptor, sizeof(kDescriptor));
-        char creation[48];
-        sys_snprintf(creation, static_cast<int>(sizeof(creation)), "- %d %d",
-                     sys_token_of(text, TOKEN_TEXT), static_cast<int>(sizeof(kDescriptor) - 1));
-        type = bench_new_record(UC_TGAME);
-        native = static_cast<ObjectType*>(world_make_object_type(creation, type));
-        native->typeRef.bind(type);
-        static_cast<GameTypeResource*>(type)->data.nativeType = native;
-        type->setLoaded(1);
-        native->load();
+        native = static_cast<ObjectType*>(bench_descriptor_type(
+            world_make_object_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), &type));
         Resource* look = bench_new_record(UC_TROBJECT);
         look->setLoaded(1);
         native->elements[1].resource.bind(look);
     }
     // One object at a place of its own.
     void spawn(int i) {
-        Resource* made = bench_new_record(UC_IGAME);
-        auto* game = static_cast<GameInstanceResource*>(made);
-        game->markLoaded();
-        game->data.gameType.bind(type);
-        ResourceRef& self = *objects[i];
-        self.bind(made);
         char params[64];
         sys_snprintf(params, static_cast<int>(sizeof(params)), "%d,0,%d,0,0,0", i % 40, i / 40);
-        game->data.nativeInstance = native->createInstance(self, params);
+        bench_new_object(type, *objects[i], params);
     }
 
     Resource* type = nullptr;
     ObjectType* native = nullptr;
-    char* text = nullptr;
     std::vector<std::unique_ptr<ResourceRef>> objects;
 };
 

@@ -17,7 +17,7 @@
 #include "world/world_services.h"
 
 #include "bench/bench_bullet_box.h"
-#include "bench/bench_records.h"
+#include "bench/bench_world_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -35,11 +35,15 @@ const char kDescriptor[] = "body 0 1 0 0 0 0 70 box 0.3 1 0.3\n"
                            "render 0x1 0 0 0 0 0 0\n";
 
 // The place of ped i after frame steps: round a circle of its own.
-void walk_place(int i, int frame, float* x, float* z, float* yaw) {
+struct Place {
+    float x;
+    float z;
+    float yaw;
+};
+Place walk_place(int i, int frame) {
     float angle = static_cast<float>(frame) * kStep * 0.1f + static_cast<float>(i);
-    *x = static_cast<float>(i % 25) * 4.0f + std::cos(angle);
-    *z = static_cast<float>(i / 25) * 4.0f + std::sin(angle);
-    *yaw = angle;
+    return {static_cast<float>(i % 25) * 4.0f + std::cos(angle),
+            static_cast<float>(i / 25) * 4.0f + std::sin(angle), angle};
 }
 
 // A started engine, physics and world with the ped type loaded and its
@@ -53,42 +57,23 @@ struct Scene {
         res_engine.init();
         phys_world->init();
         world_install_services();
-        text = static_cast<char*>(sys_alloc(static_cast<int>(sizeof(kDescriptor))));
-        std::memcpy(text, kDescriptor, sizeof(kDescriptor));
-        char creation[48];
-        sys_snprintf(creation, static_cast<int>(sizeof(creation)), "- %d %d",
-                     sys_token_of(text, TOKEN_TEXT), static_cast<int>(sizeof(kDescriptor) - 1));
-        type = bench_new_record(UC_TGAME);
-        native = static_cast<PedType*>(world_make_ped_type(creation, type));
-        native->typeRef.bind(type);
-        static_cast<GameTypeResource*>(type)->data.nativeType = native;
-        type->setLoaded(1);
-        native->load();
+        native = static_cast<PedType*>(bench_descriptor_type(
+            world_make_ped_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), &type));
         Resource* look = bench_new_record(UC_TROBJECT);
         look->setLoaded(1);
         native->elements[1].resource.bind(look);
         for (int i = 0; i < kPeds; ++i) {
-            Resource* made = bench_new_record(UC_IGAME);
-            auto* game = static_cast<GameInstanceResource*>(made);
-            game->markLoaded();
-            game->data.gameType.bind(type);
-            objects.push_back(std::make_unique<ResourceRef>());
-            objects.back()->bind(made);
-            float x = 0.0f;
-            float z = 0.0f;
-            float yaw = 0.0f;
-            walk_place(i, 0, &x, &z, &yaw);
+            Place place = walk_place(i, 0);
             char params[96];
-            sys_snprintf(params, static_cast<int>(sizeof(params)), "%.3f,0,%.3f,%.3f,0,0", x, z,
-                         yaw);
-            game->data.nativeInstance = native->createInstance(*objects.back(), params);
-            records.push_back(game->data.nativeInstance);
+            sys_snprintf(params, static_cast<int>(sizeof(params)), "%.3f,0,%.3f,%.3f,0,0", place.x,
+                         place.z, place.yaw);
+            objects.push_back(std::make_unique<ResourceRef>());
+            records.push_back(bench_new_object(type, *objects.back(), params));
         }
     }
 
     Resource* type = nullptr;
     PedType* native = nullptr;
-    char* text = nullptr;
     std::vector<std::unique_ptr<ResourceRef>> objects;
     std::vector<NativeInstance*> records;
 };
@@ -101,12 +86,9 @@ void BM_PedWalk(benchmark::State& state) {
     for (auto _ : state) {
         ++frame;
         for (int i = 0; i < kPeds; ++i) {
-            float x = 0.0f;
-            float z = 0.0f;
-            float yaw = 0.0f;
-            walk_place(i, frame, &x, &z, &yaw);
-            pack.build("fffffff", static_cast<double>(x), 0.0, static_cast<double>(z),
-                       static_cast<double>(yaw), 0.0, 0.0, static_cast<double>(kStep));
+            Place place = walk_place(i, frame);
+            pack.build("fffffff", static_cast<double>(place.x), 0.0, static_cast<double>(place.z),
+                       static_cast<double>(place.yaw), 0.0, 0.0, static_cast<double>(kStep));
             scene.native->reCreate(scene.records[static_cast<size_t>(i)], &pack);
         }
     }
@@ -121,13 +103,10 @@ void BM_BulletKinematicWalk(benchmark::State& state) {
     btBoxShape shape(btVector3(0.3f, 1.0f, 0.3f));
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int i = 0; i < kPeds; ++i) {
-        float x = 0.0f;
-        float z = 0.0f;
-        float yaw = 0.0f;
-        walk_place(i, 0, &x, &z, &yaw);
+        Place place = walk_place(i, 0);
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &shape);
         info.m_startWorldTransform.setIdentity();
-        info.m_startWorldTransform.setOrigin(btVector3(x, 1.0f, z));
+        info.m_startWorldTransform.setOrigin(btVector3(place.x, 1.0f, place.z));
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody* body = bodies.back().get();
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -138,14 +117,11 @@ void BM_BulletKinematicWalk(benchmark::State& state) {
     for (auto _ : state) {
         ++frame;
         for (int i = 0; i < kPeds; ++i) {
-            float x = 0.0f;
-            float z = 0.0f;
-            float yaw = 0.0f;
-            walk_place(i, frame, &x, &z, &yaw);
+            Place place = walk_place(i, frame);
             btTransform placed;
             placed.setIdentity();
-            placed.setOrigin(btVector3(x, 2.0f, z));
-            placed.setRotation(btQuaternion(btVector3(0, 1, 0), yaw));
+            placed.setOrigin(btVector3(place.x, 2.0f, place.z));
+            placed.setRotation(btQuaternion(btVector3(0, 1, 0), place.yaw));
             bodies[static_cast<size_t>(i)]->setWorldTransform(placed);
         }
         bullet.world.updateAabbs();

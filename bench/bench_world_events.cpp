@@ -13,7 +13,7 @@
 #include "world/NativeInstance.h"
 #include "world/world_services.h"
 
-#include "bench/bench_records.h"
+#include "bench/bench_world_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -72,15 +72,9 @@ struct Scene {
         type->setLoaded(1);
     }
     ResourceRef& object() {
-        Resource* made = bench_new_record(UC_IGAME);
-        auto* game = static_cast<GameInstanceResource*>(made);
-        game->markLoaded();
-        game->data.gameType.bind(type);
         objects.push_back(std::make_unique<ResourceRef>());
-        objects.back()->bind(made);
-        game->data.nativeInstance =
-            static_cast<GameTypeResource*>(type)->data.nativeType->createInstance(*objects.back(),
-                                                                                  "");
+        bench_new_object(type, *objects.back(), "");
+        auto* game = static_cast<GameInstanceResource*>(objects.back()->getResource());
         game->data.eventMask = 0xFFFFFFFFu;
         return *objects.back();
     }
