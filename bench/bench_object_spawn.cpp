@@ -38,14 +38,8 @@ struct Scene {
         return scene;
     }
     Scene() {
-        res_engine.init();
-        phys_world->init();
-        world_install_services();
-        native = static_cast<ObjectType*>(bench_descriptor_type(
-            world_make_object_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), &type));
-        Resource* look = bench_new_record(UC_TROBJECT);
-        look->setLoaded(1);
-        native->elements[1].resource.bind(look);
+        native = static_cast<ObjectType*>(bench_object_world(
+            world_make_object_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), 1, &type));
     }
     // One object at a place of its own.
     void spawn(int i) {

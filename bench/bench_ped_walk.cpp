@@ -54,14 +54,8 @@ struct Scene {
         return scene;
     }
     Scene() {
-        res_engine.init();
-        phys_world->init();
-        world_install_services();
-        native = static_cast<PedType*>(bench_descriptor_type(
-            world_make_ped_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), &type));
-        Resource* look = bench_new_record(UC_TROBJECT);
-        look->setLoaded(1);
-        native->elements[1].resource.bind(look);
+        native = static_cast<PedType*>(bench_object_world(
+            world_make_ped_type, kDescriptor, static_cast<int>(sizeof(kDescriptor)), 1, &type));
         for (int i = 0; i < kPeds; ++i) {
             Place place = walk_place(i, 0);
             char params[96];

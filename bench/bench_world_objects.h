@@ -4,12 +4,15 @@
 // engine's root.
 
 #include "bench/bench_records.h"
+#include "physics/PhysicsWorld.h"
 #include "platform/sys_memory.h"
 #include "platform/sys_text.h"
 #include "platform/sys_token.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/GameTypeResource.h"
 #include "world/GameType.h"
+#include "world/types/ObjectType.h"
+#include "world/world_services.h"
 
 #include <cstring>
 
@@ -46,4 +49,21 @@ inline NativeInstance* bench_new_object(Resource* type, ResourceRef& handle, con
     game->data.nativeInstance =
         static_cast<GameTypeResource*>(type)->data.nativeType->createInstance(handle, params);
     return game->data.nativeInstance;
+}
+
+// The engine, physics and world started, and a loaded object-like type of
+// factory from descriptor (bench_descriptor_type) whose render element
+// look names a run-time object render type.
+inline ObjectType* bench_object_world(GameType* (*factory)(const char*, Resource*),
+                                      const char* descriptor, int size, int look,
+                                      Resource** typeRecord) {
+    res_engine.init();
+    phys_world->init();
+    world_install_services();
+    auto* native =
+        static_cast<ObjectType*>(bench_descriptor_type(factory, descriptor, size, typeRecord));
+    Resource* renderType = bench_new_record(UC_TROBJECT);
+    renderType->setLoaded(1);
+    native->elements[look].resource.bind(renderType);
+    return native;
 }
