@@ -75,8 +75,8 @@ public:
 // One clip an instance plays: its handle, playback time, speed and weight
 // (with fade rates and targets that are stored, not applied) and an event,
 // posted (res_services.postTextEvent) each time the playback time passes
-// the event's time, before it is brought back into the clip. Handed out to scripts as a token (TOKEN_OTHER),
-// dropped with the entry.
+// the event's time, before it is brought back into the clip. Handed out to
+// scripts as a token (TOKEN_OTHER), dropped with the entry.
 class RenderAnimation : public T_ListNode {
 public:
     RenderAnimation() = default;

@@ -1,7 +1,7 @@
 // Humans: the rig and its looping clip, the control values from a
 // controller, the commands and the answers.
-#include "platform/sys_text.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/sys_text.h"
 #include "resources/RenderInstanceData.h"
 #include "resources/RenderInstanceResource.h"
 #include "tests/world/types/CityTest.h"
