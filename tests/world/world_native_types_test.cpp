@@ -1,8 +1,16 @@
 #include "resources/res_create.h"
 #include "tests/world/WorldTest.h"
+#include "world/types/AnimalType.h"
+#include "world/types/BuildingType.h"
 #include "world/types/CameraType.h"
+#include "world/types/HumanType.h"
+#include "world/types/PedType.h"
+#include "world/types/RoadType.h"
+#include "world/types/TrlightType.h"
+#include "world/types/WalkType.h"
 #include "world/world_native_types.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -76,6 +84,21 @@ TEST_F(NativeTypes, ARunTimeObjectJoinsTheListsItAsksFor) {
     EXPECT_EQ(world_game.driveCount, 1);
     EXPECT_EQ(world_game.animateCount, 1);
     made->unload(1);
+}
+
+// The city's rows make their types.
+TEST_F(NativeTypes, TheCityRowsAreBuilt) {
+    Resource* typeRecord = record(UC_TGAME);
+    auto made = [&](const char* name) {
+        return std::unique_ptr<GameType>(world_create_native_type(name, "", typeRecord));
+    };
+    EXPECT_NE(dynamic_cast<HumanType*>(made("human").get()), nullptr);
+    EXPECT_NE(dynamic_cast<AnimalType*>(made("animal").get()), nullptr);
+    EXPECT_NE(dynamic_cast<RoadType*>(made("road").get()), nullptr);
+    EXPECT_NE(dynamic_cast<WalkType*>(made("walk").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TrlightType*>(made("trlight").get()), nullptr);
+    EXPECT_NE(dynamic_cast<PedType*>(made("ped").get()), nullptr);
+    EXPECT_NE(dynamic_cast<BuildingType*>(made("building").get()), nullptr);
 }
 
 } // namespace
