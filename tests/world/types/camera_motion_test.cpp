@@ -133,6 +133,14 @@ TEST_F(CameraMotion, DriveWritesTheViewsAngleAndPlanesAndBrakesAStoppedCamera) {
     EXPECT_FLOAT_EQ(view.farPlane, 1000.0f);
     EXPECT_FLOAT_EQ(b->state().force.x, -1.0f);
     EXPECT_EQ(b->otherState().stateFlags & BS_VALID, 0u);
+    // A free-flying camera brakes the same way, whatever it follows.
+    command(made, "activate 0");
+    command(made, ("move " + std::to_string(owner->id) + " 0,0,0 5").c_str());
+    b->state().velocity.set(0.0f, 2.0f, 0.0f);
+    b->state().force.setZero();
+    cameraType->drive(c, 0.02f);
+    EXPECT_FLOAT_EQ(b->state().force.x, 0.0f);
+    EXPECT_FLOAT_EQ(b->state().force.y, -2.0f);
 }
 
 TEST_F(CameraMotion, TheFollowForceIsHeldToTheMaximum) {
