@@ -109,6 +109,16 @@ void tell(CursorInstance* cursor, ResourceRef& object, const char* text) {
     send(cursor->self, nullptr, text);
 }
 
+// "<code> <cursor> <object> <body>" of a press or release of button which
+// (0 or 1), to its pressed object when set and then to the cursor.
+void report(CursorInstance* cursor, int code, int which) {
+    char text[TEXT_SIZE];
+    ResourceRef& object = cursor->pressedObject[which];
+    sys_snprintf(text, TEXT_SIZE, "%d %d %d %d", code, id_of(cursor->self), id_of(object),
+                 body_number(cursor->pressedBody[which]));
+    tell(cursor, object, text);
+}
+
 void command(CursorInstance* cursor, const char* text) {
     world_game.sendTextEvent(cursor->camera, nullptr, WORLD_EVENT_COMMAND, text, nullptr);
 }
@@ -193,9 +203,7 @@ void button1(CursorInstance* cursor, PickResult& pick, bool down) {
         cursor->button1Held = 1;
         cursor->dragging = 0;
         press(pick, object, body, cursor->pressedPoint[0]);
-        sys_snprintf(text, TEXT_SIZE, "%d %d %d %d", GUI_PRESS_1, self, id_of(object),
-                     body_number(body));
-        tell(cursor, object, text);
+        report(cursor, GUI_PRESS_1, 0);
     } else if (down) {
         if (cursor->dragging == 0 &&
             distance(cursor->pressPoint[0], cursor->pointer) >= CursorType::DRAG_DISTANCE) {
@@ -207,9 +215,7 @@ void button1(CursorInstance* cursor, PickResult& pick, bool down) {
         }
     } else if (cursor->button1Held != 0) {
         cursor->button1Held = 0;
-        sys_snprintf(text, TEXT_SIZE, "%d %d %d %d", GUI_RELEASE_1, self, id_of(object),
-                     body_number(body));
-        tell(cursor, object, text);
+        report(cursor, GUI_RELEASE_1, 0);
         if (is_set(object) && cursor->dragging == 0) {
             sys_snprintf(text, TEXT_SIZE, "%d %d %d", GUI_CLICK_1, self, body_number(body));
             send(object, nullptr, text);
@@ -245,9 +251,7 @@ void button2(CursorInstance* cursor, PickResult& pick, bool down) {
         if (pick.hit != 0) {
             cursor->pressedKind = world_game.getInfo(object, INFO_KIND, 0);
         }
-        sys_snprintf(text, TEXT_SIZE, "%d %d %d %d", GUI_PRESS_2, self, id_of(object),
-                     body_number(body));
-        tell(cursor, object, text);
+        report(cursor, GUI_PRESS_2, 1);
         if (is_set(object) && follows(cursor->pressedKind)) {
             cursor->cameraPoint = cursor->hoverPoint;
             cursor->cameraBody.moveTo(body.target());
@@ -275,9 +279,7 @@ void button2(CursorInstance* cursor, PickResult& pick, bool down) {
         }
     } else if (cursor->button2Held != 0) {
         cursor->button2Held = 0;
-        sys_snprintf(text, TEXT_SIZE, "%d %d %d %d", GUI_RELEASE_2, self, id_of(object),
-                     body_number(body));
-        tell(cursor, object, text);
+        report(cursor, GUI_RELEASE_2, 1);
         bool steer = false;
         if (cursor->moved == 0) {
             if (is_set(object)) {

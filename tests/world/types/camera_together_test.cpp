@@ -7,40 +7,21 @@
 #include "script/runtime/vm_fields.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/world/PickSceneTest.h"
+#include "tests/world/ScriptedClock.h"
 #include "world/GameRef.h"
 #include "world/GameWorld.h"
 #include "world/PhysicsRef.h"
 #include "world/types/CameraInstance.h"
 #include "world/types/CameraType.h"
-#include "world/world_clock.h"
 #include "world/world_events.h"
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// The scripted world clock: one frame of 1/50 s per reading.
-float clock_now = 0.0f;
-float scripted_clock() {
-    float now = clock_now;
-    clock_now += 0.02f;
-    return now;
-}
-
 float dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// The sixteen numbers of a logged "SetTransform(VIEW, [...])" line.
-Matrix4 logged_matrix(const std::string& line) {
-    Matrix4 read = {};
-    std::istringstream numbers(line.substr(line.find('[') + 1));
-    for (int i = 0; i < 16; ++i) {
-        numbers >> read.m[i / 4][i % 4];
-    }
-    return read;
 }
 
 // A row point through a matrix.
@@ -60,10 +41,7 @@ public:
         data(config).scriptObject = world_new_script_object(scripts(), "Config");
         world_game.config.bind(config);
         world_camera_type_parent.bind(record(UC_TROBJECT));
-        clock_now = 0.0f;
-        world_set_clock(scripted_clock);
-        world_game.timeBase = 0.0f;
-        phys_world->time = 0.0f;
+        world_test_start_scripted_clock();
 
         Resource* worldType = nullptr;
         nativeType(&worldType);
@@ -148,7 +126,7 @@ TEST_F(CameraTogether, ACameraSettlesBehindARestingBoxAndItsFrameTakesTheBodysPo
     rnd_system.renderFrame();
     std::vector<std::string> views = rnd_test_log_lines("SetTransform(VIEW, ");
     ASSERT_FALSE(views.empty());
-    const Matrix4 view = logged_matrix(views.front());
+    const Matrix4 view = rnd_test_logged_matrix(views.front());
     // The body's position (render units) is the eye; its forward axis the
     // view's depth axis.
     Vector3 eye = body->state().position;
