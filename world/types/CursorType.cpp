@@ -48,7 +48,7 @@ void move_pointer(CursorInstance* cursor, const char* text, bool relative) {
     }
     cursor->pointer.x = limited(x);
     cursor->pointer.y = limited(y);
-    CursorType::placeText(cursor, false);
+    CursorType::placeText(cursor);
 }
 
 void mode_command(CursorInstance* cursor, const char* text) {
@@ -109,15 +109,12 @@ void CursorType::keepText(CursorInstance* cursor) {
     }
 }
 
-// The pointer update turns the text upright; "move" and "relmove" hand the
-// bone a rotation of zeros, as the renderer expects of them.
-void CursorType::placeText(CursorInstance* cursor, bool identity) {
+// Every placement turns the text upright: a rotation of zeros would fold it
+// to a point until the next pointer update, which a cursor without a
+// controller never gets.
+void CursorType::placeText(CursorInstance* cursor) {
     Matrix3 rotation;
-    if (identity) {
-        rotation.setIdentity();
-    } else {
-        rotation.setZero();
-    }
+    rotation.setIdentity();
     ResourceRef none;
     RenderRef::setBoneMatrix3x3(cursor->textInstance,
                                 RenderRef::getBoneId(cursor->textInstance, "bone00"), &none,

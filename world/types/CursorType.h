@@ -38,8 +38,8 @@ public:
     void updatePointer(CursorInstance* cursor, float dt);
     // Makes the text instance at the pointer when it has a parent and is gone.
     static void keepText(CursorInstance* cursor);
-    // Places the text instance's bone at the pointer.
-    static void placeText(CursorInstance* cursor, bool identity);
+    // Places the text instance's bone at the pointer, upright.
+    static void placeText(CursorInstance* cursor);
 
     int loadCount = 0;
 };

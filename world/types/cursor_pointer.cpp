@@ -320,7 +320,7 @@ void CursorType::updatePointer(CursorInstance* cursor, float dt) {
         cursor->pointer.x + cursor_pointer_speed[0] * axis_value(controller, AXIS_POINTER_X) * dt);
     cursor->pointer.y = limited(
         cursor->pointer.y + cursor_pointer_speed[1] * axis_value(controller, AXIS_POINTER_Y) * dt);
-    placeText(cursor, true);
+    placeText(cursor);
     if ((cursor->options & CURSOR_PICKING) == 0) {
         return;
     }

@@ -80,6 +80,11 @@ TEST_F(CursorType_, TheTextFollowsThePointerAndModeMakesItAgain) {
     EXPECT_EQ(text->textFlags, 2u);
     EXPECT_FLOAT_EQ(text->findBoneByName("bone00")->local.m[3][0], 5.0f);
     EXPECT_FLOAT_EQ(text->findBoneByName("bone00")->local.m[3][1], -5.0f);
+    // "move" places it upright too.
+    command(cursor, "move 0.25,0");
+    EXPECT_FLOAT_EQ(text->findBoneByName("bone00")->local.m[3][0], 2.5f);
+    EXPECT_FLOAT_EQ(text->findBoneByName("bone00")->local.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(text->findBoneByName("bone00")->local.m[1][1], 1.0f);
     command(cursor, "color 255");
     EXPECT_EQ(text->colour, 255);
 
