@@ -6,6 +6,7 @@
 #include "world/types/BuildingType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
+#include "world/types/CursorType.h"
 #include "world/types/GroundType.h"
 #include "world/types/HumanType.h"
 #include "world/types/ObjectType.h"
@@ -76,7 +77,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"explosion", not_built},
     {"button", not_built},
     {"invitem", not_built},
-    {"cursor", not_built},
+    {"cursor", world_make_cursor_type},
     {"bot", not_built},
     {"road", world_make_road_type},
     {"walk", world_make_walk_type},
