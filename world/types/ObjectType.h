@@ -128,6 +128,12 @@ public:
 // the ObjectType being loaded.
 extern const CfgKeyword world_object_keywords[];
 
+// The pose of a render element in the axes of the body element base: the
+// rotation transpose(base) x element and the position transpose(base) x
+// (element - base).
+void world_object_look_pose(const TypeBody& base, const TypeBody& element, Vector3& position,
+                            Matrix3& rotation);
+
 // getInfo 15 of an object: health x 100 / maximum as an integer; 0 for a
 // maximum of 0 or a quotient that is not a number, the int range's end for
 // one past it.

@@ -98,14 +98,9 @@ void place_look(ObjectType* type, ObjectInstance* record, ResourceRef& object, i
         return;
     }
     const TypeBody& base = type->elements[type->firstBody];
-    Matrix3 back;
-    back.setTranspose(base.orientation);
-    Matrix3 rotation;
-    rotation.setProduct(back, element.orientation);
-    Vector3 offset = element.position;
-    offset.addScaled(base.position, -1.0f);
     Vector3 position;
-    position.setRotated(back, offset);
+    Matrix3 rotation;
+    world_object_look_pose(base, element, position, rotation);
     BodyDefinition* definition = base.bodyDefinition();
     CollisionShape* shape = definition != nullptr ? definition->collisionShape() : nullptr;
     if (shape != nullptr) {
@@ -115,6 +110,16 @@ void place_look(ObjectType* type, ObjectInstance* record, ResourceRef& object, i
 }
 
 } // namespace
+
+void world_object_look_pose(const TypeBody& base, const TypeBody& element, Vector3& position,
+                            Matrix3& rotation) {
+    Matrix3 back;
+    back.setTranspose(base.orientation);
+    rotation.setProduct(back, element.orientation);
+    Vector3 offset = element.position;
+    offset.addScaled(base.position, -1.0f);
+    position.setRotated(back, offset);
+}
 
 NativeInstance* ObjectType::createInstance(ResourceRef& object, const char* params) {
     auto* record = new (std::nothrow) ObjectInstance;

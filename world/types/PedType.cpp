@@ -57,20 +57,15 @@ void place_look(PedType* type, PedInstance* ped) {
         return;
     }
     const TypeBody& base = type->elements[type->firstBody];
-    Matrix3 back;
-    back.setTranspose(base.orientation);
     uint32_t bone = RenderRef::getBoneId(ped->render, "bone00");
     for (int i = 0; i < type->elementCount; ++i) {
         const TypeBody& element = type->elements[i];
         if (element.kind != TYPEBODY_RENDER) {
             continue;
         }
-        Matrix3 rotation;
-        rotation.setProduct(back, element.orientation);
-        Vector3 offset = element.position;
-        offset.addScaled(base.position, -1.0f);
         Vector3 position;
-        position.setRotated(back, offset);
+        Matrix3 rotation;
+        world_object_look_pose(base, element, position, rotation);
         RenderRef::setBoneMatrix3x3(ped->render, bone, &ped->mainBody, &position, &rotation);
     }
 }
