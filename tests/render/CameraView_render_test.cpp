@@ -52,6 +52,7 @@ protected:
         device->clear(true, true, 0xFF000000u);
         d3d_record_log_clear();
         driver()->draws.clear();
+        driver()->lights.clear();
         target->render();
         device->endScene();
         if (image != nullptr) {
@@ -61,11 +62,24 @@ protected:
         res_engine.processUpdates();
     }
 
-    // Whether every box and the ground have drawable entries and both lights
-    // theirs.
-    bool loaded() const {
-        if (view == nullptr || view->lightEntries.first() == nullptr ||
-            view->lightEntries.first()->next() == nullptr) {
+    static int count(const T_List& list) {
+        int n = 0;
+        for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
+            ++n;
+        }
+        return n;
+    }
+    static int count(const DualList& list) {
+        int n = 0;
+        for (DualListNode* node = list.first(0); node != nullptr; node = node->next(0)) {
+            ++n;
+        }
+        return n;
+    }
+
+    // Whether the objects have drawable entries and the lights theirs.
+    bool loaded(int objects, int lights) const {
+        if (view == nullptr || count(view->lightEntries) != lights) {
             return false;
         }
         int drawable = 0;
@@ -75,19 +89,24 @@ protected:
                 ++drawable;
             }
         }
-        return drawable == 51;
+        return drawable == objects;
     }
 
-    // The package and its meshes in the work folder, the viewport and the
-    // camera's view made, and frames drawn until the block is loaded. The
-    // reads arrive through the asynchronous reader, so each frame leaves it
-    // a moment; the bound is far beyond what a loaded machine needs.
-    void loadBlock() {
+    // The package of the variant (block or block_mixed) and its meshes in
+    // the work folder, the viewport and the camera's view made, and frames
+    // drawn until the objects (the ground and every box by default) and the
+    // lights have their entries. The reads arrive through the asynchronous
+    // reader, so each frame leaves it a moment; the bound is far beyond what
+    // a loaded machine needs.
+    void loadBlock(const char* variant = "block", int objects = 51, int lights = 2) {
         // The game's candidate capacities.
         rnd_system.setListCapacities(512, 16, 512, 512, 16, 512, 512, 16, 512);
-        const std::string made = std::string(VARNOK_FIXTURE_DIR) + "/block/";
-        for (const char* name : {"block.rpk", "ground.msh", "red.msh", "green.msh"}) {
-            ASSERT_EQ(sys_file_copy((made + name).c_str(), name), 0) << name;
+        const std::string made = std::string(VARNOK_FIXTURE_DIR) + "/" + variant + "/";
+        for (const char* name : {"block.rpk", "ground.msh", "red.msh", "green.msh", "glass.msh",
+                                 "fonta.msh", "fontb.msh"}) {
+            if (sys_file_exists((made + name).c_str()) != 0) {
+                ASSERT_EQ(sys_file_copy((made + name).c_str(), name), 0) << name;
+            }
         }
         block.setId(res_engine.idInPackage("block.rpk", 1));
         screen.setId(res_engine.idInPackage("block.rpk", 2));
@@ -104,12 +123,12 @@ protected:
         ASSERT_EQ(rnd_system.activateCamera(screen, camera, nullptr, 0), 0);
         view = target->findView(camera);
         ASSERT_NE(view, nullptr);
-        for (int n = 0; n < 10000 && !loaded(); ++n) {
+        for (int n = 0; n < 10000 && !loaded(objects, lights); ++n) {
             drawFrame();
             rnd_test_wait_for_jobs();
             sys_sleep(1.0f);
         }
-        ASSERT_TRUE(loaded());
+        ASSERT_TRUE(loaded(objects, lights));
         // Once more, with everything there from the start of the frame.
         drawFrame();
     }
@@ -215,6 +234,35 @@ TEST_F(CameraViewBlockOnRecord, StillBoxesMergeIntoFewerDrawCalls) {
     }
     // Static now: each type's 25 boxes in one merged call, the ground alone.
     EXPECT_EQ(loggedDraws(), 3u);
+}
+
+TEST_F(CameraViewBlockOnRecord, FurtherTypesReachTheirListsAndLights) {
+    // The ground, the boxes, two glass boxes and two texts; four lights.
+    loadBlock("block_mixed", 55, 4);
+    if (HasFatalFailure()) {
+        return;
+    }
+    drawFrame();
+    // The light without a kind is not handed over; the spot light goes as
+    // one: directional, point and spot at 0, 1 and 2.
+    std::vector<std::uint32_t> kinds;
+    for (const D3dLight8& light : driver()->lights) {
+        kinds.push_back(light.type);
+    }
+    EXPECT_EQ(kinds,
+              (std::vector<std::uint32_t>{D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT}));
+    std::vector<int> disabled;
+    for (const SceneCall& call : driver()->named("disableLight")) {
+        disabled.push_back(call.index);
+    }
+    EXPECT_EQ(disabled, (std::vector<int>{0, 1, 2}));
+    // The glass boxes' translucent sections in the blended scene list, their
+    // opaque ones with the boxes; the texts in the text list, drawing nothing
+    // without a text.
+    EXPECT_EQ(count(view->drawLists[3]), 2);
+    EXPECT_EQ(count(view->drawLists[2]), 53);
+    EXPECT_EQ(count(view->drawLists[4]) + count(view->drawLists[5]), 2);
+    EXPECT_TRUE(driver()->named("drawTextNormalised").empty());
 }
 
 } // namespace
