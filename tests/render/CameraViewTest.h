@@ -10,6 +10,7 @@
 #include "render/RenderSystem.h"
 #include "render/d3d8/DrawBatch.h"
 #include "render/d3d8/IndexBuffer.h"
+#include "render/d3d8/MaterialState.h"
 #include "render/rnd_settings.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/RenderInstanceResource.h"
@@ -19,6 +20,7 @@
 #include "resources/world_frame_counter.h"
 #include "tests/render/RenderTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct SceneCall {
     float y = 0.0f;
     std::string text;
     std::vector<std::uint16_t> indices;
+    float colour[4] = {};
 };
 
 // The driver slots a camera view and its viewport call, recorded by name
@@ -62,10 +65,14 @@ public:
         }
         RenderDriver::drawSubset(batch);
     }
+    // The material's first colour is kept as the pass begins.
     void beginMaterialPass(int pass, DrawBatch* batch) override {
         SceneCall& call = draw("beginMaterialPass");
         call.index = pass;
         call.batch = batch;
+        if (batch != nullptr && batch->material != nullptr) {
+            std::copy(batch->material->diffuse, batch->material->diffuse + 4, call.colour);
+        }
         RenderDriver::beginMaterialPass(pass, batch);
     }
     void endMaterialPass(int pass, DrawBatch* batch) override {

@@ -296,7 +296,13 @@ TEST_F(CameraViewAlpha, TriangleRunsHoldAtMost333AndKeepTheOverrides) {
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].index, 333);
     EXPECT_EQ(draws[1].index, 67);
-    EXPECT_EQ(driver()->named("beginMaterialPass").size(), 2u);
+    // Each run draws with the item's tint, the second as the first.
+    std::vector<SceneCall> passes = driver()->named("beginMaterialPass");
+    ASSERT_EQ(passes.size(), 2u);
+    for (const SceneCall& pass : passes) {
+        EXPECT_NEAR(pass.colour[0], 0x10 / 255.0f, 1e-6f);
+        EXPECT_NEAR(pass.colour[2], 0x30 / 255.0f, 1e-6f);
+    }
     EXPECT_EQ(state.flags, before.flags);
     EXPECT_TRUE(std::equal(state.diffuse, state.diffuse + 4, before.diffuse));
     // Farthest first across the runs: the first run starts at the deepest
