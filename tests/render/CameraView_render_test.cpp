@@ -26,6 +26,11 @@ protected:
         screenHeight = 240;
     }
     void TearDown() override {
+        // The merged geometry's buffers go while the device is there.
+        if (view != nullptr) {
+            view->releaseEntries();
+        }
+        rnd_test_wait_for_jobs();
         camera.release();
         screen.release();
         block.release();
