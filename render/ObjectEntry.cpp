@@ -1,5 +1,6 @@
 #include "render/ObjectEntry.h"
 
+#include "render/CameraView.h"
 #include "render/DrawItem.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
@@ -128,8 +129,6 @@ int ObjectEntry::hide() {
 }
 
 int ObjectEntry::update(CameraView* view, T_List* occlusion) {
-    (void)view;
-    (void)occlusion;
     const bool wasStatic = (flags & RND_ENTRY_STATIC) != 0;
     flags &= ~(0x1u | RND_ENTRY_HIDDEN | RND_ENTRY_DEAD);
     weight = 0.0f;
@@ -152,7 +151,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     if (world_frame_counter - instanceData->lastSetFrame > RND_STATIC_FRAMES) {
         flags |= RND_ENTRY_STATIC;
     } else {
-        flags &= ~RND_ENTRY_STATIC;
+        flags &= ~(RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
     }
     if ((record->flags & RIF_IN_LOAD_QUEUE) == 0) {
         res_engine.touch(record);
@@ -210,7 +209,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     }
 
     if ((meshData->flags & RES_MESH_SKINNED) != 0) {
-        flags &= ~RND_ENTRY_STATIC;
+        flags &= ~(RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
     }
     updateBound();
     typeData->lastUsedFrame = world_frame_counter;
@@ -227,6 +226,9 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
         flags |= RND_ENTRY_HIDDEN;
         loaded = weight * 0.5f;
         return RND_ENTRY_RESULT_HIDDEN;
+    }
+    if (view != nullptr && view->occlusion != 0) {
+        registerOcclusion(view, occlusion);
     }
     return RND_ENTRY_RESULT_DRAWABLE;
 }
@@ -255,7 +257,7 @@ void ObjectEntry::updateBound() {
 
 void ObjectEntry::updateMatrices() {
     if ((flags & RND_ENTRY_MOVED) != 0) {
-        flags &= ~(RND_ENTRY_MOVED | RND_ENTRY_STATIC);
+        flags &= ~(RND_ENTRY_MOVED | RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
         instanceData->lastSetFrame = world_frame_counter;
     } else if ((flags & RND_ENTRY_STATIC) != 0) {
         return;
