@@ -15,6 +15,10 @@
 
 namespace {
 
+// The receiver section's vertex record in a mesh file: position, normal,
+// colour and one (u, v, w, q) set.
+constexpr std::int32_t kReceiverVertexSize = 52;
+
 float radius_of(const Bound& bound) {
     if (bound.mode == BOUND_AABB) {
         const Vector3& e = bound.extent;
@@ -90,17 +94,17 @@ ShadowEntry::ShadowEntry(LightEntry* lightEntry, std::uint32_t shadowGroup)
     updatedFrame = world_frame_counter - 1;
     bound.mode = BOUND_SPHERE;
     receiverMesh = CM_Init(RND_SECTION_FLAGS, RND_VF_PLAIN, RND_INDEX_16);
+    // White at half alpha, without textures or bones.
     MeshMaterial material = {};
+    material.headerSize = RND_MESH_MATERIAL_BYTES;
     for (float& c : material.diffuse) {
         c = 1.0f;
     }
     material.diffuse[3] = 0.5f;
-    material.baseTexture = -1;
-    material.secondTexture = -1;
-    material.thirdTexture = -1;
-    material.lightMapTexture = -1;
-    material.glossTexture = -1;
-    material.reflectionTexture = -1;
+    material.baseTexture = material.secondTexture = material.thirdTexture = -1;
+    material.lightMapTexture = material.glossTexture = material.reflectionTexture = -1;
+    material.keptIndex = material.index78 = -1;
+    material.vertexSize = kReceiverVertexSize;
     for (std::int16_t& b : material.bones) {
         b = -1;
     }
