@@ -77,13 +77,7 @@ void fix_extent(Resource* child) {
         bound = meshBound;
         return;
     }
-    const Vector3& e = meshBound.extent;
-    if (bound.mode == BOUND_SPHERE) {
-        bound.extent.x =
-            meshBound.mode == BOUND_AABB ? std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z) : e.x;
-    } else if (bound.mode == BOUND_AABB) {
-        bound.extent = meshBound.mode == BOUND_AABB ? e : Vector3{e.x, e.x, e.x};
-    }
+    rnd_fit_bound(bound, meshBound);
 }
 
 // The marks and candidate of a game instance once its children are done.
@@ -158,6 +152,31 @@ bool rnd_walk_has_polygons(const GameInstanceData* data) {
 
 bool rnd_walk_child(const Resource* child) {
     return child->type == UC_IRENDER || child->type == UC_IGAME;
+}
+
+float rnd_bound_radius(const Bound& bound) {
+    if (bound.mode == BOUND_AABB) {
+        const Vector3& e = bound.extent;
+        return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+    }
+    return bound.mode == BOUND_SPHERE ? bound.extent.x : 0.0f;
+}
+
+void rnd_fit_bound(Bound& bound, const Bound& meshBound) {
+    const Vector3& e = meshBound.extent;
+    if (bound.mode == BOUND_SPHERE) {
+        bound.extent.x = meshBound.mode == BOUND_AABB ? rnd_bound_radius(meshBound) : e.x;
+    } else if (bound.mode == BOUND_AABB) {
+        bound.extent = meshBound.mode == BOUND_AABB ? e : Vector3{e.x, e.x, e.x};
+    }
+}
+
+MeshData* rnd_loaded_mesh(ResourceRef& handle) {
+    auto* record = dynamic_cast<MeshResource*>(handle.getResource());
+    if (record == nullptr || handle.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &record->data) {
+        return nullptr;
+    }
+    return &record->data;
 }
 
 int rnd_walk_next_group(Resource** child, Resource** group) {

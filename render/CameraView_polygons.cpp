@@ -4,6 +4,7 @@
 #include "render/MeshSection.h"
 #include "render/PolyEntry.h"
 #include "render/rnd_poly_records.h"
+#include "render/rnd_walk.h"
 #include "resources/GameInstanceData.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
@@ -14,15 +15,6 @@ namespace {
 
 // Texture sets a polygon vertex carries.
 constexpr int kPolygonSets = 3;
-
-// The loaded data of the mesh behind a handle, else null.
-MeshData* mesh_data(ResourceRef& handle) {
-    auto* record = dynamic_cast<MeshResource*>(handle.getResource());
-    if (record == nullptr || handle.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &record->data) {
-        return nullptr;
-    }
-    return &record->data;
-}
 
 } // namespace
 
@@ -51,7 +43,7 @@ void CameraView::createPolyEntry(Resource* holder, GameInstanceData* data) {
         return;
     }
     worldMesh.assign(typeData->mesh);
-    MeshData* meshData = mesh_data(worldMesh);
+    MeshData* meshData = rnd_loaded_mesh(worldMesh);
     if (meshData == nullptr || meshData->mesh == nullptr || meshData->mesh->sectionCount == 0) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "render/CameraView.h"
 #include "render/DrawItem.h"
+#include "render/rnd_walk.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
@@ -19,14 +20,6 @@ namespace {
 // Type flags that keep an "#INF" instance as it is.
 constexpr std::int32_t kKeepsInfinite =
     RES_OBJECT_BACKGROUND | RES_OBJECT_TINT | RES_OBJECT_TEXT | RES_OBJECT_PARTICLE;
-
-float mesh_radius(const Bound& bound) {
-    if (bound.mode == BOUND_AABB) {
-        const Vector3& e = bound.extent;
-        return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
-    }
-    return bound.mode == BOUND_SPHERE ? bound.extent.x : 0.0f;
-}
 
 Matrix4 identity_matrix() {
     Matrix4 m;
@@ -239,7 +232,7 @@ void ObjectEntry::updateBound() {
         return;
     }
     auto* placed = static_cast<InstanceResource*>(record);
-    const float radius = mesh_radius(meshData->bound);
+    const float radius = rnd_bound_radius(meshData->bound);
     if (placed->bound.mode == BOUND_SPHERE) {
         placed->bound.extent.x = radius;
     } else if (placed->bound.mode == BOUND_INF && (typeData->flags & kKeepsInfinite) == 0 &&

@@ -4,20 +4,12 @@
 #include "render/MeshBatch.h"
 #include "render/MeshSection.h"
 #include "render/MeshSubset.h"
+#include "render/rnd_walk.h"
 #include "resources/GameInstanceData.h"
 #include "resources/MeshResource.h"
 #include "resources/res_types.h"
 
 namespace {
-
-// The mesh data behind a slot's handle while it is loaded, else null.
-MeshData* slot_mesh(PolySlot& slot) {
-    auto* record = dynamic_cast<MeshResource*>(slot.mesh.getResource());
-    if (record == nullptr || slot.mesh.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &record->data) {
-        return nullptr;
-    }
-    return &record->data;
-}
 
 // Whether the subset still sits in the section the slot names: a mesh that
 // was dropped and read again holds other sections, and its old subsets are
@@ -73,7 +65,7 @@ void PolyEntry::freeSlots() {
         PolySlot& slot = slots[i];
         if (slot.subset != nullptr) {
             // Through the handle: the mesh may have gone since the subset was added.
-            MeshData* data = slot_mesh(slot);
+            MeshData* data = rnd_loaded_mesh(slot.mesh);
             slot.meshData = data;
             if (data != nullptr && still_there(slot, data)) {
                 CMS_Removesubset(slot.subset);

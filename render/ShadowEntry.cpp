@@ -5,6 +5,7 @@
 #include "render/Mesh.h"
 #include "render/MeshSection.h"
 #include "render/ObjectEntry.h"
+#include "render/rnd_walk.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
@@ -18,34 +19,6 @@ namespace {
 // The receiver section's vertex record in a mesh file: position, normal,
 // colour and one (u, v, w, q) set.
 constexpr std::int32_t kReceiverVertexSize = 52;
-
-float radius_of(const Bound& bound) {
-    if (bound.mode == BOUND_AABB) {
-        const Vector3& e = bound.extent;
-        return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
-    }
-    return bound.mode == BOUND_SPHERE ? bound.extent.x : 0.0f;
-}
-
-// The instance's bound takes its size from the mesh's, keeping its centre
-// and mode.
-void fit_bound(Bound& bound, const Bound& meshBound) {
-    const Vector3& e = meshBound.extent;
-    if (bound.mode == BOUND_SPHERE) {
-        bound.extent.x = radius_of(meshBound);
-    } else if (bound.mode == BOUND_AABB) {
-        bound.extent = meshBound.mode == BOUND_AABB ? e : Vector3{e.x, e.x, e.x};
-    }
-}
-
-// The loaded data of the mesh behind a handle, else null.
-MeshData* mesh_of(ResourceRef& handle) {
-    auto* record = dynamic_cast<MeshResource*>(handle.getResource());
-    if (record == nullptr || handle.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &record->data) {
-        return nullptr;
-    }
-    return &record->data;
-}
 
 // The placement a caster's section is drawn with: the bone matrix the
 // section names (matrix 0 when it names none), after the world matrix when
@@ -213,14 +186,15 @@ void ShadowEntry::updateCasters(CameraView* view) {
         caster->typeData = caster->instanceData != nullptr
                                ? res_acquire_object_type(caster->type, 0, 10.0f)
                                : nullptr;
-        caster->meshData = caster->typeData != nullptr ? mesh_of(caster->typeData->mesh) : nullptr;
+        caster->meshData =
+            caster->typeData != nullptr ? rnd_loaded_mesh(caster->typeData->mesh) : nullptr;
         if (caster->meshData == nullptr || caster->owner == nullptr ||
             caster->instanceData->shadowGroup != group || record->isInstance() == 0) {
             caster->dead = 1;
             continue;
         }
         Bound& placed = static_cast<InstanceResource*>(record)->bound;
-        fit_bound(placed, caster->meshData->bound);
+        rnd_fit_bound(placed, caster->meshData->bound);
         if (first) {
             bound = placed;
             first = false;
@@ -231,7 +205,7 @@ void ShadowEntry::updateCasters(CameraView* view) {
     if (first) {
         return;
     }
-    const float r = radius_of(bound);
+    const float r = rnd_bound_radius(bound);
     const Vector3 camera = view->position();
     detail = rnd_shadow_detail_of(r, bound.center,
                                   Vector3{camera.x * 0.1f, camera.y * 0.1f, camera.z * 0.1f},

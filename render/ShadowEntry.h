@@ -114,6 +114,10 @@ public:
     void collectReceivers();
     void walkTested(const CullBatch& batch, Resource* const* resources, int count);
     void walkInside(Resource* const* resources, int count);
+    // A render instance the walk accepts: ready, and checked when it has
+    // no receiver yet.
+    void acceptRenderInstance(Resource* instance);
+    // A new object receiver when the instance's type receives shadows.
     void checkObjectReceiver(Resource* instance);
     void retireReceivers();
     // The receiver's triangles into the receiver section: a new subset

@@ -7,6 +7,7 @@
 #include "render/ShadowEntry.h"
 #include "render/rnd_draw_record.h"
 #include "render/rnd_settings.h"
+#include "render/rnd_walk.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
@@ -32,11 +33,7 @@ void ShadowEntry::renderShadowMap() {
             direction = Vector3{direction.x / length, direction.y / length, direction.z / length};
         }
         DeviceTexture* texture = rnd_system.currentShadowTexture();
-        const float radius = bound.mode == BOUND_AABB ? std::sqrt(bound.extent.x * bound.extent.x +
-                                                                  bound.extent.y * bound.extent.y +
-                                                                  bound.extent.z * bound.extent.z)
-                                                      : bound.extent.x;
-        const float extent = rnd_shadow_extent(radius, rnd_shadow_size);
+        const float extent = rnd_shadow_extent(rnd_bound_radius(bound), rnd_shadow_size);
         // A map of 2 pixels or fewer has no room inside its border.
         if (texture != nullptr && extent > 0.0f) {
             const Vector3 centre = {bound.center.x * 10.0f, bound.center.y * 10.0f,
@@ -105,14 +102,7 @@ void ShadowEntry::drawReceivers() {
 bool ShadowObjectReceiver::update() {
     instanceData = static_cast<RenderInstanceData*>(instance.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f));
     typeData = instanceData != nullptr ? res_acquire_object_type(type, 0, 10.0f) : nullptr;
-    MeshData* mesh = nullptr;
-    if (typeData != nullptr) {
-        auto* record = dynamic_cast<MeshResource*>(typeData->mesh.getResource());
-        if (record != nullptr &&
-            typeData->mesh.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) == &record->data) {
-            mesh = &record->data;
-        }
-    }
+    MeshData* mesh = typeData != nullptr ? rnd_loaded_mesh(typeData->mesh) : nullptr;
     if (mesh == nullptr || mesh->mesh == nullptr) {
         // Items point into the mesh's sections, which may go with its data.
         deleteItems();
@@ -122,11 +112,7 @@ bool ShadowObjectReceiver::update() {
     Resource* record = instance.getResource();
     if (record != nullptr && record->isInstance() != 0 &&
         static_cast<InstanceResource*>(record)->bound.mode == BOUND_SPHERE) {
-        const Bound& b = mesh->bound;
-        static_cast<InstanceResource*>(record)->bound.extent.x =
-            b.mode == BOUND_AABB ? std::sqrt(b.extent.x * b.extent.x + b.extent.y * b.extent.y +
-                                             b.extent.z * b.extent.z)
-                                 : (b.mode == BOUND_SPHERE ? b.extent.x : 0.0f);
+        static_cast<InstanceResource*>(record)->bound.extent.x = rnd_bound_radius(mesh->bound);
     }
     const RenderBone* bone = instanceData->findBoneByName("bone00");
     if (bone == nullptr) {

@@ -158,10 +158,7 @@ void ShadowEntry::walkTested(const CullBatch& batch, Resource* const* resources,
             }
             finish_game(this, r, data);
         } else if (r->type == UC_IRENDER) {
-            r->flags |= RIF_OBJINSHADOWREADY;
-            if ((r->flags & RIF_OBJINSHADOWFRUSTUM) == 0) {
-                checkObjectReceiver(r);
-            }
+            acceptRenderInstance(r);
         }
     }
 }
@@ -185,11 +182,15 @@ void ShadowEntry::walkInside(Resource* const* resources, int count) {
             }
             finish_game(this, r, data);
         } else if (r->type == UC_IRENDER) {
-            r->flags |= RIF_OBJINSHADOWREADY;
-            if ((r->flags & RIF_OBJINSHADOWFRUSTUM) == 0) {
-                checkObjectReceiver(r);
-            }
+            acceptRenderInstance(r);
         }
+    }
+}
+
+void ShadowEntry::acceptRenderInstance(Resource* instance) {
+    instance->flags |= RIF_OBJINSHADOWREADY;
+    if ((instance->flags & RIF_OBJINSHADOWFRUSTUM) == 0) {
+        checkObjectReceiver(instance);
     }
 }
 

@@ -2,7 +2,6 @@
 // mesh of their owner as subsets, and taken out when they leave the view.
 
 #include "platform/sys_memory.h"
-#include "platform/sys_token.h"
 #include "render/CameraView.h"
 #include "render/MeshBatch.h"
 #include "render/MeshSubset.h"
@@ -10,6 +9,7 @@
 #include "resources/ResourceServices.h"
 #include "tests/fixtures/instance_data_writer.h"
 #include "tests/render/SceneTest.h"
+#include "tests/render/WorldInfoStandIn.h"
 
 #include <vector>
 
@@ -75,32 +75,21 @@ std::vector<std::uint8_t> poly_bytes(const std::vector<Polygon>& polygons) {
     return w.bytes;
 }
 
-// The world's owner answers getInfo 23 with the world render instance.
-Resource* world_answer = nullptr;
-int world_info(ResourceRef& /*object*/, int code, int argument) {
-    auto* handle = static_cast<ResourceRef*>(sys_token_get(argument, TOKEN_RESOURCE));
-    if (code != 23 || world_answer == nullptr || handle == nullptr) {
-        return 0;
-    }
-    handle->bind(world_answer);
-    return 1;
-}
-
 class CameraViewPolygons : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
         ASSERT_NE(cameraView(), nullptr);
-        res_services.gameInfo = world_info;
+        res_services.gameInfo = rnd_test_world_info;
         owner = gameNode(world, 0, sphere(0.0f, 0.0f, -1000.0f, 1.0f));
-        owner->data.nativeInstance = reinterpret_cast<NativeInstance*>(&world_answer);
+        owner->data.nativeInstance = reinterpret_cast<NativeInstance*>(&rnd_test_world_answer());
         worldMesh = meshOf({{}, {}}, 50.0f);
         worldInstance = instanceIn(world, objectType(worldMesh), 0.0f, 0.0f, -100.0f, 1, 50.0f);
-        world_answer = worldInstance;
+        rnd_test_world_answer() = worldInstance;
     }
     void TearDown() override {
         owner->data.nativeInstance = nullptr;
-        world_answer = nullptr;
+        rnd_test_world_answer() = nullptr;
         SceneTest::TearDown();
     }
 
@@ -257,13 +246,14 @@ TEST_F(CameraViewPolygons, WithoutAWorldMeshNothingIsAddedAndTheEntryGoes) {
         } else if (row.what == 2) {
             type->data.mesh.bind(bare);
         }
-        world_answer = row.what == 0 ? nullptr : instanceIn(world, type, 0.0f, 0.0f, -5000.0f);
+        rnd_test_world_answer() =
+            row.what == 0 ? nullptr : instanceIn(world, type, 0.0f, 0.0f, -5000.0f);
         GameInstanceResource* holder = holderOf({fan(0, 3, 0.0f, -10.0f)});
         frame();
         EXPECT_EQ(entryOfHolder(holder), nullptr);
         EXPECT_EQ(section(0)->totalVertices, before);
         // Tried again once it is found (loaded) again.
-        world_answer = worldInstance;
+        rnd_test_world_answer() = worldInstance;
         give(holder, {fan(0, 3, 0.0f, -10.0f)});
         frame();
         EXPECT_NE(entryOfHolder(holder), nullptr);

@@ -4,29 +4,19 @@
 
 #include "host/d3d8/Direct3DDevice8.h"
 #include "platform/sys_memory.h"
-#include "platform/sys_token.h"
 #include "render/CameraView.h"
 #include "render/ShadowEntry.h"
 #include "render/rnd_settings.h"
 #include "resources/ResourceServices.h"
 #include "tests/fixtures/instance_data_writer.h"
 #include "tests/render/SceneTest.h"
+#include "tests/render/WorldInfoStandIn.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-Resource* floor_world = nullptr;
-int floor_info(ResourceRef& /*object*/, int code, int argument) {
-    auto* handle = static_cast<ResourceRef*>(sys_token_get(argument, TOKEN_RESOURCE));
-    if (code != 23 || floor_world == nullptr || handle == nullptr) {
-        return 0;
-    }
-    handle->bind(floor_world);
-    return 1;
-}
 
 class ShadowFrame : public SceneTest {
 protected:
@@ -40,7 +30,7 @@ protected:
         if (owner != nullptr) {
             owner->data.nativeInstance = nullptr;
         }
-        floor_world = nullptr;
+        rnd_test_world_answer() = nullptr;
         SceneTest::TearDown();
         rnd_shadows = 0;
     }
@@ -101,10 +91,11 @@ protected:
         ASSERT_NE(view, nullptr);
 
         instanceIn(world, lightType(D3DLIGHT_DIRECTIONAL, {1.0f, -1.0f, 0.0f}), 0, 0, 0);
-        res_services.gameInfo = floor_info;
+        res_services.gameInfo = rnd_test_world_info;
         owner = gameNode(world, 0, sphere(0.0f, 0.0f, 0.0f, 1.0f));
-        owner->data.nativeInstance = reinterpret_cast<NativeInstance*>(&floor_world);
-        floor_world = instanceIn(world, objectType(whiteMesh(30.0f)), 0, 0, 0, 1, 30.0f);
+        owner->data.nativeInstance = reinterpret_cast<NativeInstance*>(&rnd_test_world_answer());
+        rnd_test_world_answer() =
+            instanceIn(world, objectType(whiteMesh(30.0f)), 0, 0, 0, 1, 30.0f);
         GameInstanceResource* floor = gameNode(world, 0, sphere(0.0f, 0.0f, 0.0f, 30.0f));
         InstanceDataWriter w;
         w.u32(0);
