@@ -193,6 +193,10 @@ public:
         d3d_record_log_clear();
     }
     ~Block() {
+        // The owner's stand-in native instance is no object to destroy.
+        if (owner != nullptr) {
+            owner->data.nativeInstance = nullptr;
+        }
         if (rnd_system.driver() != nullptr) {
             win32_destroy_window(rnd_system.driver()->window());
         }
@@ -289,7 +293,7 @@ public:
         auto* type = static_cast<ObjectTypeResource*>(typeRecord(UC_TROBJECT));
         type->data.mesh.bind(mesh);
         world_mesh_instance = place(world, type, 0.0f, 0.0f, 0.0f, 500.0f, -1);
-        GameInstanceResource* owner = node(world, 0, Bound{BOUND_SPHERE, {0, 0, 0}, {1, 0, 0}});
+        owner = node(world, 0, Bound{BOUND_SPHERE, {0, 0, 0}, {1, 0, 0}});
         owner->data.nativeInstance = reinterpret_cast<NativeInstance*>(&world_mesh_instance);
         res_services.gameInfo = world_info;
         for (const Lot& lot : lots) {
@@ -523,6 +527,7 @@ private:
     };
     std::vector<Lot> lots;
     CameraTypeResource* cameraType = nullptr;
+    GameInstanceResource* owner = nullptr; // the world's, answering its world mesh
     ResourceRef root;
     GameInstanceResource* world = nullptr;
     MeshResource* meshes[kTypes] = {};
