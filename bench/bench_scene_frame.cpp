@@ -300,24 +300,7 @@ public:
             GameInstanceResource* floor = node(
                 lot.node, 0, Bound{BOUND_SPHERE, {lot.x, 0.0f, lot.z}, {kLotSize * 0.75f, 0, 0}});
             InstanceDataWriter w;
-            w.u32(0);
-            w.u32(4);
-            w.u32(2);
-            const float h = kLotSize * 0.5f;
-            const float corners[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
-            for (const auto& c : corners) {
-                for (float f : {lot.x + c[0], 0.0f, lot.z + c[1], 0.0f, 1.0f, 0.0f}) {
-                    w.f32(f);
-                }
-                w.u32(0xFF808080u);
-                w.u32(0);
-                for (int k = 0; k < 6; ++k) {
-                    w.f32(0.0f);
-                }
-            }
-            for (std::uint32_t i : {0u, 2u, 1u, 1u, 2u, 3u}) {
-                w.u32(i);
-            }
+            w.floorRecord(0, lot.x, lot.z, kLotSize * 0.5f, 0xFF808080u);
             GameInstanceData& data = floor->data;
             data.polygons = static_cast<std::uint8_t*>(sys_alloc(static_cast<int>(w.bytes.size())));
             std::memcpy(data.polygons, w.bytes.data(), w.bytes.size());

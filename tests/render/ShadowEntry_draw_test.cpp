@@ -98,23 +98,7 @@ protected:
             instanceIn(world, objectType(whiteMesh(30.0f)), 0, 0, 0, 1, 30.0f);
         GameInstanceResource* floor = gameNode(world, 0, sphere(0.0f, 0.0f, 0.0f, 30.0f));
         InstanceDataWriter w;
-        w.u32(0);
-        w.u32(4);
-        w.u32(2);
-        const float corners[4][2] = {{-20, -20}, {20, -20}, {-20, 20}, {20, 20}};
-        for (const auto& c : corners) {
-            for (float f : {c[0], 0.0f, c[1], 0.0f, 1.0f, 0.0f}) {
-                w.f32(f);
-            }
-            w.u32(0xFFFFFFFFu);
-            w.u32(0);
-            for (int k = 0; k < 6; ++k) {
-                w.f32(0.0f);
-            }
-        }
-        for (std::uint32_t i : {0u, 2u, 1u, 1u, 2u, 3u}) {
-            w.u32(i);
-        }
+        w.floorRecord(0, 0.0f, 0.0f, 20.0f, 0xFFFFFFFFu);
         GameInstanceData& data = floor->data;
         data.polygons = static_cast<std::uint8_t*>(sys_alloc(static_cast<int>(w.bytes.size())));
         std::memcpy(data.polygons, w.bytes.data(), w.bytes.size());
