@@ -98,7 +98,8 @@ NativeInstance* ExplosionType::createInstance(ResourceRef& object, const char* p
             }
         }
     }
-    if (RenderRef::create(record->render, object, renderType, "r_object") != 0) {
+    if (renderType.id() != 0 &&
+        RenderRef::create(record->render, object, renderType, "r_object") != 0) {
         Vector3 origin = {0.0f, 0.0f, 0.0f};
         Ypr level;
         level.set(0.0f, 0.0f, 0.0f);
