@@ -28,9 +28,7 @@ struct Pose {
 // The element's pose in the world: R x element pose + block position.
 Pose world_pose(const BulletSpawn& block, const TypeBody& element) {
     Pose out;
-    out.position.setRotated(block.rotation, element.position);
-    out.position.add(block.position);
-    out.rotation.setProduct(block.rotation, element.orientation);
+    world_element_pose(block.position, block.rotation, element, out.position, out.rotation);
     return out;
 }
 

@@ -9,43 +9,42 @@ namespace {
 // Room for "@" and a token.
 constexpr int kSpawnTextSize = 16;
 
-// The fields a block holds, each null when its kind has none.
+// The fields of a block, each null when its kind has none.
 struct SpawnFields {
-    const Vector3* position = nullptr;
-    const Vector3* velocity = nullptr;
-    const Vector3* impulse = nullptr;
-    const Matrix3* rotation = nullptr;
-    const ResourceRef* shooter = nullptr;
-    const ResourceRef* target = nullptr;
-    const int32_t* count = nullptr;
-    const uint32_t* colour = nullptr;
+    Vector3* position = nullptr;
+    Vector3* velocity = nullptr;
+    Vector3* impulse = nullptr;
+    Matrix3* rotation = nullptr;
+    ResourceRef* shooter = nullptr;
+    ResourceRef* target = nullptr;
+    int32_t* count = nullptr;
+    uint32_t* colour = nullptr;
 };
 
 // The block a creation text names, or null.
-const SpawnHeader* named_block(const char* params) {
+SpawnHeader* named_block(const char* params) {
     int token = 0;
     if (params == nullptr || params[0] != '@' || sys_sscanf(params + 1, "%d", &token) != 1) {
         return nullptr;
     }
-    return static_cast<const SpawnHeader*>(sys_token_get(token, TOKEN_SPAWN));
+    return static_cast<SpawnHeader*>(sys_token_get(token, TOKEN_SPAWN));
 }
 
-// The fields of the block params names; all null when it names none, or a
-// head whose kind and size do not agree.
-SpawnFields fields_of(const char* params) {
+// The fields of the block head begins; all null for none, or a head whose
+// kind and size do not agree.
+SpawnFields fields_of(SpawnHeader* head) {
     SpawnFields fields;
-    const SpawnHeader* head = named_block(params);
     if (head == nullptr) {
         return fields;
     }
     if (head->kind == SPAWN_EFFECT && head->size == static_cast<int32_t>(sizeof(EffectSpawn))) {
-        const auto* block = reinterpret_cast<const EffectSpawn*>(head);
+        auto* block = reinterpret_cast<EffectSpawn*>(head);
         fields.position = &block->position;
         fields.velocity = &block->velocity;
         fields.rotation = &block->rotation;
     } else if (head->kind == SPAWN_BULLET &&
                head->size == static_cast<int32_t>(sizeof(BulletSpawn))) {
-        const auto* block = reinterpret_cast<const BulletSpawn*>(head);
+        auto* block = reinterpret_cast<BulletSpawn*>(head);
         fields.position = &block->position;
         fields.velocity = &block->velocity;
         fields.impulse = &block->impulse;
@@ -54,7 +53,7 @@ SpawnFields fields_of(const char* params) {
         fields.target = &block->target;
     } else if (head->kind == SPAWN_PARTICLE &&
                head->size == static_cast<int32_t>(sizeof(ParticleSpawn))) {
-        const auto* block = reinterpret_cast<const ParticleSpawn*>(head);
+        auto* block = reinterpret_cast<ParticleSpawn*>(head);
         fields.position = &block->position;
         fields.velocity = &block->velocity;
         fields.impulse = &block->impulse;
@@ -66,16 +65,28 @@ SpawnFields fields_of(const char* params) {
 }
 
 template <typename Value>
-void take(Value& out, const Value* from) {
-    if (from != nullptr) {
-        out = *from;
+void take(Value* out, const Value* from) {
+    if (out != nullptr && from != nullptr) {
+        *out = *from;
     }
 }
 
-void take(ResourceRef& out, const ResourceRef* from) {
-    if (from != nullptr) {
-        out.assign(*from);
+void take(ResourceRef* out, const ResourceRef* from) {
+    if (out != nullptr && from != nullptr) {
+        out->assign(*from);
     }
+}
+
+// Every field into has that from has too.
+void copy_fields(const SpawnFields& from, const SpawnFields& into) {
+    take(into.position, from.position);
+    take(into.velocity, from.velocity);
+    take(into.impulse, from.impulse);
+    take(into.rotation, from.rotation);
+    take(into.shooter, from.shooter);
+    take(into.target, from.target);
+    take(into.count, from.count);
+    take(into.colour, from.colour);
 }
 
 void set_defaults(SpawnHeader& header, int32_t kind, int32_t size, Vector3& position,
@@ -107,30 +118,15 @@ ParticleSpawn::ParticleSpawn() : count(0), colour(0xFFFFFFFFu) {
 }
 
 void world_read_spawn(const char* params, EffectSpawn& out) {
-    SpawnFields from = fields_of(params);
-    take(out.position, from.position);
-    take(out.velocity, from.velocity);
-    take(out.rotation, from.rotation);
+    copy_fields(fields_of(named_block(params)), fields_of(&out.header));
 }
 
 void world_read_spawn(const char* params, BulletSpawn& out) {
-    SpawnFields from = fields_of(params);
-    take(out.position, from.position);
-    take(out.velocity, from.velocity);
-    take(out.impulse, from.impulse);
-    take(out.rotation, from.rotation);
-    take(out.shooter, from.shooter);
-    take(out.target, from.target);
+    copy_fields(fields_of(named_block(params)), fields_of(&out.header));
 }
 
 void world_read_spawn(const char* params, ParticleSpawn& out) {
-    SpawnFields from = fields_of(params);
-    take(out.position, from.position);
-    take(out.velocity, from.velocity);
-    take(out.impulse, from.impulse);
-    take(out.rotation, from.rotation);
-    take(out.count, from.count);
-    take(out.colour, from.colour);
+    copy_fields(fields_of(named_block(params)), fields_of(&out.header));
 }
 
 Resource* world_create_from_spawn(ResourceRef& parent, ResourceRef& type, SpawnHeader& block,

@@ -23,17 +23,7 @@ public:
     void SetUp() override {
         SpawnTest::SetUp();
         target_hits.clear();
-        Resource* targetType = nullptr;
-        RecordingType* recording = nativeType(&targetType);
-        recording->hook = [](const SlotCall& call) {
-            if (call.slot == 11 && call.code == 4) {
-                const char* text =
-                    static_cast<const char*>(sys_token_get(call.argument, TOKEN_TEXT));
-                target_hits.emplace_back(text != nullptr ? text : "");
-            }
-        };
-        target = WorldTest::object(targetType, false, res_engine.root());
-        data(target).eventMask = 4;
+        target = hitRecorder(target_hits);
         ResourceRef owner;
         owner.bind(target);
         PhysicsRef::create(targetPhysics, owner, definition, Vector3{0.0f, 0.0f, 0.0f}, nullptr,

@@ -27,17 +27,7 @@ public:
         SpawnTest::SetUp();
         sys_voice_manager.init();
         blast_hits.clear();
-        Resource* targetType = nullptr;
-        RecordingType* recording = nativeType(&targetType);
-        recording->hook = [](const SlotCall& call) {
-            if (call.slot == 11 && call.code == 4) {
-                const char* text =
-                    static_cast<const char*>(sys_token_get(call.argument, TOKEN_TEXT));
-                blast_hits.emplace_back(text != nullptr ? text : "");
-            }
-        };
-        target = WorldTest::object(targetType, false, res_engine.root());
-        data(target).eventMask = 4;
+        target = hitRecorder(blast_hits);
     }
     void TearDown() override {
         touch.release();

@@ -11,6 +11,7 @@
 #include "world/types/SpawnBlock.h"
 
 #include <string>
+#include <vector>
 
 // The creation text "@N" of a block, N its token. The test drops the token
 // (sys_token_drop) once the creation call has returned.
@@ -31,6 +32,22 @@ public:
         PhysicsInstanceData* data = PhysicsRef::acquireBody(physics);
         return data != nullptr ? data->body.get<RigidBody>() : nullptr;
     }
-    // A handle kept until the test ends.
-    ResourceRef& keep(Resource* target) { return ref(target); }
+    // A recording object under parent (the root when null) whose hit events
+    // (code 4) append their texts to texts.
+    Resource* hitRecorder(std::vector<std::string>& texts, Resource* parent = nullptr) {
+        Resource* recorderType = nullptr;
+        RecordingType* recording = nativeType(&recorderType);
+        std::vector<std::string>* into = &texts;
+        recording->hook = [into](const SlotCall& call) {
+            if (call.slot == 11 && call.code == 4) {
+                const char* text =
+                    static_cast<const char*>(sys_token_get(call.argument, TOKEN_TEXT));
+                into->emplace_back(text != nullptr ? text : "");
+            }
+        };
+        Resource* made =
+            WorldTest::object(recorderType, false, parent != nullptr ? parent : res_engine.root());
+        data(made).eventMask = 4;
+        return made;
+    }
 };
