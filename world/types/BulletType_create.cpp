@@ -36,8 +36,8 @@ Pose world_pose(const BulletSpawn& block, const TypeBody& element) {
 // pose, carrying the elements' bodies. Null when it cannot be made.
 RigidBody* make_root(BulletType* type, BulletInstance* record, ResourceRef& object,
                      const BulletSpawn& block) {
-    BodyDefinition* definition = phys_world->createDefinition(1.0f, SHAPE_NONE, 0.0f, 0.0f, 0.0f,
-                                                              nullptr);
+    BodyDefinition* definition =
+        phys_world->createDefinition(1.0f, SHAPE_NONE, 0.0f, 0.0f, 0.0f, nullptr);
     if (definition == nullptr) {
         return nullptr;
     }
@@ -146,12 +146,10 @@ NativeInstance* BulletType::createInstance(ResourceRef& object, const char* para
     }
     float now = phys_world->time;
     if (lifetime > 0.0f) {
-        GameRef::addTimer(record->self, now + lifetime, kTimerCode, WORLD_BULLET_LIFETIME,
-                          nullptr);
+        GameRef::addTimer(record->self, now + lifetime, kTimerCode, WORLD_BULLET_LIFETIME, nullptr);
     }
     if (armingDelay > 0.0f) {
-        GameRef::addTimer(record->self, now + armingDelay, kTimerCode, WORLD_BULLET_ARMED,
-                          nullptr);
+        GameRef::addTimer(record->self, now + armingDelay, kTimerCode, WORLD_BULLET_ARMED, nullptr);
     }
     // Touch as well as collision and timer: touch-only bodies hit through
     // their touches alone.

@@ -58,9 +58,8 @@ BodyDefinition* EffectType::bodyDefinition() const {
 RigidBody* EffectType::placePiece(ResourceRef& object, ResourceRef& physics, ResourceRef& render,
                                   const ParticleSpawn& block, float spin, const char* alias) {
     BodyDefinition* shared = bodyDefinition();
-    if (shared == nullptr ||
-        PhysicsRef::create(physics, object, shared, block.position, &block.rotation, nullptr) ==
-            0) {
+    if (shared == nullptr || PhysicsRef::create(physics, object, shared, block.position,
+                                                &block.rotation, nullptr) == 0) {
         return nullptr;
     }
     RigidBody* body = world_body_of(physics);

@@ -91,8 +91,8 @@ NativeInstance* ExplosionType::createInstance(ResourceRef& object, const char* p
         definition->flags &= ~BD_AUTODELETE;
         definition->flags |= BD_NOGRAVITY | BD_NOTRIANGLES;
         record->definition.moveTo(definition);
-        if (PhysicsRef::create(record->physics, object, definition, block.position,
-                               &block.rotation, "explosion_p") != 0) {
+        if (PhysicsRef::create(record->physics, object, definition, block.position, &block.rotation,
+                               "explosion_p") != 0) {
             if (RigidBody* body = world_body_of(record->physics)) {
                 body->flags |= RB_TOUCHONLY;
             }

@@ -18,8 +18,9 @@ public:
     // A 1 kg ball of radius 0.1 without gravity, at the origin facing -z,
     // registered with the world's passes; text adds the rest.
     Resource* fire(const std::string& text, const Vector3& velocity = {0.0f, 0.0f, 0.0f}) {
-        type = madeType<BulletType>(
-            world_make_bullet_type, textArguments("body 0 0 0 0 0 0 1 ball 0.1\ngravity 0\n" + text));
+        type =
+            madeType<BulletType>(world_make_bullet_type,
+                                 textArguments("body 0 0 0 0 0 0 1 ball 0.1\ngravity 0\n" + text));
         BulletSpawn block;
         block.velocity = velocity;
         if (guidedTarget != nullptr) {
@@ -96,8 +97,7 @@ TEST_F(BulletDrive, SteeringTorqueScalesWithSpeedAndIsCutToItsLimit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        fire(std::string("acceleration 0 0 -0.05\n") + row.text,
-             Vector3{0.0f, 0.0f, -row.speed});
+        fire(std::string("acceleration 0 0 -0.05\n") + row.text, Vector3{0.0f, 0.0f, -row.speed});
         for (int i = 0; i < 3; ++i) {
             record->steering[i] = row.inputs[i];
         }

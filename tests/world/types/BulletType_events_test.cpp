@@ -149,8 +149,7 @@ TEST_F(BulletEvents, TheLifetimeMakesTheTimeoutObjectOrJustEndsTheBullet) {
         Resource* bullet = fire(timeoutType ? text + "timeouttype 430\n" : text);
         ResourceRef handle;
         handle.bind(bullet);
-        type->handleEvent(recordOf<BulletInstance>(bullet), nullptr, 128,
-                          WORLD_BULLET_LIFETIME);
+        type->handleEvent(recordOf<BulletInstance>(bullet), nullptr, 128, WORLD_BULLET_LIFETIME);
         Resource* made = child_named(res_engine.root(), "timeout");
         EXPECT_EQ(made != nullptr, timeoutType);
         world_game.flushQueues();

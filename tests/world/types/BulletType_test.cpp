@@ -99,9 +99,8 @@ TEST_F(BulletTypeTest, GravityIsOffOnlyWhenItsValueTruncatesToZero) {
         int gravity;
     };
     static const Row rows[] = {
-        {"gravity 0.9\n", 0},   {"gravity -0.5\n", 0}, {"gravity 1\n", 1},
-        {"gravity 3e9\n", 1},   {"gravity -3e9\n", 1}, {"gravity nan\n", 1},
-        {"gravity 2.5\n", 2},   {"gravity\n", 1},
+        {"gravity 0.9\n", 0},  {"gravity -0.5\n", 0}, {"gravity 1\n", 1},   {"gravity 3e9\n", 1},
+        {"gravity -3e9\n", 1}, {"gravity nan\n", 1},  {"gravity 2.5\n", 2}, {"gravity\n", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);

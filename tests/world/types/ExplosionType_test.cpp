@@ -46,8 +46,8 @@ public:
     }
     // A body of mass (0: massless) owned by the target at the origin.
     RigidBody* targetBody(float mass) {
-        BodyDefinition* made = phys_world->createDefinition(mass, SHAPE_SPHERE, 0.5f, 0.0f, 0.0f,
-                                                            nullptr);
+        BodyDefinition* made =
+            phys_world->createDefinition(mass, SHAPE_SPHERE, 0.5f, 0.0f, 0.0f, nullptr);
         bodies.push_back(std::make_unique<ResourceRef>());
         ResourceRef owner;
         owner.bind(target);
@@ -165,8 +165,8 @@ TEST_F(ExplosionTest, ATouchPushesByItsDepthAndHitsWithTheDamageFactor) {
 TEST_F(ExplosionTest, AnAttachedBodyPushesItsRootAtTheMatchingPoint) {
     blastAt(Vector3{0.0f, 5.0f, 0.0f});
     RigidBody* root = targetBody(10.0f);
-    BodyDefinition* part = phys_world->createDefinition(2.0f, SHAPE_SPHERE, 0.2f, 0.0f, 0.0f,
-                                                        nullptr);
+    BodyDefinition* part =
+        phys_world->createDefinition(2.0f, SHAPE_SPHERE, 0.2f, 0.0f, 0.0f, nullptr);
     RigidBody* child =
         phys_world->createAttachedBody(root, part, Vector3{2.0f, 0.0f, 0.0f}, nullptr);
     ASSERT_NE(child, nullptr);

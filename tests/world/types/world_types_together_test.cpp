@@ -5,10 +5,10 @@
 #include "physics/ContactJoint.h"
 #include "physics/RigidBody.h"
 #include "physics/WheelJoint.h"
-#include "platform/Matrix4.h"
-#include "platform/Ypr.h"
 #include "platform/ArgPack.h"
+#include "platform/Matrix4.h"
 #include "platform/SoundVoiceManager.h"
+#include "platform/Ypr.h"
 #include "resources/PhysicsInstanceData.h"
 #include "resources/SoundResource.h"
 #include "tests/fixtures/surface_file_writer.h"
@@ -19,12 +19,12 @@
 #include "world/RenderRef.h"
 #include "world/SfxRef.h"
 #include "world/types/BulletType.h"
-#include "world/types/GroundType.h"
-#include "world/types/ObjectType.h"
 #include "world/types/EffectTypes.h"
 #include "world/types/ExplosionType.h"
-#include "world/types/TriggerType.h"
+#include "world/types/GroundType.h"
+#include "world/types/ObjectType.h"
 #include "world/types/SpawnBlock.h"
+#include "world/types/TriggerType.h"
 #include "world/world_clock.h"
 #include "world/world_timers.h"
 
@@ -221,8 +221,8 @@ public:
     void makeCrate(float yaw) {
         makeGround();
         // The bullet takes the holder entry; the crate's type record owns its type.
-        std::string text = textArguments(
-            "body 0 0 0 0 0 0 10 box 0.5 0.5 0.5\ndamage 50 0\nmaterial\ninit 0\n");
+        std::string text =
+            textArguments("body 0 0 0 0 0 0 10 box 0.5 0.5 0.5\ndamage 50 0\nmaterial\ninit 0\n");
         GameType* crateType = world_make_object_type(text.c_str(), nullptr);
         crate = spawn(typeWith(crateType), "0,0.5,0,0,0,0", ground);
         crateRecord = recordOf<ObjectInstance>(crate);
@@ -330,8 +330,8 @@ TEST_F(BulletTogether, ASplashAsHitTypeStandsAtTheHitPointWithTheCratesRotation)
     auto* record = recordOf<SplashInstance>(splash);
     Matrix4 bone = {};
     ResourceRef attached;
-    ASSERT_EQ(RenderRef::getBoneMatrix(record->render, RenderRef::getBoneId(record->render, "bone00"),
-                                       &attached, &bone),
+    ASSERT_EQ(RenderRef::getBoneMatrix(
+                  record->render, RenderRef::getBoneId(record->render, "bone00"), &attached, &bone),
               1);
     EXPECT_EQ(attached.getResource(), nullptr);
     Matrix3 rotation;
