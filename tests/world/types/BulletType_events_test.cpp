@@ -139,6 +139,7 @@ TEST_F(BulletEvents, TheHitObjectComesWithTheTimerUnderTheBulletsParent) {
     // A second firing of the hit timer makes nothing more.
     type->handleEvent(record, nullptr, 128, WORLD_BULLET_HIT);
     EXPECT_EQ(children_named(res_engine.root(), "hitpoint"), 1);
+    made->unload(1);
     world_game.flushQueues();
 }
 
