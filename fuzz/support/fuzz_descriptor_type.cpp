@@ -50,6 +50,9 @@ void fuzz_descriptor_type(const uint8_t* data, size_t size, FuzzTypeFactory fact
         }
         world_game.queueDestroy(object);
         world_game.flushQueues();
+        // The timers of the object that went are dropped as the next
+        // sub-step would drop them.
+        world_game.runTimers();
         delete type;
     }
     fuzz_release_text(held);
