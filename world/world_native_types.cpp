@@ -5,6 +5,7 @@
 #include "world/types/BulletType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
+#include "world/types/CursorType.h"
 #include "world/types/EffectTypes.h"
 #include "world/types/ExplosionType.h"
 #include "world/types/GroundType.h"
@@ -72,7 +73,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"explosion", world_make_explosion_type},
     {"button", not_built},
     {"invitem", not_built},
-    {"cursor", not_built},
+    {"cursor", world_make_cursor_type},
     {"bot", not_built},
     {"road", not_built},
     {"walk", not_built},
