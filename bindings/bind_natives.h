@@ -13,6 +13,9 @@ void bind_thread_natives(JavaMachine* machine);
 void bind_object_natives(JavaMachine* machine);
 // Math: random, sqrt, randomize.
 void bind_math_natives(JavaMachine* machine);
+// ResourceRef: deleteNative, newNative, set twice, load, unload, destroy,
+// id, getParentID, getFirstChild, getNextChild, makeTexture, cache.
+void bind_resource_ref_natives(JavaMachine* machine);
 // Integer: toString, toHexString.
 void bind_integer_natives(JavaMachine* machine);
 // String: finalize, token, intValue, floatValue, append, length.

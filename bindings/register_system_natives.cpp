@@ -8,6 +8,7 @@ void register_system_natives(JavaMachine* machine) {
     bind_thread_natives(machine);
     bind_object_natives(machine);
     bind_math_natives(machine);
+    bind_resource_ref_natives(machine);
     bind_integer_natives(machine);
     bind_string_natives(machine);
     bind_vector3_natives(machine);
