@@ -14,6 +14,12 @@
 
 #include <new>
 
+Instance* bind_self(CallInfo* info) {
+    Instance* self = nullptr;
+    info->parseParameters(&self);
+    return self;
+}
+
 ResourceRef* bind_handle_of(Instance* object) {
     if (object == nullptr) {
         return nullptr;

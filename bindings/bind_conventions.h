@@ -12,6 +12,10 @@ class ResourceRef;
 struct Vector3;
 struct Ypr;
 
+// The script object a method without parameters was called on (null for a
+// static method).
+Instance* bind_self(CallInfo* info);
+
 // The handle of a resource-class script object (ResourceRef and the classes
 // derived from it): "ptr" read as a resource token. Null for a null object
 // and for a "ptr" that is 0, stale, forged or of another kind.
