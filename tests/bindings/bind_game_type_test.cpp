@@ -158,6 +158,7 @@ TEST_F(GameTypeNatives, CreateNativeInstanceMakesOneGameTypePerClass) {
     Answer first =
         callOn("Games", "makeLoose", {intValue(static_cast<int>(parentId)), stringValue("one")});
     Answer second = callOn("Games", "makeLoose", {intValue(0), stringValue(nullptr)});
+    vmrun_game_types_install();
     const std::uint32_t type = loose->resourceId;
     EXPECT_TRUE(res_is_runtime_id(type));
     Resource* typeRecord = res_engine.getById(type, 0);

@@ -129,4 +129,17 @@ public class Games {
         loose.createNativeInstance(under, 0, "loose", alias);
         return loose;
     }
+
+    // What a MouseCursor following made answers.
+    static Vector3 picked() {
+        MouseCursor mouse = new MouseCursor();
+        mouse.cursor = made;
+        return mouse.getPickedPos();
+    }
+
+    static Vector3 cursor() {
+        MouseCursor mouse = new MouseCursor();
+        mouse.cursor = made;
+        return mouse.getPos();
+    }
 }
