@@ -8,7 +8,6 @@
 #include "platform/ArgPack.h"
 #include "platform/Vector3.h"
 #include "platform/Ypr.h"
-#include "platform/sys_token.h"
 #include "resources/GameInstanceData.h"
 #include "resources/GameTypeData.h"
 #include "resources/ResourceRef.h"
@@ -90,18 +89,10 @@ std::intptr_t game_get_ori(CallInfo* info) {
     return bind_result(bind_new_ypr(info, orientation));
 }
 
-// The object's getInfo 3 writes its velocity through a vector token that
-// lives for the call.
+// The object's getInfo 3 writes its velocity.
 std::intptr_t game_get_vel(CallInfo* info) {
     ResourceRef* handle = bind_required_handle(bind_self(info));
-    if (handle == nullptr) {
-        return 0;
-    }
-    Vector3 velocity = {};
-    const int token = sys_token_of(&velocity, TOKEN_VECTOR);
-    world_game.getInfo(*handle, 3, token);
-    sys_token_drop(&velocity);
-    return bind_result(bind_new_vector3(info, velocity));
+    return handle != nullptr ? bind_result(bind_info_vector(info, *handle, 3)) : 0;
 }
 
 std::intptr_t game_get_info(CallInfo* info) {

@@ -5,7 +5,6 @@
 #include "bindings/bind_natives.h"
 #include "platform/Vector3.h"
 #include "platform/sys_memory.h"
-#include "platform/sys_token.h"
 #include "render/rnd_text_width.h"
 #include "resources/RenderInstanceData.h"
 #include "resources/ResourceRef.h"
@@ -13,7 +12,6 @@
 #include "script/runtime/Instance.h"
 #include "script/runtime/JavaMachine.h"
 #include "script/runtime/vm_fields.h"
-#include "world/GameWorld.h"
 #include "world/RenderRef.h"
 
 #include <cstdint>
@@ -115,9 +113,8 @@ float text_get_width_pixels(CallInfo* info) {
     return type != nullptr && text != nullptr ? rnd_text_width_pixels(*type, text) : 0.0f;
 }
 
-// A point the cursor object writes for the getInfo code through a vector
-// token that lives for the call; without a cursor the program ends with
-// the text.
+// The point the cursor object writes for the getInfo code; without a
+// cursor the program ends with the text.
 std::intptr_t cursor_point(CallInfo* info, int code, const char* fatal) {
     Instance* self = bind_self(info);
     ResourceRef* cursor = self != nullptr ? vm_get_resref_field(self, "cursor") : nullptr;
@@ -125,11 +122,7 @@ std::intptr_t cursor_point(CallInfo* info, int code, const char* fatal) {
         bind_fatal(fatal);
         return 0;
     }
-    Vector3 point = {};
-    const int token = sys_token_of(&point, TOKEN_VECTOR);
-    world_game.getInfo(*cursor, code, token);
-    sys_token_drop(&point);
-    return bind_result(bind_new_vector3(info, point));
+    return bind_result(bind_info_vector(info, *cursor, code));
 }
 
 std::intptr_t cursor_get_picked_pos(CallInfo* info) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// Render natives on the record device in a 640 x 480 window: the world's
+// Render natives on the record device (or OpenGL) in a 640 x 480 window: the world's
 // camera-type parent is system.rpk 12, and type is a run-time camera type,
 // the render type the tests make instances of.
 
 #include "bindings/bind_conventions.h"
+#include "host/win32/win32_window.h"
 #include "render/RenderSystem.h"
 #include "render/RenderViewport.h"
 #include "resources/RenderInstanceData.h"
@@ -19,7 +20,11 @@ class RenderBindingsTest : public WorldBindingsTest {
 public:
     void SetUp() override {
         WorldBindingsTest::SetUp();
-        rnd_test_use_record();
+        if (glBackend) {
+            setenv("VARNOK_D3D", "gl", 1);
+        } else {
+            rnd_test_use_record();
+        }
         ASSERT_TRUE(rnd_system.startup(640, 480, 32, 1));
         cameraParent = res_engine.idInPackage("system.rpk", 12);
         world_camera_type_parent.set(cameraParent);
@@ -30,6 +35,10 @@ public:
     void TearDown() override {
         type.release();
         world_camera_type_parent.release();
+        // The window goes before the render system: one at a time.
+        if (rnd_system.driver() != nullptr) {
+            win32_destroy_window(rnd_system.driver()->window());
+        }
         rnd_system.shutdown();
         WorldBindingsTest::TearDown();
     }
@@ -56,6 +65,9 @@ public:
         return orders;
     }
 
+    // Set by a test class's constructor: Mesa's OpenGL in place of the
+    // record device.
+    bool glBackend = false;
     std::uint32_t cameraParent = 0;
     ResourceRef type;
 };

@@ -6,6 +6,7 @@
 #include "script/runtime/Instance.h"
 #include "tests/bindings/RenderBindingsTest.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -84,6 +85,39 @@ TEST_F(RenderNatives, CameraCreateMakesItsTypeAndInstanceInTheViewport) {
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(RenderSystem::lastCameraView(entry), nullptr);
     EXPECT_GT(callOn("Renders", "loadDetail").real, 0.0f);
+}
+
+class RenderNativesOnGl : public RenderBindingsTest {
+public:
+    RenderNativesOnGl() { glBackend = true; }
+};
+
+// On OpenGL: a script's full-screen viewport has the window's aspect, and
+// the screen centre unprojects onto its camera's forward axis.
+TEST_F(RenderNativesOnGl, AFullScreenViewportAndItsCameraUnprojectTheCentre) {
+    viewport(0, 1.0f, 1.0f);
+    callOn("Renders", "activate", {intValue(0)});
+    EXPECT_FLOAT_EQ(callOn("Renders", "aspect").real, 640.0f / 480.0f);
+    callOn(
+        "Renders", "camera",
+        {intValue(static_cast<int>(parentId)), intValue(static_cast<int>(type.id())), intValue(0)});
+    // One frame places the camera's view.
+    rnd_system.renderFrame();
+    // Two depths of the centre: both on the camera's axis, the deeper one
+    // farther along it.
+    float along[2] = {};
+    const float depths[2] = {0.25f, 0.75f};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(depths[i]);
+        Answer point = callOn("Renders", "unproject",
+                              {floatValue(0.0f), floatValue(0.0f), floatValue(depths[i])});
+        ASSERT_NE(point.object, nullptr);
+        EXPECT_NEAR(vm_get_float_field(point.object, "x"), 0.0f, 1e-3f);
+        EXPECT_NEAR(vm_get_float_field(point.object, "y"), 0.0f, 1e-3f);
+        along[i] = vm_get_float_field(point.object, "z");
+    }
+    EXPECT_GT(std::fabs(along[1]), std::fabs(along[0]));
+    EXPECT_GT(along[0] * along[1], 0.0f);
 }
 
 } // namespace
