@@ -155,6 +155,8 @@ TEST_F(GameTypeNatives, CreateNativeInstanceMakesOneGameTypePerClass) {
     Class* refs = machine->lookupClass(nullptr, "Refs");
     world_root.set(refs->resourceId);
 
+    // The run-time type is a real game type record, not the package's stand-in.
+    vmrun_game_types_remove();
     Answer first =
         callOn("Games", "makeLoose", {intValue(static_cast<int>(parentId)), stringValue("one")});
     Answer second = callOn("Games", "makeLoose", {intValue(0), stringValue(nullptr)});
