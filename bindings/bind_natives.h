@@ -13,6 +13,11 @@ void bind_thread_natives(JavaMachine* machine);
 void bind_object_natives(JavaMachine* machine);
 // Math: random, sqrt, randomize.
 void bind_math_natives(JavaMachine* machine);
+// Input: getAxis, getDeviceName, mapAxis, setAxisSmooth, activeAxis,
+// axisName, lastKey, createHotkey, deleteHotkey, checkHotkeys, flushHotkeys.
+void bind_input_natives(JavaMachine* machine);
+// SfxRef: play, play with pitch, volume and flags, stop.
+void bind_sfxref_natives(JavaMachine* machine);
 // Integer: toString, toHexString.
 void bind_integer_natives(JavaMachine* machine);
 // String: finalize, token, intValue, floatValue, append, length.
@@ -21,3 +26,5 @@ void bind_string_natives(JavaMachine* machine);
 void bind_vector3_natives(JavaMachine* machine);
 // Ypr: the constructor from a Vector3.
 void bind_ypr_natives(JavaMachine* machine);
+// Sound: changeMusicSet, nextTrack, prevTrack, setVolume, getVolume.
+void bind_sound_natives(JavaMachine* machine);

@@ -1,0 +1,124 @@
+#pragma once
+
+// A native test with game objects: the world's services installed and the
+// test's machine as the world's, game objects made as records of game types
+// whose native half the test gives (or none: script only), and script
+// objects of the handle classes whose "ptr" names a handle the test keeps.
+
+#include "resources/GameInstanceResource.h"
+#include "resources/res_types.h"
+#include "script/runtime/Instance.h"
+#include "tests/bindings/BindingsTest.h"
+#include "tools/vmrun/VmrunGameType.h"
+#include "world/GameType.h"
+#include "world/world_services.h"
+
+#include <memory>
+#include <vector>
+
+class BindingsWorldTest : public BindingsTest {
+public:
+    void SetUp() override {
+        BindingsTest::SetUp();
+        world_install_services();
+        world_game.machine = machine;
+    }
+    void TearDown() override {
+        for (auto& handle : objects) {
+            if (Resource* made = handle->getResource()) {
+                made->unload(1);
+            }
+        }
+        objects.clear();
+        for (auto& handle : handles) {
+            sys_token_drop(handle.get());
+        }
+        handles.clear();
+        world_game.machine = nullptr;
+        world_remove_services();
+        BindingsTest::TearDown();
+        nativeTypes.clear();
+    }
+
+    // A loaded record of the type under the engine's root.
+    static Resource* record(uint32_t type) {
+        ResourceDescriptor descriptor;
+        descriptor.type = type;
+        descriptor.id = res_engine.allocRuntimeId();
+        descriptor.flags = type == UC_IGAME ? RIF_INSTANCE | RIF_OBJECT : 0;
+        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
+        made->setLoaded(1);
+        return made;
+    }
+    // A game object of a new game type with native as its native half (the
+    // test keeps it; null for none: the type is script's class), script as
+    // its script instance (pinned), receiving the events of mask.
+    Resource* gameObject(GameType* native, Instance* script = nullptr, uint32_t mask = 0) {
+        Resource* type = record(UC_TGAME);
+        auto* typeData = &static_cast<VmrunGameType*>(type)->data;
+        typeData->nativeType = native;
+        if (native == nullptr && script != nullptr) {
+            typeData->scriptClass = script->getClass();
+        }
+        if (native != nullptr) {
+            nativeTypes.emplace_back(native);
+            native->typeRef.bind(type);
+        }
+        Resource* made = record(UC_IGAME);
+        auto* game = static_cast<GameInstanceResource*>(made);
+        game->markLoaded();
+        game->data.gameType.bind(type);
+        game->data.eventMask = mask;
+        if (native != nullptr) {
+            ResourceRef self;
+            self.bind(made);
+            game->data.nativeInstance = native->createInstance(self, "");
+        }
+        if (script != nullptr) {
+            script->flags |= VM_INSTANCE_PINNED;
+            game->data.scriptObject = script;
+        }
+        objects.push_back(std::make_unique<ResourceRef>());
+        objects.back()->bind(made);
+        return made;
+    }
+    // A new object of the class (pinned), no constructor run.
+    Instance* scriptObject(const char* className) {
+        Instance* made = machine->lookupClass(nullptr, className)->newInstance();
+        made->flags |= VM_INSTANCE_PINNED;
+        return made;
+    }
+    // A pinned object of a handle class whose "ptr" names a new handle bound
+    // to target (null: an empty handle).
+    Instance* handleObject(const char* className, Resource* target) {
+        Instance* made = scriptObject(className);
+        handles.push_back(std::make_unique<ResourceRef>());
+        handles.back()->bind(target);
+        vm_set_int_field_at(made, 0, sys_token_of(handles.back().get(), TOKEN_RESOURCE));
+        return made;
+    }
+    // The handle an object of handleObject names.
+    static ResourceRef* handleOf(Instance* object) {
+        return static_cast<ResourceRef*>(
+            sys_token_get(vm_get_int_field_at(object, 0), TOKEN_RESOURCE));
+    }
+
+    // Frees the handle of an object of handleObject as deleteNative does,
+    // leaving "ptr" 0.
+    void freeHandle(Instance* object) {
+        ResourceRef* handle = handleOf(object);
+        for (auto at = handles.begin(); at != handles.end(); ++at) {
+            if (at->get() == handle) {
+                sys_token_drop(handle);
+                handles.erase(at);
+                break;
+            }
+        }
+        vm_set_int_field_at(object, 0, 0);
+    }
+
+private:
+    std::vector<std::unique_ptr<ResourceRef>> objects;
+    std::vector<std::unique_ptr<ResourceRef>> handles;
+    std::vector<std::unique_ptr<GameType>> nativeTypes;
+};
