@@ -24,10 +24,6 @@ namespace {
 // A control reads as pressed above this.
 constexpr float kPressed = 0.2f;
 
-ResourceRef* handle_argument(std::uintptr_t token) {
-    return static_cast<ResourceRef*>(sys_token_get(static_cast<int>(token), TOKEN_RESOURCE));
-}
-
 // The token an object's deletion drops; 0 for none.
 int instance_token(Instance* object) {
     return object != nullptr ? object->token() : 0;
@@ -84,7 +80,7 @@ std::intptr_t input_create_hotkey(CallInfo* info) {
         entry.osd = instance_token(osd);
         entry.latch = 1;
         entry.target.release();
-        if (ResourceRef* handle = handle_argument(target)) {
+        if (ResourceRef* handle = bind_handle_argument(target)) {
             entry.target.assign(*handle);
         }
         return n;
@@ -119,7 +115,7 @@ std::intptr_t input_check_hotkeys(CallInfo* info) {
     if (bind_statics == nullptr) {
         return 0;
     }
-    AxisMap* controls = bind_controller_of(handle_argument(object));
+    AxisMap* controls = bind_controller_of(bind_handle_argument(object));
     int chosen = 0;
     for (int n = 1; n < BIND_HOTKEY_COUNT; ++n) {
         HotkeyEntry& entry = bind_statics->hotkeys[n];

@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+ResourceRef* bind_handle_argument(std::uintptr_t token) {
+    return static_cast<ResourceRef*>(sys_token_get(static_cast<int>(token), TOKEN_RESOURCE));
+}
+
 AxisMap* bind_controller_of(ResourceRef* object) {
     if (object == nullptr) {
         return nullptr;
@@ -23,11 +27,6 @@ AxisMap* bind_controller_of(ResourceRef* object) {
 }
 
 namespace {
-
-// A handle argument: the token "ptr" holds, resolved; null for none.
-ResourceRef* handle_argument(std::uintptr_t token) {
-    return static_cast<ResourceRef*>(sys_token_get(static_cast<int>(token), TOKEN_RESOURCE));
-}
 
 float input_get_axis(CallInfo* info) {
     std::int32_t device = 0;
@@ -53,7 +52,7 @@ std::intptr_t input_map_axis(CallInfo* info) {
     float outputMax = 0.0f;
     info->parseParameters(nullptr, &object, &axis, &device, &control, &inputMin, &inputMax,
                           &outputMin, &outputMax);
-    if (AxisMap* controls = bind_controller_of(handle_argument(object))) {
+    if (AxisMap* controls = bind_controller_of(bind_handle_argument(object))) {
         controls->mapAxis(axis, device, control, inputMin, inputMax, outputMin, outputMax);
     }
     return 0;
@@ -68,7 +67,7 @@ std::intptr_t input_set_axis_smooth(CallInfo* info) {
     float followRate = 0.0f;
     info->parseParameters(nullptr, &object, &axis, &deadZone, &centreRate, &reverseRate,
                           &followRate);
-    if (AxisMap* controls = bind_controller_of(handle_argument(object))) {
+    if (AxisMap* controls = bind_controller_of(bind_handle_argument(object))) {
         controls->setAxisSmooth(axis, deadZone, centreRate, reverseRate, followRate);
     }
     return 0;
