@@ -21,6 +21,11 @@ ResourceRef* bind_handle_of(Instance* object) {
     return static_cast<ResourceRef*>(sys_token_get(vm_get_int_field_at(object, 0), TOKEN_RESOURCE));
 }
 
+ResourceRef* bind_handle_arg(std::uintptr_t pointer) {
+    return static_cast<ResourceRef*>(
+        sys_token_get(static_cast<std::int32_t>(pointer), TOKEN_RESOURCE));
+}
+
 ResourceRef* bind_required_handle(Instance* object) {
     ResourceRef* handle = bind_handle_of(object);
     if (handle == nullptr) {
@@ -107,17 +112,27 @@ ResourceRef* bind_new_handle(const ResourceRef* target) {
 }
 
 void bind_delete_handle(ResourceRef* handle) {
+    if (handle == nullptr) {
+        return;
+    }
     sys_token_drop(handle);
     delete handle;
 }
 
 Instance* bind_new_resource_object(CallInfo* info, const char* descriptor,
                                    const ResourceRef& target) {
-    Instance* object = bind_new_object(info, descriptor);
-    if (object == nullptr) {
+    return bind_wrap_handle(info, descriptor, bind_new_handle(&target));
+}
+
+Instance* bind_wrap_handle(CallInfo* info, const char* descriptor, ResourceRef* handle) {
+    if (handle == nullptr) {
         return nullptr;
     }
-    ResourceRef* handle = bind_new_handle(&target);
+    Instance* object = bind_new_object(info, descriptor);
+    if (object == nullptr) {
+        bind_delete_handle(handle);
+        return nullptr;
+    }
     vm_set_int_field_at(object, 0, sys_token_of(handle, TOKEN_RESOURCE));
     return object;
 }

@@ -16,6 +16,9 @@ struct Ypr;
 // derived from it): "ptr" read as a resource token. Null for a null object
 // and for a "ptr" that is 0, stale, forged or of another kind.
 ResourceRef* bind_handle_of(Instance* object);
+// The handle a resource-class argument names: it arrives as its "ptr" (a
+// null object as 0). Null for a "ptr" that names no handle.
+ResourceRef* bind_handle_arg(std::uintptr_t pointer);
 // The same for natives that need the handle: without one the program ends
 // with "!Mighty ERROR" in "error.log" (status 255); null after the report.
 ResourceRef* bind_required_handle(Instance* object);
@@ -58,3 +61,6 @@ void bind_delete_handle(ResourceRef* handle);
 // what target designates. Null when the class cannot be found.
 Instance* bind_new_resource_object(CallInfo* info, const char* descriptor,
                                    const ResourceRef& target);
+// The same around a handle of bind_new_handle, which the new object takes
+// over; freed when no object is made (null handle: null).
+Instance* bind_wrap_handle(CallInfo* info, const char* descriptor, ResourceRef* handle);

@@ -6,6 +6,7 @@
 // resolves to null: its hotkey fires nothing, its osd matches no display)
 // and the target as a handle of the entry's own, which the target's death
 // empties.
+#include "bindings/bind_conventions.h"
 #include "bindings/bind_input.h"
 #include "bindings/bind_statics.h"
 #include "platform/AxisMap.h"
@@ -80,7 +81,7 @@ std::intptr_t input_create_hotkey(CallInfo* info) {
         entry.osd = instance_token(osd);
         entry.latch = 1;
         entry.target.release();
-        if (ResourceRef* handle = bind_handle_argument(target)) {
+        if (ResourceRef* handle = bind_handle_arg(target)) {
             entry.target.assign(*handle);
         }
         return n;
@@ -115,7 +116,7 @@ std::intptr_t input_check_hotkeys(CallInfo* info) {
     if (bind_statics == nullptr) {
         return 0;
     }
-    AxisMap* controls = bind_controller_of(bind_handle_argument(object));
+    AxisMap* controls = bind_controller_of(bind_handle_arg(object));
     int chosen = 0;
     for (int n = 1; n < BIND_HOTKEY_COUNT; ++n) {
         HotkeyEntry& entry = bind_statics->hotkeys[n];

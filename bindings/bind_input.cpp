@@ -15,10 +15,6 @@
 
 #include <cstdint>
 
-ResourceRef* bind_handle_argument(std::uintptr_t token) {
-    return static_cast<ResourceRef*>(sys_token_get(static_cast<int>(token), TOKEN_RESOURCE));
-}
-
 AxisMap* bind_controller_of(ResourceRef* object) {
     if (object == nullptr) {
         return nullptr;
@@ -52,7 +48,7 @@ std::intptr_t input_map_axis(CallInfo* info) {
     float outputMax = 0.0f;
     info->parseParameters(nullptr, &object, &axis, &device, &control, &inputMin, &inputMax,
                           &outputMin, &outputMax);
-    if (AxisMap* controls = bind_controller_of(bind_handle_argument(object))) {
+    if (AxisMap* controls = bind_controller_of(bind_handle_arg(object))) {
         controls->mapAxis(axis, device, control, inputMin, inputMax, outputMin, outputMax);
     }
     return 0;
@@ -67,7 +63,7 @@ std::intptr_t input_set_axis_smooth(CallInfo* info) {
     float followRate = 0.0f;
     info->parseParameters(nullptr, &object, &axis, &deadZone, &centreRate, &reverseRate,
                           &followRate);
-    if (AxisMap* controls = bind_controller_of(bind_handle_argument(object))) {
+    if (AxisMap* controls = bind_controller_of(bind_handle_arg(object))) {
         controls->setAxisSmooth(axis, deadZone, centreRate, reverseRate, followRate);
     }
     return 0;

@@ -6,11 +6,6 @@ class AxisMap;
 class CallInfo;
 class ResourceRef;
 
-// The handle a handle-class argument arrives as (its "ptr" token), resolved;
-// null for a null object and for a token that is 0, stale, forged or of
-// another kind.
-ResourceRef* bind_handle_argument(std::uintptr_t token);
-
 // The controller of a game object: the AxisMap its getInfo 27 names (the
 // answer is a token of the kind TOKEN_AXIS_MAP). Null for a null handle and
 // for an object that answers with anything else.

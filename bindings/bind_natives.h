@@ -16,6 +16,9 @@ void bind_math_natives(JavaMachine* machine);
 // Input: getAxis, getDeviceName, mapAxis, setAxisSmooth, activeAxis,
 // axisName, lastKey, createHotkey, deleteHotkey, checkHotkeys, flushHotkeys.
 void bind_input_natives(JavaMachine* machine);
+// ResourceRef: deleteNative, newNative, set twice, load, unload, destroy,
+// id, getParentID, getFirstChild, getNextChild, makeTexture, cache.
+void bind_resource_ref_natives(JavaMachine* machine);
 // SfxRef: play, play with pitch, volume and flags, stop.
 void bind_sfxref_natives(JavaMachine* machine);
 // Integer: toString, toHexString.

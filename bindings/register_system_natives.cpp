@@ -9,6 +9,7 @@ void register_system_natives(JavaMachine* machine) {
     bind_object_natives(machine);
     bind_math_natives(machine);
     bind_input_natives(machine);
+    bind_resource_ref_natives(machine);
     bind_sfxref_natives(machine);
     bind_integer_natives(machine);
     bind_string_natives(machine);

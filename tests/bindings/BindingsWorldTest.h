@@ -3,8 +3,9 @@
 // A native test with game objects: the world's services installed and the
 // test's machine as the world's, game objects made as records of game types
 // whose native half the test gives (or none: script only), and script
-// objects of the handle classes whose "ptr" names a handle the test keeps.
+// objects of the handle classes whose "ptr" names a handle they own.
 
+#include "bindings/bind_conventions.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/res_types.h"
 #include "script/runtime/Instance.h"
@@ -30,10 +31,6 @@ public:
             }
         }
         objects.clear();
-        for (auto& handle : handles) {
-            sys_token_drop(handle.get());
-        }
-        handles.clear();
         world_game.machine = nullptr;
         world_remove_services();
         BindingsTest::TearDown();
@@ -89,36 +86,17 @@ public:
         return made;
     }
     // A pinned object of a handle class whose "ptr" names a new handle bound
-    // to target (null: an empty handle).
+    // to target (null: an empty handle), which the object owns as
+    // ResourceRef.newNative makes it own one.
     Instance* handleObject(const char* className, Resource* target) {
         Instance* made = scriptObject(className);
-        handles.push_back(std::make_unique<ResourceRef>());
-        handles.back()->bind(target);
-        vm_set_int_field_at(made, 0, sys_token_of(handles.back().get(), TOKEN_RESOURCE));
+        ResourceRef* handle = bind_new_handle(nullptr);
+        handle->bind(target);
+        vm_set_int_field_at(made, 0, sys_token_of(handle, TOKEN_RESOURCE));
         return made;
-    }
-    // The handle an object of handleObject names.
-    static ResourceRef* handleOf(Instance* object) {
-        return static_cast<ResourceRef*>(
-            sys_token_get(vm_get_int_field_at(object, 0), TOKEN_RESOURCE));
-    }
-
-    // Frees the handle of an object of handleObject as deleteNative does,
-    // leaving "ptr" 0.
-    void freeHandle(Instance* object) {
-        ResourceRef* handle = handleOf(object);
-        for (auto at = handles.begin(); at != handles.end(); ++at) {
-            if (at->get() == handle) {
-                sys_token_drop(handle);
-                handles.erase(at);
-                break;
-            }
-        }
-        vm_set_int_field_at(object, 0, 0);
     }
 
 private:
     std::vector<std::unique_ptr<ResourceRef>> objects;
-    std::vector<std::unique_ptr<ResourceRef>> handles;
     std::vector<std::unique_ptr<GameType>> nativeTypes;
 };

@@ -275,7 +275,8 @@ TEST_F(Hotkeys, CollectedObjectsAndFreedHandlesLeaveNothingBehind) {
     int number = 0;
     // The stale entry of key A is passed over, so this one fires.
     Instance* toHeld = create(KEY_A, 2, nullptr, heldRef, &number);
-    freeHandle(heldRef);
+    input("deleteNative", {ref(heldRef)});
+    ASSERT_EQ(vm_get_int_field_at(heldRef, 0), 0);
     EXPECT_EQ(frame(), Fired{});
     key(KEY_A, true);
     frame();

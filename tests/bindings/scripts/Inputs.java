@@ -56,4 +56,8 @@ public class Inputs {
     static int createOfLooseOsd(int code, int flags, Hotkey hotkey, GameRef target) {
         return Input.createHotkey(code, flags, hotkey, target, new Osd());
     }
+
+    static void deleteNative(ResourceRef object) {
+        object.deleteNative();
+    }
 }
