@@ -156,18 +156,19 @@ public:
     }
 };
 
+// The script makes the effect as a game script does: a new SfxRef set to
+// the sound's id.
 TEST_F(SfxRefMix, TheEffectMixesAtTheLevelOfItsScaledVolume) {
     const int slot = sys_sound_load_sample(sound_fixture("sine_m16.wav").c_str(), 2, 1);
     ASSERT_GE(slot, 0);
     Resource* tone = sound(slot);
-    Instance* effect = handleObject("SfxRef", tone);
-    world_volume[WORLD_VOLUME_EFFECTS] = 0.4f;
-    ASSERT_EQ(sfx("playWith",
-                  {sfxValue(effect), floatValue(1.0f), floatValue(0.5f), intValue(SYS_VOICE_LOOP)})
+    ASSERT_EQ(sfx("loopEffect",
+                  {intValue(static_cast<int>(tone->id)), floatValue(0.4f), floatValue(0.5f)})
                   .integer,
               0);
+    EXPECT_EQ(world_volume[WORLD_VOLUME_EFFECTS], 0.4f);
     const double played = mixed();
-    sfx("stop", {sfxValue(effect), intValue(0)});
+    sfx("stopEffect", {});
     EXPECT_EQ(mixed(), 0.0);
 
     auto direct = [&](float volume) {

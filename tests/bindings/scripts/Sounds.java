@@ -32,4 +32,19 @@ public class Sounds {
     static void stop(SfxRef sound, int key) {
         sound.stop(key);
     }
+
+    static SfxRef effect;
+
+    // An effect of the sound with the id, looped at the volume, the effects
+    // volume set first. Result: the voice key.
+    static int loopEffect(int id, float effects, float volume) {
+        effect = new SfxRef();
+        effect.set(id);
+        Sound.setVolume(0, effects);
+        return effect.play(1.0f, volume, 1);
+    }
+
+    static void stopEffect() {
+        effect.stop(0);
+    }
 }
