@@ -11,8 +11,15 @@
 #include "script/runtime/Thread.h"
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_fields.h"
+#include "world/GameWorld.h"
 
 #include <new>
+
+Instance* bind_self(CallInfo* info) {
+    Instance* self = nullptr;
+    info->parseParameters(&self);
+    return self;
+}
 
 ResourceRef* bind_handle_of(Instance* object) {
     if (object == nullptr) {
@@ -69,6 +76,14 @@ Instance* bind_new_ypr(CallInfo* info, const Ypr& value) {
         bind_write_ypr(object, value);
     }
     return object;
+}
+
+Instance* bind_info_vector(CallInfo* info, ResourceRef& object, int code) {
+    Vector3 point = {};
+    const int token = sys_token_of(&point, TOKEN_VECTOR);
+    world_game.getInfo(object, code, token);
+    sys_token_drop(&point);
+    return bind_new_vector3(info, point);
 }
 
 void bind_read_vector3(Instance* object, Vector3* value) {

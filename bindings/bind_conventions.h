@@ -12,6 +12,10 @@ class ResourceRef;
 struct Vector3;
 struct Ypr;
 
+// The script object a method without parameters was called on (null for a
+// static method).
+Instance* bind_self(CallInfo* info);
+
 // The handle of a resource-class script object (ResourceRef and the classes
 // derived from it): "ptr" read as a resource token. Null for a null object
 // and for a "ptr" that is 0, stale, forged or of another kind.
@@ -44,6 +48,9 @@ Instance* bind_new_object(CallInfo* info, const char* descriptor);
 // Vector3 ("x", "y", "z") and Ypr ("y", "p", "r") results.
 Instance* bind_new_vector3(CallInfo* info, const Vector3& value);
 Instance* bind_new_ypr(CallInfo* info, const Ypr& value);
+// A Vector3 result of what the object writes for a getInfo code through a
+// vector token that lives for the call (zeros when it writes nothing).
+Instance* bind_info_vector(CallInfo* info, ResourceRef& object, int code);
 // Reads a Vector3 or Ypr argument; null reads as zeros.
 void bind_read_vector3(Instance* object, Vector3* value);
 void bind_read_ypr(Instance* object, Ypr* value);

@@ -21,16 +21,10 @@
 
 namespace {
 
-Instance* self_of(CallInfo* info) {
-    Instance* self = nullptr;
-    info->parseParameters(&self);
-    return self;
-}
-
 // A fresh empty handle in "ptr". A handle "ptr" held before stays where it
 // is: whoever else holds its token still reaches it.
 std::intptr_t ref_new_native(CallInfo* info) {
-    Instance* self = self_of(info);
+    Instance* self = bind_self(info);
     if (self == nullptr) {
         return 0;
     }
@@ -41,7 +35,7 @@ std::intptr_t ref_new_native(CallInfo* info) {
 
 // Unlinks and frees the handle "ptr" names; "ptr" is 0 afterwards.
 std::intptr_t ref_delete_native(CallInfo* info) {
-    Instance* self = self_of(info);
+    Instance* self = bind_self(info);
     if (self == nullptr) {
         return 0;
     }
@@ -86,7 +80,7 @@ std::intptr_t ref_set_ref(CallInfo* info) {
 
 // With "ground_precache" on, a game object loads its children with it.
 std::intptr_t ref_load(CallInfo* info) {
-    ResourceRef* handle = bind_required_handle(self_of(info));
+    ResourceRef* handle = bind_required_handle(bind_self(info));
     if (handle == nullptr) {
         return 0;
     }
@@ -102,7 +96,7 @@ std::intptr_t ref_load(CallInfo* info) {
 // A game object goes through the world's unload queue; any other record
 // unloads at once.
 std::intptr_t ref_unload(CallInfo* info) {
-    ResourceRef* handle = bind_required_handle(self_of(info));
+    ResourceRef* handle = bind_required_handle(bind_self(info));
     if (handle == nullptr || (handle->id() == 0 && handle->target() == nullptr)) {
         return 0;
     }
@@ -119,19 +113,19 @@ std::intptr_t ref_unload(CallInfo* info) {
 }
 
 std::intptr_t ref_destroy(CallInfo* info) {
-    if (ResourceRef* handle = bind_handle_of(self_of(info))) {
+    if (ResourceRef* handle = bind_handle_of(bind_self(info))) {
         handle->destroy();
     }
     return 0;
 }
 
 std::intptr_t ref_id(CallInfo* info) {
-    ResourceRef* handle = bind_required_handle(self_of(info));
+    ResourceRef* handle = bind_required_handle(bind_self(info));
     return handle != nullptr ? static_cast<std::int32_t>(handle->id()) : 0;
 }
 
 std::intptr_t ref_get_parent_id(CallInfo* info) {
-    ResourceRef* handle = bind_required_handle(self_of(info));
+    ResourceRef* handle = bind_required_handle(bind_self(info));
     return handle != nullptr ? static_cast<std::int32_t>(handle->getParent(nullptr)) : 0;
 }
 
@@ -139,7 +133,7 @@ std::intptr_t ref_get_parent_id(CallInfo* info) {
 // new script object: a GameRef for a game type, else a ResourceRef; null
 // when there is none or the handle is gone.
 std::intptr_t child_object(CallInfo* info, bool first) {
-    ResourceRef* handle = bind_handle_of(self_of(info));
+    ResourceRef* handle = bind_handle_of(bind_self(info));
     if (handle == nullptr) {
         return 0;
     }
@@ -166,7 +160,7 @@ std::intptr_t ref_get_next_child(CallInfo* info) {
 }
 
 std::intptr_t ref_cache(CallInfo* info) {
-    if (ResourceRef* handle = bind_required_handle(self_of(info))) {
+    if (ResourceRef* handle = bind_required_handle(bind_self(info))) {
         handle->cache(0, 1.0f);
     }
     return 0;

@@ -3,8 +3,8 @@
 // to a native target (recorded) and to a script target (HotkeyTarget).
 #include "bindings/bind_statics.h"
 #include "platform/sys_input.h"
-#include "tests/bindings/BindingsWorldTest.h"
 #include "tests/bindings/ControllerType.h"
+#include "tests/bindings/GameObjectsTest.h"
 #include "tests/support/InputEvents.h"
 #include "world/world_events.h"
 
@@ -26,10 +26,10 @@ SDL_Scancode scancode_of(int key) {
     }
 }
 
-class Hotkeys : public BindingsWorldTest {
+class Hotkeys : public GameObjectsTest {
 public:
     void SetUp() override {
-        BindingsWorldTest::SetUp();
+        GameObjectsTest::SetUp();
         ASSERT_EQ(sys_input_init(), 0);
         player = new ControllerType;
         playerObject = gameObject(player, nullptr, WORLD_EVENT_HOTKEY);
@@ -41,7 +41,7 @@ public:
         }
         sys_input_poll();
         sys_input_shutdown();
-        BindingsWorldTest::TearDown();
+        GameObjectsTest::TearDown();
     }
 
     Answer input(const char* method, const std::vector<Value>& arguments = {}) {

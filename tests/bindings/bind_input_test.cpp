@@ -4,23 +4,23 @@
 
 #include "platform/AxisMap.h"
 #include "platform/sys_input.h"
-#include "tests/bindings/BindingsWorldTest.h"
 #include "tests/bindings/ControllerType.h"
+#include "tests/bindings/GameObjectsTest.h"
 #include "tests/support/InputEvents.h"
 
 #include <cmath>
 
 namespace {
 
-class InputNatives : public BindingsWorldTest {
+class InputNatives : public GameObjectsTest {
 public:
     void SetUp() override {
-        BindingsWorldTest::SetUp();
+        GameObjectsTest::SetUp();
         ASSERT_EQ(sys_input_init(), 0);
     }
     void TearDown() override {
         sys_input_shutdown();
-        BindingsWorldTest::TearDown();
+        GameObjectsTest::TearDown();
     }
     Answer input(const char* method, const std::vector<Value>& arguments = {}) {
         return callOn("Inputs", method, arguments);

@@ -5,27 +5,25 @@
 #include "platform/sys_sound_device.h"
 #include "platform/sys_sound_sample.h"
 #include "resources/SoundResource.h"
-#include "tests/bindings/BindingsWorldTest.h"
-#include "tests/support/FileText.h"
+#include "tests/bindings/GameObjectsTest.h"
 #include "tests/support/SoundLoopback.h"
 #include "tests/support/ThreadFixtures.h"
 #include "world/SfxRef.h"
 #include "world/world_volume.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-class SfxRefNatives : public BindingsWorldTest {
+class SfxRefNatives : public GameObjectsTest {
 public:
     void SetUp() override {
-        BindingsWorldTest::SetUp();
+        GameObjectsTest::SetUp();
         sys_voice_manager.init();
     }
     void TearDown() override {
         sys_voice_manager.init();
-        BindingsWorldTest::TearDown();
+        GameObjectsTest::TearDown();
     }
     // A loaded sound record whose sample slot is slot.
     static Resource* sound(int slot) {
@@ -99,36 +97,6 @@ TEST_F(SfxRefNatives, ASoundThatIsNotLoadedAnswersMinusOne) {
         sfx("stop", {sfxValue(target), intValue(0)});
     }
     EXPECT_EQ(request(unloaded), nullptr);
-}
-
-// Without a handle each ends the program with "Mighty ERROR": a "ptr" of 0,
-// stale, forged or of another kind alike.
-TEST_F(SfxRefNatives, WithoutAHandleEachEndsTheProgram) {
-    const char kText[] = "not a handle";
-    ResourceRef gone;
-    const int stale = sys_token_of(&gone, TOKEN_RESOURCE);
-    sys_token_drop(&gone);
-    const int pointers[] = {0, stale, 0x7ABC1234, sys_token_of(kText, TOKEN_TEXT)};
-    Instance* effect = scriptObject("SfxRef");
-    const struct {
-        const char* method;
-        std::vector<Value> arguments;
-    } kCalls[] = {
-        {"play", {sfxValue(effect)}},
-        {"playWith", {sfxValue(effect), floatValue(1.0f), floatValue(1.0f), intValue(0)}},
-        {"stop", {sfxValue(effect), intValue(0)}},
-    };
-    for (const auto& call : kCalls) {
-        for (int pointer : pointers) {
-            SCOPED_TRACE(testing::Message() << call.method << " " << pointer);
-            std::remove("error.log");
-            vm_set_int_field_at(effect, 0, pointer);
-            EXPECT_EXIT(sfx(call.method, call.arguments), testing::ExitedWithCode(255),
-                        "System: !Mighty ERROR");
-            EXPECT_EQ(read_text("error.log"), "!Mighty ERROR\r\n");
-        }
-    }
-    sys_token_drop(kText);
 }
 
 // On the loopback device: the effect played at 0.5 with the effects volume

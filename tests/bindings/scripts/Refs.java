@@ -35,6 +35,18 @@ public class Refs {
         held.set(other);
     }
 
+    static void makeOther() {
+        other = new ResourceRef();
+    }
+
+    static void setFromOther() {
+        held.set(other);
+    }
+
+    static ResourceRef nextOf(ResourceRef ref) {
+        return ref.getNextChild();
+    }
+
     static int parentId() {
         return held.getParentID();
     }

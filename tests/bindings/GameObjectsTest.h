@@ -1,49 +1,28 @@
 #pragma once
 
-// A native test with game objects: the world's services installed and the
-// test's machine as the world's, game objects made as records of game types
-// whose native half the test gives (or none: script only), and script
-// objects of the handle classes whose "ptr" names a handle they own.
+// A native test with game objects the test makes itself: records of game
+// types whose native half the test gives (or none: the type is the script
+// instance's class), under the parent the world's fixture lets go, and
+// script objects of the handle classes whose "ptr" names a handle they own.
 
 #include "bindings/bind_conventions.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/res_types.h"
 #include "script/runtime/Instance.h"
-#include "tests/bindings/BindingsTest.h"
-#include "tools/vmrun/VmrunGameType.h"
-#include "world/GameType.h"
-#include "world/world_services.h"
+#include "tests/bindings/WorldBindingsTest.h"
 
 #include <memory>
 #include <vector>
 
-class BindingsWorldTest : public BindingsTest {
+class GameObjectsTest : public WorldBindingsTest {
 public:
-    void SetUp() override {
-        BindingsTest::SetUp();
-        world_install_services();
-        world_game.machine = machine;
-    }
-    void TearDown() override {
-        for (auto& handle : objects) {
-            if (Resource* made = handle->getResource()) {
-                made->unload(1);
-            }
-        }
-        objects.clear();
-        world_game.machine = nullptr;
-        world_remove_services();
-        BindingsTest::TearDown();
-        nativeTypes.clear();
-    }
-
-    // A loaded record of the type under the engine's root.
-    static Resource* record(uint32_t type) {
+    // A loaded record of the type under parent (null: the engine's root).
+    static Resource* record(uint32_t type, Resource* parent = nullptr) {
         ResourceDescriptor descriptor;
         descriptor.type = type;
         descriptor.id = res_engine.allocRuntimeId();
         descriptor.flags = type == UC_IGAME ? RIF_INSTANCE | RIF_OBJECT : 0;
-        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, nullptr);
+        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, parent);
         made->setLoaded(1);
         return made;
     }
@@ -52,16 +31,15 @@ public:
     // its script instance (pinned), receiving the events of mask.
     Resource* gameObject(GameType* native, Instance* script = nullptr, uint32_t mask = 0) {
         Resource* type = record(UC_TGAME);
-        auto* typeData = &static_cast<VmrunGameType*>(type)->data;
-        typeData->nativeType = native;
-        if (native == nullptr && script != nullptr) {
-            typeData->scriptClass = script->getClass();
-        }
+        GameTypeData& typeData = static_cast<VmrunGameType*>(type)->data;
+        typeData.nativeType = native;
         if (native != nullptr) {
             nativeTypes.emplace_back(native);
             native->typeRef.bind(type);
+        } else if (script != nullptr) {
+            typeData.scriptClass = script->getClass();
         }
-        Resource* made = record(UC_IGAME);
+        Resource* made = record(UC_IGAME, res_engine.getById(parentId, 0));
         auto* game = static_cast<GameInstanceResource*>(made);
         game->markLoaded();
         game->data.gameType.bind(type);
@@ -75,8 +53,6 @@ public:
             script->flags |= VM_INSTANCE_PINNED;
             game->data.scriptObject = script;
         }
-        objects.push_back(std::make_unique<ResourceRef>());
-        objects.back()->bind(made);
         return made;
     }
     // A new object of the class (pinned), no constructor run.
@@ -97,6 +73,6 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<ResourceRef>> objects;
+    // Outlive the objects, which the fixture lets go in its tear-down.
     std::vector<std::unique_ptr<GameType>> nativeTypes;
 };
