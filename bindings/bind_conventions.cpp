@@ -21,6 +21,18 @@ Instance* bind_self(CallInfo* info) {
     return self;
 }
 
+BindCreateArgs bind_create_args(CallInfo* info) {
+    BindCreateArgs args;
+    std::uintptr_t parent = 0;
+    std::uintptr_t params = 0;
+    std::uintptr_t alias = 0;
+    info->parseParameters(&args.self, &parent, &args.typeId, &params, &alias);
+    args.parent = bind_handle_arg(parent);
+    args.params = bind_text_of(params);
+    args.alias = bind_text_of(alias);
+    return args;
+}
+
 ResourceRef* bind_handle_of(Instance* object) {
     if (object == nullptr) {
         return nullptr;

@@ -16,6 +16,18 @@ struct Ypr;
 // static method).
 Instance* bind_self(CallInfo* info);
 
+// The arguments of the natives that make a game object, (parent, type id,
+// parameters, alias), and the object they were called on: the parent's
+// handle (null for none) and the texts (null for null Strings).
+struct BindCreateArgs {
+    Instance* self = nullptr;
+    ResourceRef* parent = nullptr;
+    std::int32_t typeId = 0;
+    const char* params = nullptr;
+    const char* alias = nullptr;
+};
+BindCreateArgs bind_create_args(CallInfo* info);
+
 // The handle of a resource-class script object (ResourceRef and the classes
 // derived from it): "ptr" read as a resource token. Null for a null object
 // and for a "ptr" that is 0, stale, forged or of another kind.

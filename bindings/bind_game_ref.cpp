@@ -34,21 +34,14 @@ Class* script_class_of(ResourceRef& handle) {
 // create(parent, type id, parameters, alias): a game object of that type
 // under the parent, this handle bound to it; its script half as the result.
 std::intptr_t game_create(CallInfo* info) {
-    Instance* self = nullptr;
-    std::uintptr_t parentPointer = 0;
-    std::int32_t typeId = 0;
-    std::uintptr_t paramsPointer = 0;
-    std::uintptr_t aliasPointer = 0;
-    info->parseParameters(&self, &parentPointer, &typeId, &paramsPointer, &aliasPointer);
-    ResourceRef* handle = bind_required_handle(self);
-    ResourceRef* parent = bind_handle_arg(parentPointer);
-    if (handle == nullptr || parent == nullptr || parent->getResource() == nullptr) {
+    const BindCreateArgs args = bind_create_args(info);
+    ResourceRef* handle = bind_required_handle(args.self);
+    if (handle == nullptr || args.parent == nullptr || args.parent->getResource() == nullptr) {
         return 0;
     }
     ResourceRef type;
-    type.setId(static_cast<std::uint32_t>(typeId));
-    handle->bind(res_create_game_instance(*parent, type, bind_text_of(paramsPointer),
-                                          bind_text_of(aliasPointer)));
+    type.setId(static_cast<std::uint32_t>(args.typeId));
+    handle->bind(res_create_game_instance(*args.parent, type, args.params, args.alias));
     GameInstanceData* data = world_acquire_object(*handle);
     return bind_result(data != nullptr ? data->scriptObject : nullptr);
 }

@@ -186,26 +186,21 @@ std::uint32_t class_game_type(Class* clazz, const char* name) {
 // createNativeInstance(parent, type id, parameters, alias): a game object
 // whose script half is this object; no constructor runs.
 std::intptr_t type_create_native_instance(CallInfo* info) {
-    Instance* self = nullptr;
-    std::uintptr_t parentPointer = 0;
-    std::int32_t typeId = 0;
-    std::uintptr_t paramsPointer = 0;
-    std::uintptr_t aliasPointer = 0;
-    info->parseParameters(&self, &parentPointer, &typeId, &paramsPointer, &aliasPointer);
-    ResourceRef* handle = bind_required_handle(self);
+    const BindCreateArgs args = bind_create_args(info);
+    ResourceRef* handle = bind_required_handle(args.self);
     if (handle == nullptr) {
         return 0;
     }
-    Class* clazz = self->getClass();
+    Class* clazz = args.self->getClass();
     char name[256];
     class_name(clazz, name, static_cast<int>(sizeof(name)));
     ResourceRef type;
-    type.setId(typeId != 0 ? static_cast<std::uint32_t>(typeId) : class_game_type(clazz, name));
-    ResourceRef* parent = bind_handle_arg(parentPointer);
-    ResourceRef& under = parent != nullptr && parent->id() != 0 ? *parent : world_root;
-    const char* alias = bind_text_of(aliasPointer);
-    handle->bind(res_create_game_instance_for_script(under, type, self, bind_text_of(paramsPointer),
-                                                     alias != nullptr ? alias : name));
+    type.setId(args.typeId != 0 ? static_cast<std::uint32_t>(args.typeId)
+                                : class_game_type(clazz, name));
+    ResourceRef& under =
+        args.parent != nullptr && args.parent->id() != 0 ? *args.parent : world_root;
+    handle->bind(res_create_game_instance_for_script(under, type, args.self, args.params,
+                                                     args.alias != nullptr ? args.alias : name));
     return 0;
 }
 

@@ -59,4 +59,12 @@ TEST_F(RenderNatives, RenderRefMakesTexturesToo) {
               "sourcefile none.tga\r\nflags 0\r\n");
 }
 
+// What duplicate cannot copy, a game object, is shared.
+TEST_F(RenderNatives, DuplicateSharesGameObjects) {
+    create(static_cast<int>(parentId));
+    Resource* object = objectOf("made");
+    callOn("Renders", "duplicate", {intValue(static_cast<int>(object->id))});
+    EXPECT_EQ(record("render"), object);
+}
+
 } // namespace

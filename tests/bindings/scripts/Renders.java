@@ -116,4 +116,13 @@ public class Renders {
         ref.set(id);
         return ref;
     }
+
+    // render, a new RenderRef, made a duplicate of the record of the id.
+    static RenderRef duplicate(int id) {
+        RenderRef source = new RenderRef();
+        source.set(id);
+        render = new RenderRef();
+        render.duplicate(source);
+        return render;
+    }
 }
