@@ -4,6 +4,7 @@
 #include "world/GameType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
+#include "world/types/CursorType.h"
 #include "world/types/GroundType.h"
 #include "world/types/ObjectType.h"
 #include "world/types/PlayerType.h"
@@ -69,7 +70,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"explosion", not_built},
     {"button", not_built},
     {"invitem", not_built},
-    {"cursor", not_built},
+    {"cursor", world_make_cursor_type},
     {"bot", not_built},
     {"road", not_built},
     {"walk", not_built},
