@@ -276,6 +276,9 @@ const NoHandleRow kNoHandle[] = {
     {"cameraCreate", nullptr, 0.0f},
     {"cameraDestroy", "Mighty ERROR", 0.0f},
     {"cameraLoadDetail", nullptr, 0.0f},
+    {"sfxPlay", "Mighty ERROR", 0.0f},
+    {"sfxPlayWith", "Mighty ERROR", 0.0f},
+    {"sfxStop", "Mighty ERROR", 0.0f},
     {"viewportCreate", "Mighty ERROR", 0.0f},
     {"viewportDestroy", "Mighty ERROR", 0.0f},
     {"viewportActivate", nullptr, 0.0f},
@@ -310,7 +313,7 @@ public:
             vm_set_int_field_at(holder(name), 0, pointer);
         }
     }
-    static constexpr const char* kHolders[] = {"r", "g", "t", "rr", "c", "v"};
+    static constexpr const char* kHolders[] = {"r", "g", "t", "rr", "c", "s", "v"};
 };
 
 // Without a handle ("ptr" 0, stale, forged or of another kind) every native

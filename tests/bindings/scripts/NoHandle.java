@@ -1,5 +1,5 @@
 // One call of each handle native on objects whose "ptr" the test sets: the
-// handles of r, g, t, rr, c and v, and the handles behind x's "renderinst"
+// handles of r, g, t, rr, c, s and v, and the handles behind x's "renderinst"
 // (rr) and m's "cursor" (g).
 public class NoHandle {
     static ResourceRef r;
@@ -7,6 +7,7 @@ public class NoHandle {
     static GameType t;
     static RenderRef rr;
     static Camera c;
+    static SfxRef s;
     static Viewport v;
     static Text x;
     static MouseCursor m;
@@ -17,6 +18,7 @@ public class NoHandle {
         t = new GameType();
         rr = new RenderRef();
         c = new Camera();
+        s = new SfxRef();
         v = new Viewport();
         x = new Text();
         x.renderinst = rr;
@@ -218,6 +220,18 @@ public class NoHandle {
 
     static float cameraLoadDetail() {
         return c.getLoadDetail();
+    }
+
+    static void sfxPlay() {
+        s.play();
+    }
+
+    static int sfxPlayWith() {
+        return s.play(1.0f, 1.0f, 0);
+    }
+
+    static void sfxStop() {
+        s.stop(0);
     }
 
     static void viewportCreate() {
