@@ -11,14 +11,38 @@
 #include "script/runtime/Thread.h"
 #include "script/runtime/vm_fatal.h"
 #include "script/runtime/vm_fields.h"
+#include "world/GameWorld.h"
 
 #include <new>
+
+Instance* bind_self(CallInfo* info) {
+    Instance* self = nullptr;
+    info->parseParameters(&self);
+    return self;
+}
+
+BindCreateArgs bind_create_args(CallInfo* info) {
+    BindCreateArgs args;
+    std::uintptr_t parent = 0;
+    std::uintptr_t params = 0;
+    std::uintptr_t alias = 0;
+    info->parseParameters(&args.self, &parent, &args.typeId, &params, &alias);
+    args.parent = bind_handle_arg(parent);
+    args.params = bind_text_of(params);
+    args.alias = bind_text_of(alias);
+    return args;
+}
 
 ResourceRef* bind_handle_of(Instance* object) {
     if (object == nullptr) {
         return nullptr;
     }
     return static_cast<ResourceRef*>(sys_token_get(vm_get_int_field_at(object, 0), TOKEN_RESOURCE));
+}
+
+ResourceRef* bind_handle_arg(std::uintptr_t pointer) {
+    return static_cast<ResourceRef*>(
+        sys_token_get(static_cast<std::int32_t>(pointer), TOKEN_RESOURCE));
 }
 
 ResourceRef* bind_required_handle(Instance* object) {
@@ -66,6 +90,14 @@ Instance* bind_new_ypr(CallInfo* info, const Ypr& value) {
     return object;
 }
 
+Instance* bind_info_vector(CallInfo* info, ResourceRef& object, int code) {
+    Vector3 point = {};
+    const int token = sys_token_of(&point, TOKEN_VECTOR);
+    world_game.getInfo(object, code, token);
+    sys_token_drop(&point);
+    return bind_new_vector3(info, point);
+}
+
 void bind_read_vector3(Instance* object, Vector3* value) {
     if (object == nullptr) {
         value->setZero();
@@ -107,17 +139,27 @@ ResourceRef* bind_new_handle(const ResourceRef* target) {
 }
 
 void bind_delete_handle(ResourceRef* handle) {
+    if (handle == nullptr) {
+        return;
+    }
     sys_token_drop(handle);
     delete handle;
 }
 
 Instance* bind_new_resource_object(CallInfo* info, const char* descriptor,
                                    const ResourceRef& target) {
-    Instance* object = bind_new_object(info, descriptor);
-    if (object == nullptr) {
+    return bind_wrap_handle(info, descriptor, bind_new_handle(&target));
+}
+
+Instance* bind_wrap_handle(CallInfo* info, const char* descriptor, ResourceRef* handle) {
+    if (handle == nullptr) {
         return nullptr;
     }
-    ResourceRef* handle = bind_new_handle(&target);
+    Instance* object = bind_new_object(info, descriptor);
+    if (object == nullptr) {
+        bind_delete_handle(handle);
+        return nullptr;
+    }
     vm_set_int_field_at(object, 0, sys_token_of(handle, TOKEN_RESOURCE));
     return object;
 }

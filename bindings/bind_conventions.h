@@ -12,10 +12,29 @@ class ResourceRef;
 struct Vector3;
 struct Ypr;
 
+// The script object a method without parameters was called on (null for a
+// static method).
+Instance* bind_self(CallInfo* info);
+
+// The arguments of the natives that make a game object, (parent, type id,
+// parameters, alias), and the object they were called on: the parent's
+// handle (null for none) and the texts (null for null Strings).
+struct BindCreateArgs {
+    Instance* self = nullptr;
+    ResourceRef* parent = nullptr;
+    std::int32_t typeId = 0;
+    const char* params = nullptr;
+    const char* alias = nullptr;
+};
+BindCreateArgs bind_create_args(CallInfo* info);
+
 // The handle of a resource-class script object (ResourceRef and the classes
 // derived from it): "ptr" read as a resource token. Null for a null object
 // and for a "ptr" that is 0, stale, forged or of another kind.
 ResourceRef* bind_handle_of(Instance* object);
+// The handle a resource-class argument names: it arrives as its "ptr" (a
+// null object as 0). Null for a "ptr" that names no handle.
+ResourceRef* bind_handle_arg(std::uintptr_t pointer);
 // The same for natives that need the handle: without one the program ends
 // with "!Mighty ERROR" in "error.log" (status 255); null after the report.
 ResourceRef* bind_required_handle(Instance* object);
@@ -41,6 +60,9 @@ Instance* bind_new_object(CallInfo* info, const char* descriptor);
 // Vector3 ("x", "y", "z") and Ypr ("y", "p", "r") results.
 Instance* bind_new_vector3(CallInfo* info, const Vector3& value);
 Instance* bind_new_ypr(CallInfo* info, const Ypr& value);
+// A Vector3 result of what the object writes for a getInfo code through a
+// vector token that lives for the call (zeros when it writes nothing).
+Instance* bind_info_vector(CallInfo* info, ResourceRef& object, int code);
 // Reads a Vector3 or Ypr argument; null reads as zeros.
 void bind_read_vector3(Instance* object, Vector3* value);
 void bind_read_ypr(Instance* object, Ypr* value);
@@ -58,3 +80,6 @@ void bind_delete_handle(ResourceRef* handle);
 // what target designates. Null when the class cannot be found.
 Instance* bind_new_resource_object(CallInfo* info, const char* descriptor,
                                    const ResourceRef& target);
+// The same around a handle of bind_new_handle, which the new object takes
+// over; freed when no object is made (null handle: null).
+Instance* bind_wrap_handle(CallInfo* info, const char* descriptor, ResourceRef* handle);

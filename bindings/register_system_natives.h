@@ -3,12 +3,13 @@
 class JavaMachine;
 
 // Registers the natives of the system script classes with the machine, class
-// by class (System, Thread, Object, Math, Integer, String, Vector3, Ypr) and
-// within a class in its listed order, then binds the installed bindings'
-// save-file parents to "cars\racers.rpk" (bind_statics.h). Called once per
-// machine, after JavaMachine::bootstrap (the game world calls it from its
-// start through world_bindings); the registrations last as long as the
-// machine.
+// by class (System, Thread, Object, Math, Input, ResourceRef, GameRef,
+// RenderRef, Camera, SfxRef, Viewport, GameType, Text, Integer, String,
+// Vector3, Ypr, Sound, MouseCursor) and within a class in its listed order,
+// then binds the installed bindings' save-file parents to "cars\racers.rpk"
+// (bind_statics.h). Called once per machine, after JavaMachine::bootstrap
+// (the game world calls it from its start through world_bindings); the
+// registrations last as long as the machine.
 //
 // Every native unpacks its call with CallInfo::parseParameters and follows
 // the steps of bind_conventions.h. A native object in "ptr" (a thread, a

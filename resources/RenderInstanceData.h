@@ -203,6 +203,10 @@ public:
     std::int32_t textSize = 0; // bytes of an owned text, 0 for a borrowed one
     std::uint32_t word = 0;
     std::int32_t colour = -1;
+    // The size factor and the turn about the view axis (radians) a flat
+    // look (a flash, a puff, an impact mark) is drawn with.
+    float renderScale = 1.0f;
+    float rotationAngle = 0.0f;
     std::uint32_t textColour = 0xFFFFFFFFu;
     std::int32_t textAlignment = 0;
     std::uint32_t textFlags = 0;

@@ -94,3 +94,28 @@ BodyDefinition* world_shape_definition(const ResourcePackage* package, const cha
     }
     return phys_world->createDefinition(mass, SHAPE_HULL, 1.0f, 1.0f, 1.0f, shape);
 }
+
+void world_read_body_line(const char* arguments, TypeBodyLine& out) {
+    float* p = out.pose;
+    sys_sscanf(arguments, "%f %f %f %f %f %f %f %s %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4],
+               &p[5], &out.mass, out.shape, &out.sizes[0], &out.sizes[1], &out.sizes[2]);
+}
+
+void world_read_trigger_line(const char* arguments, TypeBodyLine& out) {
+    float* p = out.pose;
+    sys_sscanf(arguments, "%f %f %f %f %f %f %s %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5],
+               out.shape, &out.sizes[0], &out.sizes[1], &out.sizes[2]);
+}
+
+void world_read_render_line(const char* arguments, TypeBodyLine& out) {
+    float* p = out.pose;
+    sys_sscanf(arguments, "%x %f %f %f %f %f %f", &out.renderType, &p[0], &p[1], &p[2], &p[3],
+               &p[4], &p[5]);
+}
+
+void world_element_pose(const Vector3& position, const Matrix3& rotation, const TypeBody& element,
+                        Vector3& outPosition, Matrix3& outRotation) {
+    outPosition.setRotated(rotation, element.position);
+    outPosition.add(position);
+    outRotation.setProduct(rotation, element.orientation);
+}

@@ -4,6 +4,7 @@
 #include "platform/TrackedPtr.h"
 #include "platform/Vector3.h"
 #include "resources/ResourceRef.h"
+#include "resources/res_data_line.h"
 
 #include <cstdint>
 
@@ -62,3 +63,25 @@ BodyDefinition* world_shape_definition(const ResourcePackage* package, const cha
 // null (always null when not numbered).
 BodyDefinition* world_numbered_definition(const ResourcePackage* package, const char* shape,
                                           float mass, bool* numbered);
+
+// The values of a descriptor's element line; what a line does not give
+// stays 0 (an empty shape word).
+struct TypeBodyLine {
+    float pose[6] = {};
+    float mass = 0.0f;
+    char shape[RES_TEXT_WORD_SIZE] = {};
+    float sizes[3] = {};
+    unsigned renderType = 0;
+};
+// The arguments of a "body" line ("%f %f %f %f %f %f %f %s %f %f %f": pose,
+// mass, shape word, sizes), of a "trigger" line (the same without the mass)
+// and of a "render" line ("%x %f %f %f %f %f %f": render type, pose).
+void world_read_body_line(const char* arguments, TypeBodyLine& out);
+void world_read_trigger_line(const char* arguments, TypeBodyLine& out);
+void world_read_render_line(const char* arguments, TypeBodyLine& out);
+
+// Where an element of a thing placed at (position, rotation) stands in the
+// world: rotation x element position + position, rotation x element
+// orientation.
+void world_element_pose(const Vector3& position, const Matrix3& rotation, const TypeBody& element,
+                        Vector3& outPosition, Matrix3& outRotation);

@@ -4,9 +4,12 @@
 #include "world/GameType.h"
 #include "world/types/AnimalType.h"
 #include "world/types/BuildingType.h"
+#include "world/types/BulletType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
 #include "world/types/CursorType.h"
+#include "world/types/EffectTypes.h"
+#include "world/types/ExplosionType.h"
 #include "world/types/GroundType.h"
 #include "world/types/HumanType.h"
 #include "world/types/ObjectType.h"
@@ -59,9 +62,9 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"ground", world_make_ground_type},
     {"camera", world_make_camera_type},
     {"object", world_make_object_type},
-    {"shell", not_built},
-    {"particle", not_built},
-    {"smoke", not_built},
+    {"shell", world_make_shell_type},
+    {"particle", world_make_particle_type},
+    {"smoke", world_make_smoke_type},
     {"car", not_built},
     {"part", not_built},
     {"human", world_make_human_type},
@@ -71,10 +74,10 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"trigger", world_make_trigger_type},
     {"player", player_type},
     {"checkpoint", world_make_checkpoint_type},
-    {"splash", not_built},
-    {"bullet", not_built},
+    {"splash", world_make_splash_type},
+    {"bullet", world_make_bullet_type},
     {"water", not_built},
-    {"explosion", not_built},
+    {"explosion", world_make_explosion_type},
     {"button", not_built},
     {"invitem", not_built},
     {"cursor", world_make_cursor_type},

@@ -95,7 +95,12 @@ bool contact_text(uint32_t event, int32_t argument, uint32_t reference, char* te
         if (hit == nullptr || sys_sscanf(hit, "%f,%x", &damage, &token) != 2) {
             return false;
         }
+        // A contact's token, or the touch record of a touch-only body's hit
+        // (a bullet's or an explosion's), live during the touch call.
         ContactJoint* contact = live_record(static_cast<int32_t>(token), TOKEN_CONTACT);
+        if (contact == nullptr) {
+            contact = live_record(static_cast<int32_t>(token), TOKEN_TOUCH);
+        }
         if (contact == nullptr) {
             return false;
         }

@@ -59,6 +59,9 @@ public:
         machine->addNative("LProbeRef;", "orientation", "(FFF)LYpr;", probe_orientation);
         machine->addNative("LProbeRef;", "handle", "(II)LResourceRef;", probe_handle);
         callOn("Probes", "make");
+        // The tests put handles of their own in its place.
+        bind_delete_handle(bind_handle_of(made()));
+        vm_set_int_field_at(made(), 0, 0);
     }
 
     Instance* made() {

@@ -59,6 +59,84 @@ const Row kRegistered[] = {
     {"LMath;", "random", "()F"},
     {"LMath;", "sqrt", "(F)F"},
     {"LMath;", "randomize", "()V"},
+    {"LInput;", "getAxis", "(II)F"},
+    {"LInput;", "getDeviceName", "(I)LString;"},
+    {"LInput;", "mapAxis", "(LGameRef;IIIFFFF)V"},
+    {"LInput;", "setAxisSmooth", "(LGameRef;IFFFF)V"},
+    {"LInput;", "activeAxis", "(I)I"},
+    {"LInput;", "axisName", "(II)LString;"},
+    {"LInput;", "lastKey", "()I"},
+    {"LInput;", "createHotkey", "(IILHotkey;LGameRef;LOsd;)I"},
+    {"LInput;", "deleteHotkey", "(I)V"},
+    {"LInput;", "checkHotkeys", "(LGameRef;LOsd;)V"},
+    {"LInput;", "flushHotkeys", "()V"},
+    {"LResourceRef;", "deleteNative", "()V"},
+    {"LResourceRef;", "newNative", "()V"},
+    {"LResourceRef;", "set", "(I)V"},
+    {"LResourceRef;", "set", "(LResourceRef;)V"},
+    {"LResourceRef;", "load", "()V"},
+    {"LResourceRef;", "unload", "()V"},
+    {"LResourceRef;", "destroy", "()V"},
+    {"LResourceRef;", "id", "()I"},
+    {"LResourceRef;", "getParentID", "()I"},
+    {"LResourceRef;", "getFirstChild", "()LResourceRef;"},
+    {"LResourceRef;", "getNextChild", "()LResourceRef;"},
+    {"LResourceRef;", "makeTexture", "(LResourceRef;LString;)V"},
+    {"LResourceRef;", "cache", "()V"},
+    {"LGameRef;", "create", "(LGameRef;ILString;LString;)LGameType;"},
+    {"LGameRef;", "setWater", "(FFF)V"},
+    {"LGameRef;", "getFlags", "()I"},
+    {"LGameRef;", "setFlags", "(I)V"},
+    {"LGameRef;", "clearFlags", "(I)V"},
+    {"LGameRef;", "getPos", "()LVector3;"},
+    {"LGameRef;", "getOri", "()LYpr;"},
+    {"LGameRef;", "getVel", "()LVector3;"},
+    {"LGameRef;", "getInfo", "(II)I"},
+    {"LGameRef;", "queueEvent", "(LResourceRef;ILString;)V"},
+    {"LGameRef;", "setParent", "(LResourceRef;)V"},
+    {"LGameRef;", "setPos", "(LVector3;)V"},
+    {"LGameRef;", "setMatrix", "(LVector3;LYpr;)V"},
+    {"LGameRef;", "isScripted", "()I"},
+    {"LGameRef;", "getScriptInstance", "()LObject;"},
+    {"LGameRef;", "setActiveCollision", "()V"},
+    {"LRenderRef;", "create", "(LResourceRef;ILString;)V"},
+    {"LRenderRef;", "getBoneId", "(LString;)I"},
+    {"LRenderRef;", "setMatrix", "(ILResourceRef;LVector3;LYpr;)V"},
+    {"LRenderRef;", "setMatrix", "(LVector3;LYpr;)V"},
+    {"LRenderRef;", "makeTexture", "(LResourceRef;LString;)V"},
+    {"LRenderRef;", "changeTexture", "(LResourceRef;LResourceRef;)V"},
+    {"LRenderRef;", "duplicate", "(LRenderRef;)V"},
+    {"LRenderRef;", "setColor", "(I)V"},
+    {"LRenderRef;", "addAnimation", "(LResourceRef;FF)I"},
+    {"LCamera;", "create", "(LResourceRef;LViewport;IFFFFFI)V"},
+    {"LCamera;", "destroy", "()V"},
+    {"LCamera;", "getLoadDetail", "()F"},
+    {"LSfxRef;", "play", "()V"},
+    {"LSfxRef;", "play", "(FFI)I"},
+    {"LSfxRef;", "stop", "(I)V"},
+    {"LViewport;", "create", "(IFFFF)V"},
+    {"LViewport;", "destroy", "()V"},
+    {"LViewport;", "activate", "(I)V"},
+    {"LViewport;", "deactivate", "()V"},
+    {"LViewport;", "getAspect", "()F"},
+    {"LViewport;", "getWidth", "()F"},
+    {"LViewport;", "getHeight", "()F"},
+    {"LViewport;", "unproject", "(LVector3;)LVector3;"},
+    {"LGameType;", "remNotification", "(LGameRef;I)V"},
+    {"LGameType;", "addNotification", "(LGameRef;IILString;)V"},
+    {"LGameType;", "addNotification", "(LGameRef;IILString;LString;)V"},
+    {"LGameType;", "addTimer", "(FI)V"},
+    {"LGameType;", "removeAllTimers", "()V"},
+    {"LGameType;", "setEventMask", "(I)V"},
+    {"LGameType;", "clearEventMask", "(I)V"},
+    {"LGameType;", "registerCallback", "(I)V"},
+    {"LGameType;", "unregisterCallback", "(I)V"},
+    {"LGameType;", "createNativeInstance", "(LResourceRef;ILString;LString;)V"},
+    {"LText;", "create", "(ILResourceRef;FF)V"},
+    {"LText;", "changeColor", "(I)V"},
+    {"LText;", "changeAlign", "(I)V"},
+    {"LText;", "update", "()V"},
+    {"LText;", "getWidthPixels", "(LString;LResourceRef;)F"},
     {"LInteger;", "toString", "(I)LString;"},
     {"LInteger;", "toHexString", "(I)LString;"},
     {"LString;", "finalize", "()V"},
@@ -73,7 +151,26 @@ const Row kRegistered[] = {
     {"LVector3;", "rotate", "(LVector3;F)V"},
     {"LVector3;", "<init>", "(LYpr;)"},
     {"LYpr;", "<init>", "(LVector3;)"},
+    {"LSound;", "changeMusicSet", "(I)V"},
+    {"LSound;", "nextTrack", "()V"},
+    {"LSound;", "prevTrack", "()V"},
+    {"LSound;", "setVolume", "(IF)V"},
+    {"LSound;", "getVolume", "(I)F"},
+    {"LMouseCursor;", "getPickedPos", "()LVector3;"},
+    {"LMouseCursor;", "getPos", "()LVector3;"},
 };
+
+// The position of the class's first row of the method in the table.
+int position_of(const char* className, const char* method) {
+    const int count = static_cast<int>(sizeof(kRegistered) / sizeof(kRegistered[0]));
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(kRegistered[i].className, className) == 0 &&
+            std::strcmp(kRegistered[i].method, method) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 NativeEntry* entry_at(JavaMachine* machine, int position) {
     T_ListNode* node = machine->nativeList()->first();
@@ -84,7 +181,8 @@ NativeEntry* entry_at(JavaMachine* machine, int position) {
 }
 
 // Each registration has code of its own, a float function exactly for "F"
-// results, except the int and float analyze, which share one.
+// results, except the int and float analyze and the two makeTexture, which
+// share one each.
 TEST_F(RegistrationTest, TheSystemNativesAreRegisteredClassByClassInTheirOrder) {
     const int count = static_cast<int>(sizeof(kRegistered) / sizeof(kRegistered[0]));
     for (int i = 0; i < count; ++i) {
@@ -108,6 +206,9 @@ TEST_F(RegistrationTest, TheSystemNativesAreRegisteredClassByClassInTheirOrder) 
 
     EXPECT_EQ(entry_at(machine, 5)->function, entry_at(machine, 6)->function);
     EXPECT_NE(entry_at(machine, 4)->function, entry_at(machine, 5)->function);
+    // ResourceRef and RenderRef make textures with one function.
+    EXPECT_EQ(entry_at(machine, position_of("LResourceRef;", "makeTexture"))->function,
+              entry_at(machine, position_of("LRenderRef;", "makeTexture"))->function);
 }
 
 // Every system class of the demo's package loads by name.

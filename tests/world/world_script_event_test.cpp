@@ -194,6 +194,38 @@ TEST_F(ContactEvents, AHitCreditsWhomTheOtherPartyNamesWithTheDamage) {
     EXPECT_EQ(texts(4).size(), 1u);
 }
 
+// A touch-only bullet's hit names its touch record, live during the touch
+// call: the script hears it alike; once the record's token is gone, nothing.
+TEST_F(ContactEvents, AHitNamingALiveTouchRecordReachesTheScript) {
+    phys_world->gravityOn = 0;
+    RigidBody* bullet = body_at(sphere_definition(1.0f), 0.0f, 1.0f, 0.0f);
+    RigidBody* target = body_at(sphere_definition(1.0f), 0.0f, 0.0f, 0.0f);
+    owner(bullet, false);
+    Resource* targetOwner = owner(target, true);
+    Resource* shooter = object(script);
+    native->hook = [&](const SlotCall& call) {
+        if (call.slot == 12 && call.code == 24) {
+            auto* out = static_cast<ResourceRef*>(sys_token_get(call.argument, TOKEN_RESOURCE));
+            if (out != nullptr) {
+                out->bind(shooter);
+            }
+        }
+    };
+    ContactJoint touch;
+    touch.setup(bullet, target, nullptr, nullptr, nullptr, Vector3{0.0f, -0.5f, 0.0f},
+                Vector3{0.0f, 0.5f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, 0.0f);
+    int token = sys_token_of(&touch, TOKEN_TOUCH);
+    char hit[64];
+    sys_snprintf(hit, sizeof hit, "%.2f,0x%x,%d", 12.5, static_cast<unsigned>(token), 3);
+    world_game.sendTextEvent(ref(targetOwner), nullptr, 4, hit, nullptr);
+    sys_token_drop(&touch);
+    world_game.sendTextEvent(ref(targetOwner), nullptr, 4, hit, nullptr);
+    touch.release();
+    std::vector<std::string> got = texts(4);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], id_text(shooter) + " 12.5");
+}
+
 // A touch-only probe resting on another body, then a sensor's overlap that
 // begins and ends: the script hears the touched owner's id; a touch token
 // kept past its call names nothing.

@@ -8,6 +8,7 @@
 // getInfo answers from a table keyed by object.
 
 #include "platform/sys_token.h"
+#include "resources/ResourceRef.h"
 #include "script/runtime/CallInfo.h"
 #include "script/runtime/Class.h"
 #include "script/runtime/Instance.h"
@@ -162,6 +163,33 @@ inline std::intptr_t string_finalize(CallInfo* info) {
     return 0;
 }
 
+// The handle life cycle of ResourceRef, as the bindings register it: a new
+// handle's token in "ptr", and that handle freed with its token.
+inline std::intptr_t resource_new_native(CallInfo* info) {
+    Instance* self = nullptr;
+    info->parseParameters(&self);
+    if (self != nullptr) {
+        self->getVariableAt(0)->setInt(sys_token_of(new ResourceRef, TOKEN_RESOURCE));
+    }
+    return 0;
+}
+
+inline std::intptr_t resource_delete_native(CallInfo* info) {
+    Instance* self = nullptr;
+    info->parseParameters(&self);
+    if (self == nullptr) {
+        return 0;
+    }
+    Variable* pointer = self->getVariableAt(0);
+    auto* handle = static_cast<ResourceRef*>(sys_token_get(pointer->getInt(), TOKEN_RESOURCE));
+    if (handle != nullptr) {
+        sys_token_drop(handle);
+        delete handle;
+    }
+    pointer->setInt(0);
+    return 0;
+}
+
 } // namespace probe_natives
 
 // The built test package, copied into the working folder as "system.rpk"
@@ -185,6 +213,9 @@ inline JavaMachine* world_start_script_machine() {
     machine->addNative("LThread;", "sleep", "(F)V", probe_natives::thread_sleep);
     machine->addNative("LObject;", "wait", "()V", probe_natives::object_wait);
     machine->addNative("LString;", "finalize", "()V", probe_natives::string_finalize);
+    machine->addNative("LResourceRef;", "newNative", "()V", probe_natives::resource_new_native);
+    machine->addNative("LResourceRef;", "deleteNative", "()V",
+                       probe_natives::resource_delete_native);
     return machine;
 }
 

@@ -34,9 +34,7 @@ struct Pose {
 // R x element orientation.
 Pose world_pose(const Pose& object, const TypeBody& element) {
     Pose out;
-    out.position.setRotated(object.rotation, element.position);
-    out.position.add(object.position);
-    out.rotation.setProduct(object.rotation, element.orientation);
+    world_element_pose(object.position, object.rotation, element, out.position, out.rotation);
     return out;
 }
 

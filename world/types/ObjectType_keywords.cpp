@@ -54,23 +54,17 @@ void add_volume(ObjectType* type, int kind, const float pose[6], float mass, con
 }
 
 void keyword_body(char* line, void* context) {
-    float pose[6] = {};
-    float mass = 0.0f;
-    char shape[RES_TEXT_WORD_SIZE] = {};
-    float sizes[3] = {};
-    sys_sscanf(sys_cfg_arguments(line), "%f %f %f %f %f %f %f %s %f %f %f", &pose[0], &pose[1],
-               &pose[2], &pose[3], &pose[4], &pose[5], &mass, shape, &sizes[0], &sizes[1],
-               &sizes[2]);
-    add_volume(object_of(context), TYPEBODY_BODY, pose, mass, shape, sizes);
+    TypeBodyLine values;
+    world_read_body_line(sys_cfg_arguments(line), values);
+    add_volume(object_of(context), TYPEBODY_BODY, values.pose, values.mass, values.shape,
+               values.sizes);
 }
 
 void keyword_trigger(char* line, void* context) {
-    float pose[6] = {};
-    char shape[RES_TEXT_WORD_SIZE] = {};
-    float sizes[3] = {};
-    sys_sscanf(sys_cfg_arguments(line), "%f %f %f %f %f %f %s %f %f %f", &pose[0], &pose[1],
-               &pose[2], &pose[3], &pose[4], &pose[5], shape, &sizes[0], &sizes[1], &sizes[2]);
-    add_volume(object_of(context), TYPEBODY_AREA, pose, kTriggerMass, shape, sizes);
+    TypeBodyLine values;
+    world_read_trigger_line(sys_cfg_arguments(line), values);
+    add_volume(object_of(context), TYPEBODY_AREA, values.pose, kTriggerMass, values.shape,
+               values.sizes);
 }
 
 void keyword_render(char* line, void* context) {
@@ -78,16 +72,14 @@ void keyword_render(char* line, void* context) {
     if (type->elementCount >= WORLD_OBJECT_ELEMENT_COUNT) {
         return;
     }
-    unsigned renderType = 0;
-    float pose[6] = {};
-    sys_sscanf(sys_cfg_arguments(line), "%x %f %f %f %f %f %f", &renderType, &pose[0], &pose[1],
-               &pose[2], &pose[3], &pose[4], &pose[5]);
+    TypeBodyLine values;
+    world_read_render_line(sys_cfg_arguments(line), values);
     TypeBody& element = type->elements[type->elementCount];
     element.destroyDefinition();
     element.kind = TYPEBODY_RENDER;
     element.flags = 0;
-    element.setPose(pose);
-    element.resource.setId(type->translate(renderType));
+    element.setPose(values.pose);
+    element.resource.setId(type->translate(values.renderType));
     ++type->elementCount;
 }
 

@@ -64,6 +64,9 @@ public class Config extends GameType {
     int mem_texture_min = 8388608;
     int mem_instance_max = 2048;
     int mem_instance_min = 1024;
+    // Whether loading a game object through a script handle loads its
+    // children with it.
+    int ground_precache = 0;
 
     // Players: the debug overlay's line selectors (one per byte, line 1 the
     // lowest), the damage factor of what a player drives, and the dead zone
@@ -72,5 +75,7 @@ public class Config extends GameType {
     float player_damage_multiplier = 1.0f;
     float controller_deadzone = 0.1f;
 
-    Config(int id) {}
+    Config(int id) {
+        super(id);
+    }
 }

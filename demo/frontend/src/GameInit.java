@@ -4,6 +4,7 @@ public class GameInit extends GameType {
     int frames = 0;
 
     GameInit(int id) {
+        super(id);
         System.log("GameInit: started");
     }
 

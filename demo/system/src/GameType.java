@@ -3,9 +3,13 @@
 // the drive pass, 28 the animate pass) and calls the passes and events by
 // name; this base answers 0 and does nothing, so a type overrides only what
 // it uses. A game object's script half is made with its constructor of one
-// int, the object's resource id.
+// int, the object's resource id, which binds the handle to the object.
 public class GameType extends ResourceRef {
     GameType() {}
+
+    GameType(int id) {
+        set(id);
+    }
 
     int getInfo(int code) {
         return 0;

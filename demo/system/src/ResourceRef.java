@@ -1,5 +1,14 @@
-// A handle to a resource; "ptr" holds the engine's handle.
+// A handle to a resource; "ptr" holds the engine's handle, made with the
+// object and freed when the collector finalizes it.
 public class ResourceRef extends Native {
+    ResourceRef() {
+        newNative();
+    }
+
+    void finalize() {
+        deleteNative();
+    }
+
     native void deleteNative();
     native void newNative();
     native void set(int id);

@@ -1,0 +1,18 @@
+// Bullet descriptors (".cfg" texts of the "bullet" native type) as a game
+// type's "KCFG" chunk hands them over: the type's load (every keyword
+// handler and the physics definitions they make), one bullet made from the
+// default block (bodies, compound attachments and their mass, looks, start
+// velocity and timers) and destroyed, the type's unload and deletion. The
+// fuzz folder holds "Meshes\hull.msh" (the cube from 0 to 2), which
+// descriptors may name as a shape; any other mesh file is missing.
+
+#include "fuzz/support/fuzz_descriptor_type.h"
+#include "world/types/BulletType.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_descriptor_type(data, size, world_make_bullet_type, "");
+    return 0;
+}
