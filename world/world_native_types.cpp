@@ -2,12 +2,16 @@
 
 #include "resources/Resource.h"
 #include "world/GameType.h"
+#include "world/types/ButtonType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
 #include "world/types/GroundType.h"
+#include "world/types/InvitemType.h"
 #include "world/types/ObjectType.h"
 #include "world/types/PlayerType.h"
+#include "world/types/SkyType.h"
 #include "world/types/TriggerType.h"
+#include "world/types/WaterType.h"
 
 namespace {
 
@@ -57,18 +61,18 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"car", not_built},
     {"part", not_built},
     {"human", not_built},
-    {"sun", not_built},
-    {"skydome", not_built},
+    {"sun", world_make_sun_type},
+    {"skydome", world_make_skydome_type},
     {"animal", not_built},
     {"trigger", world_make_trigger_type},
     {"player", player_type},
     {"checkpoint", world_make_checkpoint_type},
     {"splash", not_built},
     {"bullet", not_built},
-    {"water", not_built},
+    {"water", world_make_water_type},
     {"explosion", not_built},
-    {"button", not_built},
-    {"invitem", not_built},
+    {"button", world_make_button_type},
+    {"invitem", world_make_invitem_type},
     {"cursor", not_built},
     {"bot", not_built},
     {"road", not_built},

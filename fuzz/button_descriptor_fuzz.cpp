@@ -1,0 +1,75 @@
+// Button descriptors (".cfg" texts of the "button" native type) as a game
+// type's "KCFG" chunk hands them over: a NUL-ended copy named by a TOKEN_TEXT
+// token, "- N L" as the creation text, then the type's load (both keyword
+// handlers and the definitions they make), one button placed from it, pressed,
+// held in by "status 2" and destroyed, the type's unload and deletion. The
+// fuzz folder holds "Meshes\hull.msh" (the cube from 0 to 2), which
+// descriptors may name as a body; any other mesh file is missing.
+
+#include "fuzz/support/fuzz_held_text.h"
+#include "fuzz/support/fuzz_physics.h"
+#include "fuzz/support/fuzz_report.h"
+#include "platform/sys_token.h"
+#include "resources/ResourceDescriptor.h"
+#include "resources/ResourceEngine.h"
+#include "resources/ResourceRef.h"
+#include "resources/res_types.h"
+#include "world/GameWorld.h"
+#include "world/types/ButtonType.h"
+#include "world/world_services.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// A body's mesh file that is not there is the physics' own fatal error.
+const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
+
+void start_once() {
+    if (fuzz_physics_start(true)) {
+        world_install_services();
+    }
+}
+
+void send(ButtonType* type, NativeInstance* record, uint32_t code, const char* text) {
+    int32_t token = sys_token_of(text, TOKEN_TEXT);
+    type->handleEvent(record, nullptr, code, token);
+    sys_token_drop(text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    start_once();
+    fuzz_begin_input();
+    FuzzHeldText held;
+    if (!fuzz_hold_text(data, size, held)) {
+        return 0;
+    }
+    auto* type = static_cast<ButtonType*>(world_make_button_type(held.creation, nullptr));
+    if (type != nullptr) {
+        type->load();
+        // The button's record, without the type in its data: the type's own
+        // destroyInstance ends the button's record here.
+        ResourceDescriptor descriptor;
+        descriptor.type = UC_IGAME;
+        descriptor.id = res_engine.allocRuntimeId();
+        descriptor.flags = RIF_INSTANCE | RIF_OBJECT;
+        ResourceRef object;
+        object.bind(
+            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, res_engine.root()));
+        NativeInstance* record = type->createInstance(object, "1,2,3,0.5,0,0");
+        if (record != nullptr) {
+            send(type, record, WORLD_GUI_EVENT, "1 0");
+            send(type, record, 16, "status 2");
+            type->destroyInstance(record, 0);
+        }
+        world_game.queueDestroy(object);
+        world_game.flushQueues();
+        delete type;
+    }
+    fuzz_release_text(held);
+    fuzz_expect_fatal(kErrors);
+    return 0;
+}
