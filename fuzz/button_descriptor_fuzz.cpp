@@ -7,14 +7,10 @@
 // descriptors may name as a body; any other mesh file is missing.
 
 #include "fuzz/support/fuzz_held_text.h"
+#include "fuzz/support/fuzz_native_object.h"
 #include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
 #include "platform/sys_token.h"
-#include "resources/ResourceDescriptor.h"
-#include "resources/ResourceEngine.h"
-#include "resources/ResourceRef.h"
-#include "resources/res_types.h"
-#include "world/GameWorld.h"
 #include "world/types/ButtonType.h"
 #include "world/world_services.h"
 
@@ -32,10 +28,16 @@ void start_once() {
     }
 }
 
-void send(ButtonType* type, NativeInstance* record, uint32_t code, const char* text) {
+void send(GameType* type, NativeInstance* record, uint32_t code, const char* text) {
     int32_t token = sys_token_of(text, TOKEN_TEXT);
     type->handleEvent(record, nullptr, code, token);
     sys_token_drop(text);
+}
+
+// A click and a hold, which move the button's body.
+void press(GameType* type, NativeInstance* record) {
+    send(type, record, WORLD_GUI_EVENT, "1 0");
+    send(type, record, 16, "status 2");
 }
 
 } // namespace
@@ -47,26 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz_hold_text(data, size, held)) {
         return 0;
     }
-    auto* type = static_cast<ButtonType*>(world_make_button_type(held.creation, nullptr));
+    GameType* type = world_make_button_type(held.creation, nullptr);
     if (type != nullptr) {
         type->load();
-        // The button's record, without the type in its data: the type's own
-        // destroyInstance ends the button's record here.
-        ResourceDescriptor descriptor;
-        descriptor.type = UC_IGAME;
-        descriptor.id = res_engine.allocRuntimeId();
-        descriptor.flags = RIF_INSTANCE | RIF_OBJECT;
-        ResourceRef object;
-        object.bind(
-            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, res_engine.root()));
-        NativeInstance* record = type->createInstance(object, "1,2,3,0.5,0,0");
-        if (record != nullptr) {
-            send(type, record, WORLD_GUI_EVENT, "1 0");
-            send(type, record, 16, "status 2");
-            type->destroyInstance(record, 0);
-        }
-        world_game.queueDestroy(object);
-        world_game.flushQueues();
+        fuzz_place_native_object(type, "1,2,3,0.5,0,0", press);
         delete type;
     }
     fuzz_release_text(held);

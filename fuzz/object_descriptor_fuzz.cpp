@@ -8,14 +8,10 @@
 // missing.
 
 #include "fuzz/support/fuzz_held_text.h"
+#include "fuzz/support/fuzz_native_object.h"
 #include "fuzz/support/fuzz_physics.h"
 #include "fuzz/support/fuzz_report.h"
 #include "physics/PhysicsWorld.h"
-#include "resources/ResourceDescriptor.h"
-#include "resources/ResourceEngine.h"
-#include "resources/ResourceRef.h"
-#include "resources/res_types.h"
-#include "world/GameWorld.h"
 #include "world/types/ObjectType.h"
 #include "world/world_services.h"
 
@@ -45,21 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameType* type = world_make_object_type(held.creation, nullptr);
     if (type != nullptr) {
         type->load();
-        // The object's record, without the type in its data: the type's own
-        // destroyInstance ends the object's record here.
-        ResourceDescriptor descriptor;
-        descriptor.type = UC_IGAME;
-        descriptor.id = res_engine.allocRuntimeId();
-        descriptor.flags = RIF_INSTANCE | RIF_OBJECT;
-        ResourceRef object;
-        object.bind(
-            res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0, res_engine.root()));
-        NativeInstance* record = type->createInstance(object, "1,2,3,0.5,0,0");
-        if (record != nullptr) {
-            type->destroyInstance(record, 0);
-        }
-        world_game.queueDestroy(object);
-        world_game.flushQueues();
+        fuzz_place_native_object(type, "1,2,3,0.5,0,0", nullptr);
         delete type;
     }
     fuzz_release_text(held);
