@@ -1,6 +1,7 @@
 #include "tools/filmwrite/FilmRecipe.h"
 
-#include <charconv>
+#include "tools/tool_words.h"
+
 #include <sstream>
 
 namespace {
@@ -9,26 +10,6 @@ constexpr int kMaxSide = 4096;
 constexpr int kMaxRate = 1000;
 constexpr int kMaxCount = 100000;
 constexpr long long kMaxBytes = 1LL << 30;
-
-std::vector<std::string> split_words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-        if (word[0] == '#') {
-            break;
-        }
-        words.push_back(word);
-    }
-    return words;
-}
-
-// A decimal number from low to high; false when the word is not one.
-bool parse_int(const std::string& word, int low, int high, int* value) {
-    auto [end, result] = std::from_chars(word.data(), word.data() + word.size(), *value);
-    return result == std::errc() && end == word.data() + word.size() && *value >= low &&
-           *value <= high;
-}
 
 int fail(FilmRecipeError* error, int line, const std::string& message) {
     error->line = line;
@@ -84,7 +65,7 @@ int film_recipe_parse(const std::string& text, FilmRecipe* recipe, FilmRecipeErr
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        std::vector<std::string> words = split_words(line);
+        std::vector<std::string> words = tool_split_words(line);
         if (words.empty()) {
             continue;
         }
@@ -93,8 +74,8 @@ int film_recipe_parse(const std::string& text, FilmRecipe* recipe, FilmRecipeErr
             if (sizeSeen) {
                 return fail(error, number, "size given twice");
             }
-            if (words.size() != 3 || !parse_int(words[1], 1, kMaxSide, &recipe->width) ||
-                !parse_int(words[2], 1, kMaxSide, &recipe->height)) {
+            if (words.size() != 3 || !tool_parse_int(words[1], 1, kMaxSide, &recipe->width) ||
+                !tool_parse_int(words[2], 1, kMaxSide, &recipe->height)) {
                 return fail(error, number, "size needs a width and a height from 1 to 4096");
             }
             sizeSeen = true;
@@ -102,7 +83,7 @@ int film_recipe_parse(const std::string& text, FilmRecipe* recipe, FilmRecipeErr
             if (rateSeen) {
                 return fail(error, number, "rate given twice");
             }
-            if (words.size() != 2 || !parse_int(words[1], 1, kMaxRate, &recipe->rate)) {
+            if (words.size() != 2 || !tool_parse_int(words[1], 1, kMaxRate, &recipe->rate)) {
                 return fail(error, number, "rate needs frames a second from 1 to 1000");
             }
             rateSeen = true;
@@ -110,9 +91,10 @@ int film_recipe_parse(const std::string& text, FilmRecipe* recipe, FilmRecipeErr
             FilmRun run;
             run.line = number;
             int rgb[3] = {};
-            if (words.size() != 5 || !parse_int(words[1], 1, kMaxCount, &run.count) ||
-                !parse_int(words[2], 0, 255, &rgb[0]) || !parse_int(words[3], 0, 255, &rgb[1]) ||
-                !parse_int(words[4], 0, 255, &rgb[2])) {
+            if (words.size() != 5 || !tool_parse_int(words[1], 1, kMaxCount, &run.count) ||
+                !tool_parse_int(words[2], 0, 255, &rgb[0]) ||
+                !tool_parse_int(words[3], 0, 255, &rgb[1]) ||
+                !tool_parse_int(words[4], 0, 255, &rgb[2])) {
                 return fail(error, number,
                             "colour needs a count from 1 to 100000 and red, green and blue "
                             "from 0 to 255");
@@ -125,7 +107,7 @@ int film_recipe_parse(const std::string& text, FilmRecipe* recipe, FilmRecipeErr
             FilmRun run;
             run.line = number;
             run.pattern = true;
-            if (words.size() != 2 || !parse_int(words[1], 1, kMaxCount, &run.count)) {
+            if (words.size() != 2 || !tool_parse_int(words[1], 1, kMaxCount, &run.count)) {
                 return fail(error, number, "pattern needs a count from 1 to 100000");
             }
             recipe->runs.push_back(run);

@@ -1,5 +1,7 @@
 #include "tools/meshwrite/MeshSource.h"
 
+#include "tools/tool_words.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -42,19 +44,6 @@ void default_header(std::uint8_t* h) {
         put16(h + 64 + 2 * n, -1);
     }
     put16(h + 78, -1);
-}
-
-std::vector<std::string> split_words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-        if (word[0] == '#') {
-            break;
-        }
-        words.push_back(word);
-    }
-    return words;
 }
 
 bool parse_int(const std::string& word, long long low, long long high, long long* value) {
@@ -415,7 +404,7 @@ int mesh_source_parse(const std::string& text, MeshSource* source, MeshSourceErr
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        parser.words = split_words(line);
+        parser.words = tool_split_words(line);
         if (!parser.words.empty() && parser.statement() < 0) {
             return -1;
         }

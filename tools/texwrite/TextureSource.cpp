@@ -1,5 +1,7 @@
 #include "tools/texwrite/TextureSource.h"
 
+#include "tools/tool_words.h"
+
 #include <charconv>
 #include <map>
 #include <sstream>
@@ -42,25 +44,6 @@ const std::map<char, std::uint16_t>& glyphs() {
         return made;
     }();
     return table;
-}
-
-std::vector<std::string> split_words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word) {
-        if (word[0] == '#') {
-            break;
-        }
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool parse_int(const std::string& word, int low, int high, int* value) {
-    auto [end, result] = std::from_chars(word.data(), word.data() + word.size(), *value);
-    return result == std::errc() && end == word.data() + word.size() && *value >= low &&
-           *value <= high;
 }
 
 bool parse_colour(const std::string& word, std::uint32_t* value) {
@@ -146,7 +129,7 @@ int texture_source_parse(const std::string& text, TextureSource* image, TextureS
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        std::vector<std::string> w = split_words(line);
+        std::vector<std::string> w = tool_split_words(line);
         if (w.empty()) {
             continue;
         }
@@ -160,8 +143,8 @@ int texture_source_parse(const std::string& text, TextureSource* image, TextureS
             if (sized) {
                 return fail(error, number, "size given twice");
             }
-            if (w.size() != 3 || !parse_int(w[1], 1, 4096, &image->width) ||
-                !parse_int(w[2], 1, 4096, &image->height)) {
+            if (w.size() != 3 || !tool_parse_int(w[1], 1, 4096, &image->width) ||
+                !tool_parse_int(w[2], 1, 4096, &image->height)) {
                 return fail(error, number, "size needs a width and a height from 1 to 4096");
             }
             sized = true;
@@ -180,19 +163,19 @@ int texture_source_parse(const std::string& text, TextureSource* image, TextureS
             image->vertical = w.size() == 4;
             image->kind = TextureSource::GRADIENT;
         } else if (keyword == "checker") {
-            if (w.size() != 4 || !parse_int(w[1], 1, 4096, &image->cell) ||
+            if (w.size() != 4 || !tool_parse_int(w[1], 1, 4096, &image->cell) ||
                 !parse_colour(w[2], &image->colours[0]) ||
                 !parse_colour(w[3], &image->colours[1])) {
                 return fail(error, number, "checker needs a cell size and two colours 0xAARRGGBB");
             }
             image->kind = TextureSource::CHECKER;
         } else if (keyword == "font") {
-            if (w.size() != 2 || !parse_int(w[1], 8, 256, &image->cell)) {
+            if (w.size() != 2 || !tool_parse_int(w[1], 8, 256, &image->cell)) {
                 return fail(error, number, "font needs a cell size from 8 to 256");
             }
             image->kind = TextureSource::FONT;
         } else if (keyword == "levels") {
-            if (w.size() != 2 || !parse_int(w[1], 1, 16, &image->levels)) {
+            if (w.size() != 2 || !tool_parse_int(w[1], 1, 16, &image->levels)) {
                 return fail(error, number, "levels needs 1 to 16");
             }
         } else if (keyword == "alpha") {
@@ -201,7 +184,7 @@ int texture_source_parse(const std::string& text, TextureSource* image, TextureS
             }
             image->alpha = true;
         } else if (keyword == "quality") {
-            if (w.size() != 2 || !parse_int(w[1], 1, 100, &image->quality)) {
+            if (w.size() != 2 || !tool_parse_int(w[1], 1, 100, &image->quality)) {
                 return fail(error, number, "quality needs 1 to 100");
             }
         } else {
