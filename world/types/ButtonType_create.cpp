@@ -1,7 +1,6 @@
 // Placing a button: its trigger body and its look.
 #include "platform/Matrix3.h"
 #include "platform/Vector3.h"
-#include "platform/sys_text.h"
 #include "world/GameRef.h"
 #include "world/PhysicsRef.h"
 #include "world/RenderRef.h"
@@ -43,12 +42,9 @@ NativeInstance* ButtonType::createInstance(ResourceRef& object, const char* para
     }
     record->self.assign(object);
     record->status = 1;
-    float values[6] = {};
-    sys_sscanf(params != nullptr ? params : "", "%f,%f,%f,%f,%f,%f", &values[0], &values[1],
-               &values[2], &values[3], &values[4], &values[5]);
     Vector3 position;
     Matrix3 rotation;
-    world_set_pose(position, rotation, values);
+    world_read_pose(params, position, rotation);
     placeBody(record, object, position, rotation);
     placeLook(record, object);
     GameRef::setEventMask(record->self, WORLD_BUTTON_EVENT_MASK);

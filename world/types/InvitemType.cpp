@@ -66,12 +66,9 @@ NativeInstance* InvitemType::createInstance(ResourceRef& object, const char* par
     item->textType.setId(res_engine.idInPackage("frontend.rpk", kTextType));
     take_name(item->label, object.getResource());
     item->status = 1;
-    float values[6] = {};
-    sys_sscanf(params != nullptr ? params : "", "%f,%f,%f,%f,%f,%f", &values[0], &values[1],
-               &values[2], &values[3], &values[4], &values[5]);
     Vector3 position;
     Matrix3 rotation;
-    world_set_pose(position, rotation, values);
+    world_read_pose(params, position, rotation);
     if (body.bodyDefinition() != nullptr) {
         placeBody(item, object, position, rotation);
         RenderInstanceData* label =
@@ -88,10 +85,7 @@ NativeInstance* InvitemType::createInstance(ResourceRef& object, const char* par
 }
 
 int InvitemType::destroyInstance(NativeInstance* record, int mode) {
-    (void)mode;
     auto* item = static_cast<InvitemInstance*>(record);
-    item->physics.destroy();
-    item->render.destroy();
     // The label may live on elsewhere (moved by setParent) until its
     // destruction: it must not read the freed record.
     if (item->labelInstance.getResource() != nullptr) {
@@ -102,9 +96,7 @@ int InvitemType::destroyInstance(NativeInstance* record, int mode) {
         item->labelInstance.destroy();
     }
     item->hook.destroy();
-    GameType::unbindNetNode(item);
-    delete item;
-    return 1;
+    return ButtonType::destroyInstance(item, mode);
 }
 
 Resource* InvitemType::heldItem(InvitemInstance* item) {

@@ -84,12 +84,16 @@ public:
         PhysicsInstanceData* data = PhysicsRef::acquireBody(physics);
         return data != nullptr ? data->body.get<RigidBody>() : nullptr;
     }
-    // The matrix of "bone00" of the render instance and what is attached.
-    static Matrix4 boneOf(ResourceRef& render, ResourceRef& attached) {
-        Matrix4 matrix = {};
-        RenderRef::getBoneMatrix(render, RenderRef::getBoneId(render, "bone00"), &attached,
-                                 &matrix);
-        return matrix;
+
+    // A render instance "r_other" of the "look" entry under parent, bound to
+    // out, and the command "render <its id>".
+    std::string otherLook(Resource* parent, ResourceRef& out) {
+        ResourceRef look;
+        look.setId(packageId(30));
+        ResourceRef under;
+        under.bind(parent);
+        EXPECT_EQ(RenderRef::create(out, under, look, "r_other"), 1);
+        return "render " + std::to_string(static_cast<int32_t>(out.id()));
     }
 
     // A GUI event as the cursor sends it ("%d %d"), or a text command.

@@ -36,7 +36,7 @@ TEST_F(ButtonCreation, TheBodyStandsAtThePoseAndTheLookRidesIt) {
     ASSERT_EQ(record->render.getResource(), child_named(button, "r_object"));
     EXPECT_EQ(children_named(button, "r_object"), 1);
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     EXPECT_EQ(attached.getResource(), record->physics.getResource());
     // The render pose in render units, ten to the metre.
     EXPECT_FLOAT_EQ(bone.m[3][0], 0.0f);

@@ -100,18 +100,11 @@ TEST_F(ButtonEvents, StatusTwoHoldsTheButtonInOnce) {
 
 TEST_F(ButtonEvents, RenderTakesAnotherRenderInstanceAsTheLook) {
     Resource* old = record->render.getResource();
-    ResourceRef look;
-    look.setId(packageId(30));
-    ResourceRef parent;
-    parent.bind(button);
     ResourceRef other;
-    ASSERT_EQ(RenderRef::create(other, parent, look, "r_other"), 1);
-    char text[32];
-    sys_snprintf(text, 32, "render %d", static_cast<int>(other.id()));
-    command(button, text);
+    command(button, otherLook(button, other));
     EXPECT_EQ(record->render.id(), other.id());
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     EXPECT_EQ(attached.getResource(), record->physics.getResource());
     EXPECT_FLOAT_EQ(bone.m[3][2], 1.0f);
     // The old look is queued to go.
@@ -143,15 +136,8 @@ class ButtonWithoutLook : public ButtonTest {};
 TEST_F(ButtonWithoutLook, IgnoresRender) {
     Resource* plain = control(buttonType("body Meshes\\panel.msh 0 0 0\n"), "0,0,0,0,0,0");
     auto* own = recordOf<ButtonInstance>(plain);
-    ResourceRef look;
-    look.setId(packageId(30));
-    ResourceRef parent;
-    parent.bind(plain);
     ResourceRef other;
-    ASSERT_EQ(RenderRef::create(other, parent, look, "r_other"), 1);
-    char text[32];
-    sys_snprintf(text, 32, "render %d", static_cast<int>(other.id()));
-    command(plain, text);
+    command(plain, otherLook(plain, other));
     EXPECT_EQ(own->render.id(), 0u);
 }
 

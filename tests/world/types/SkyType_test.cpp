@@ -10,15 +10,7 @@
 
 namespace {
 
-class SkyObject : public WorldTypesTest {
-public:
-    static Matrix4 boneOf(ResourceRef& render, ResourceRef& attached) {
-        Matrix4 matrix = {};
-        RenderRef::getBoneMatrix(render, RenderRef::getBoneId(render, "bone00"), &attached,
-                                 &matrix);
-        return matrix;
-    }
-};
+class SkyObject : public WorldTypesTest {};
 
 struct SkyRow {
     GameType* (*factory)(const char*, Resource*);
@@ -46,7 +38,7 @@ TEST_F(SkyObject, EachTypeShowsItsRenderTypeUnattachedAtThePose) {
                       ->renderType.id(),
                   expected);
         ResourceRef attached;
-        Matrix4 bone = boneOf(record->render, attached);
+        Matrix4 bone = bone_of(record->render, attached);
         EXPECT_EQ(attached.id(), 0u);
         EXPECT_FLOAT_EQ(bone.m[3][0], 10.0f);
         EXPECT_FLOAT_EQ(bone.m[3][1], 20.0f);
@@ -62,7 +54,7 @@ TEST_F(SkyObject, ASkydomeWithoutParametersStandsAtTheOriginUnturned) {
     Resource* object = spawn(holderOf(type), "");
     auto* record = recordOf<SkyInstance>(object);
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_FLOAT_EQ(bone.m[r][c], r == c ? 1.0f : 0.0f);
