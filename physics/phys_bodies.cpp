@@ -4,6 +4,7 @@
 #include "physics/PairCache.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
+#include "platform/sys_token.h"
 
 void PhysicsWorld::initBody(RigidBody* body, BodyDefinition* definition, const Vector3& position,
                             const Matrix3* rotation) {
@@ -99,6 +100,9 @@ int PhysicsWorld::destroyBody(RigidBody* body) {
     delete body->attachment;
     body->attachment = nullptr;
     body->definition.release();
+    // A token that named the body in an event text must not answer for
+    // whatever is made at its address next.
+    sys_token_drop(body);
     delete body;
     --bodyCount;
     return 1;

@@ -52,7 +52,6 @@ int DescriptorSource::parse(const CfgKeyword* table, void* context) {
         copy[size] = 0;
         sys_cfg_parse_buffer(copy, size, table, context);
         sys_free(copy);
-        text = 0;
         return 1;
     }
     if (fileTooLong) {

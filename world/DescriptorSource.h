@@ -27,9 +27,10 @@ struct DescriptorSource {
 
     // Parses the descriptor with table for context. An in-memory text is
     // copied (at most length bytes, never past its terminating zero) and the
-    // copy parsed with sys_cfg_parse_buffer; then the token is forgotten. A
-    // token that names no text (stale, forged or of another kind) reads as
-    // nothing: result 0 and the token kept, so another try fails alike.
+    // copy parsed with sys_cfg_parse_buffer; the token is kept, so a type
+    // that unloads and loads again parses the same text again. A token that
+    // names no text (stale, forged or of another kind) reads as nothing:
+    // result 0, so another try fails alike.
     // Otherwise the file is parsed with sys_cfg_parse_file; a file that cannot
     // be opened, or a name that did not fit, is its fatal error. Result 1 when
     // the descriptor was parsed, else 0. The named text is never written.

@@ -5,6 +5,7 @@
 #include "world/types/ButtonType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
+#include "world/types/CursorType.h"
 #include "world/types/GroundType.h"
 #include "world/types/InvitemType.h"
 #include "world/types/ObjectType.h"
@@ -73,7 +74,7 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"explosion", not_built},
     {"button", world_make_button_type},
     {"invitem", world_make_invitem_type},
-    {"cursor", not_built},
+    {"cursor", world_make_cursor_type},
     {"bot", not_built},
     {"road", not_built},
     {"walk", not_built},

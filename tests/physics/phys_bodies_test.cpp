@@ -3,6 +3,7 @@
 #include "physics/PhysicsWorld.h"
 #include "physics/RigidBody.h"
 #include "physics_harness.h"
+#include "platform/sys_token.h"
 #include "resources/Resource.h"
 #include "resources/ResourceDescriptor.h"
 #include "resources/res_types.h"
@@ -91,6 +92,7 @@ TEST_F(Bodies, DestroyingABodyTakesItsSubtreeAndItsLastDefinition) {
     toChild.moveTo(child);
     toGrandchild.moveTo(grandchild);
     toOwn.moveTo(own);
+    const int childToken = sys_token_of(child, TOKEN_BODY);
     ResourceDescriptor descriptor;
     descriptor.type = UC_TPHYSICSBODY;
     descriptor.id = 0x00010001;
@@ -109,6 +111,7 @@ TEST_F(Bodies, DestroyingABodyTakesItsSubtreeAndItsLastDefinition) {
     EXPECT_EQ(toChild.target(), nullptr);
     EXPECT_EQ(toGrandchild.target(), nullptr);
     EXPECT_EQ(toOwn.target(), nullptr); // its last body died
+    EXPECT_EQ(sys_token_get(childToken, TOKEN_BODY), nullptr);
     EXPECT_EQ(owner.references.count(), 0);
     EXPECT_EQ(w.definitionCount, definitions - 1);
     EXPECT_EQ(shared->bodyCount, 1);

@@ -6,6 +6,7 @@
 
 #include "host/d3d8/D3dRecordAnswers.h"
 #include "host/d3d8/d3d8_record_log.h"
+#include "platform/Matrix4.h"
 #include "platform/sys_jpeg.h"
 #include "render/d3d8/RenderDriver.h"
 
@@ -41,6 +42,16 @@ inline std::vector<std::string> rnd_test_log_lines(const std::string& prefix) {
         }
     }
     return lines;
+}
+
+// The sixteen numbers of a logged "SetTransform(STATE, [...])" line.
+inline Matrix4 rnd_test_logged_matrix(const std::string& line) {
+    Matrix4 read = {};
+    std::istringstream numbers(line.substr(line.find('[') + 1));
+    for (int i = 0; i < 16; ++i) {
+        numbers >> read.m[i / 4][i % 4];
+    }
+    return read;
 }
 
 // The last argument of a logged call: "F(a, b, X)" gives "X".

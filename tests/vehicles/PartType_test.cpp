@@ -99,7 +99,12 @@ TEST_F(PartTypes, AnInMemoryDescriptorIsReadFromACopyWithinItsLengthAndItsZero) 
     EXPECT_EQ(whole->category, 4);
     EXPECT_EQ(whole->slotCount, 2);
     EXPECT_EQ(std::string(named), text); // no zero over its line ends
-    EXPECT_EQ(whole->descriptor.text, 0);
+    // Unloaded and loaded again, it reads the same text again.
+    EXPECT_EQ(whole->descriptor.text, token);
+    whole->unload();
+    whole->load();
+    EXPECT_EQ(whole->loaded, 1);
+    EXPECT_EQ(whole->slotCount, 2);
 
     // Cut after the first slot line, and a length past the text's end.
     PartType* cut = created("- " + std::to_string(token) + " 33");
@@ -179,7 +184,7 @@ TEST_F(PartTypes, PackagedTypesCarryPhysicsDefinitionsPlacedSlotsAndFittingSlots
     ASSERT_NE(bracket, nullptr);
     ASSERT_EQ(spoiler->loaded, 1);
     ASSERT_EQ(bracket->loaded, 1);
-    EXPECT_EQ(bracket->descriptor.text, 0);
+    EXPECT_NE(bracket->descriptor.text, 0); // its package's held text, for a reload
     EXPECT_EQ(bracket->category, 3);
 
     Resource* hullType = record(packageId(12));

@@ -80,7 +80,11 @@ TEST(DescriptorSource, ParsesTheNamedFileOrACopyOfTheNamedText) {
     EXPECT_EQ(fromText.parse(kTable, nullptr), 1);
     EXPECT_EQ(seen_lines, std::vector<std::string>{"one"});
     EXPECT_STREQ(text, "line one\nline two\n");
-    EXPECT_EQ(fromText.text, 0);
+    // A second load parses the same text, not a file named "-".
+    seen_lines.clear();
+    EXPECT_EQ(fromText.parse(kTable, nullptr), 1);
+    EXPECT_EQ(seen_lines, std::vector<std::string>{"one"});
+    EXPECT_EQ(fromText.text, token);
     sys_token_drop(text);
 
     DescriptorSource stale;

@@ -445,16 +445,6 @@ Matrix4 rigid_inverse(const Matrix4& placement) {
     return inverse;
 }
 
-// The sixteen numbers of a logged "SetTransform(VIEW, [...])" line.
-Matrix4 logged_matrix(const std::string& line) {
-    Matrix4 read = {};
-    std::istringstream numbers(line.substr(line.find('[') + 1));
-    for (int i = 0; i < 16; ++i) {
-        numbers >> read.m[i / 4][i % 4];
-    }
-    return read;
-}
-
 // The camera of a written package (camera.rpk: world root, viewport, camera
 // type with occlusion, camera render instance) with its bone attached to a
 // falling, spinning sphere, drawn by the main loop on the record backend.
@@ -557,7 +547,7 @@ TEST_F(GameWorldMainLoop, APackagedCameraFollowsAFallingBodyInEveryFrame) {
     std::vector<std::vector<Matrix4>> views(1);
     for (const std::string& line : d3d_record_log_lines()) {
         if (line.compare(0, 19, "SetTransform(VIEW, ") == 0) {
-            views.back().push_back(logged_matrix(line));
+            views.back().push_back(rnd_test_logged_matrix(line));
         } else if (line == "Present()") {
             views.emplace_back();
         }

@@ -20,6 +20,7 @@
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
 #include "resources/PhysicsBodyTypeResource.h"
+#include "resources/RenderInstanceResource.h"
 #include "resources/ResourceServices.h"
 #include "resources/res_create.h"
 #include "tests/fixtures/convex_meshes.h"
@@ -158,6 +159,29 @@ public:
             }
         }
         return out;
+    }
+
+    // A camera view under world at distance in front of the origin (its
+    // forward axis is its local -z), angle of view 90 and ratio 1, shown
+    // alone in a full-screen viewport; both handles are bound.
+    void viewFrom(Resource* world, float distance, ResourceRef& camera, ResourceRef& viewport) {
+        ResourceRef worldHandle;
+        worldHandle.bind(world);
+        ResourceRef cameraType;
+        cameraType.bind(
+            res_create_camera_type(worldHandle, 1.0f, 90.0f, 0.1f, 100.0f, 0.2f, 2.0f, 0));
+        std::uint32_t bones[1] = {0};
+        camera.bind(res_create_render_instance(worldHandle, cameraType, nullptr, 1, bones));
+        ASSERT_NE(camera.getResource(), nullptr);
+        renderRecords.insert(renderRecords.begin(), camera.getResource());
+        Matrix4& placement =
+            static_cast<RenderInstanceResource*>(camera.getResource())->data.firstBone()->world;
+        placement.setIdentity();
+        placement.m[3][2] = distance * 10.0f;
+        viewport.bind(res_create_viewport(0, 0, 0.0f, 0.0f, 1.0f, 1.0f));
+        rnd_system.activateViewport(viewport, -1);
+        rnd_system.addCamera(viewport, camera);
+        rnd_system.activateCamera(viewport, camera, nullptr, 0);
     }
 
     ResourceRef mesh;

@@ -36,26 +36,8 @@ protected:
         boxInstance.bind(res_create_render_instance(owner, renderType, nullptr, 0, nullptr));
         renderRecords.insert(renderRecords.begin(), boxInstance.getResource());
 
-        // The camera stands 5 m in front of the box; its forward axis is its
-        // local -z.
-        ResourceRef worldHandle;
-        worldHandle.bind(world);
-        ResourceRef cameraType;
-        cameraType.bind(
-            res_create_camera_type(worldHandle, 1.0f, 90.0f, 0.1f, 100.0f, 0.2f, 2.0f, 0));
-        std::uint32_t bones[1] = {0};
-        camera.bind(res_create_render_instance(worldHandle, cameraType, nullptr, 1, bones));
-        ASSERT_NE(camera.getResource(), nullptr);
-        renderRecords.insert(renderRecords.begin(), camera.getResource());
-        Matrix4& placement =
-            static_cast<RenderInstanceResource*>(camera.getResource())->data.firstBone()->world;
-        placement.setIdentity();
-        placement.m[3][2] = 50.0f;
-
-        viewport.bind(res_create_viewport(0, 0, 0.0f, 0.0f, 1.0f, 1.0f));
-        rnd_system.activateViewport(viewport, -1);
-        rnd_system.addCamera(viewport, camera);
-        rnd_system.activateCamera(viewport, camera, nullptr, 0);
+        // The camera stands 5 m in front of the box.
+        viewFrom(world, 5.0f, camera, viewport);
     }
     void TearDown() override {
         // The body goes before its body type's definition.

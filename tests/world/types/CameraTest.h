@@ -3,7 +3,7 @@
 // A world with camera objects: physics, the renderer's object entries, the
 // test Config object (its camera settings), the world's camera-type parent,
 // cameras made by the camera type from a parameter text, and a stand-in
-// controller answering axis queries (getInfo 67) from a table.
+// controller answering axis queries from a table.
 
 #include "physics/RigidBody.h"
 #include "platform/sys_token.h"
@@ -11,29 +11,12 @@
 #include "resources/PhysicsInstanceData.h"
 #include "script/runtime/vm_fields.h"
 #include "tests/world/RenderTypeTest.h"
+#include "tests/world/types/AxisStandIn.h"
 #include "world/GameWorld.h"
 #include "world/types/CameraInstance.h"
 #include "world/types/CameraType.h"
 
 #include <map>
-
-// A controller: getInfo 67 of axis k answers a token of a float holding
-// axes[k] (0 for an axis not in the table).
-class AxisStandIn : public GameType {
-public:
-    std::map<int, float> axes;
-    float value = 0.0f;
-    int32_t getInfo(NativeInstance* record, int code, int32_t argument) override {
-        (void)record;
-        if (code != 67) {
-            return 0;
-        }
-        auto found = axes.find(argument);
-        value = found != axes.end() ? found->second : 0.0f;
-        return sys_token_of(&value, TOKEN_AXIS_VALUE);
-    }
-    ~AxisStandIn() override { sys_token_drop(&value); }
-};
 
 class CameraTest : public RenderTypeTest {
 public:

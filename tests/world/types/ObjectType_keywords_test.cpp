@@ -46,8 +46,8 @@ TEST_F(ObjectKeywords, AFileAndAHeldTextParseAlike) {
         EXPECT_EQ(look.kind, TYPEBODY_RENDER);
         EXPECT_EQ(look.resource.id(), packageId(0x1e));
     }
-    // The held text is read once and then forgotten; the type keeps it.
-    EXPECT_EQ(held->descriptor.text, 0);
+    // The type keeps naming the held text, for its next load.
+    EXPECT_NE(held->descriptor.text, 0);
 }
 
 struct ShapeRow {
@@ -173,7 +173,7 @@ TEST_F(ObjectKeywords, DamageMaterialPowerupAndInitFillTheType) {
 
 // Unload gives every definition back; a second load while loaded keeps the
 // elements as they are.
-TEST_F(ObjectKeywords, UnloadFreesTheDefinitionsAndASecondLoadChangesNothing) {
+TEST_F(ObjectKeywords, UnloadFreesTheDefinitionsASecondLoadChangesNothingAndAReloadReadsAgain) {
     int before = phys_world->definitionCount;
     ObjectType* type = fromText("body 0 0 0 0 0 0 1 ball 1\nbody 0 0 0 0 0 0 1 box 1 1 1\n");
     EXPECT_EQ(phys_world->definitionCount, before + 2);
@@ -185,6 +185,11 @@ TEST_F(ObjectKeywords, UnloadFreesTheDefinitionsAndASecondLoadChangesNothing) {
     EXPECT_EQ(type->loadCount, 0);
     EXPECT_EQ(type->elementCount, 0);
     EXPECT_EQ(phys_world->definitionCount, before);
+    // Loaded again, it reads its held text again.
+    type->load();
+    EXPECT_EQ(type->loadCount, 1);
+    EXPECT_EQ(type->elementCount, 2);
+    EXPECT_EQ(phys_world->definitionCount, before + 2);
 }
 
 } // namespace

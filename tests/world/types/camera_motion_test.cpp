@@ -9,6 +9,21 @@
 
 namespace {
 
+// A game object whose getInfo 2 writes its place.
+class PlacedStandIn : public GameType {
+public:
+    Vector3 place = {};
+    int32_t getInfo(NativeInstance* record, int code, int32_t argument) override {
+        (void)record;
+        auto* out = static_cast<Vector3*>(sys_token_get(argument, TOKEN_VECTOR));
+        if (code != 2 || out == nullptr) {
+            return 0;
+        }
+        *out = place;
+        return 1;
+    }
+};
+
 class CameraMotion : public CameraTest {
 public:
     // A controller object of a stand-in type with the given axes.
@@ -118,6 +133,14 @@ TEST_F(CameraMotion, DriveWritesTheViewsAngleAndPlanesAndBrakesAStoppedCamera) {
     EXPECT_FLOAT_EQ(view.farPlane, 1000.0f);
     EXPECT_FLOAT_EQ(b->state().force.x, -1.0f);
     EXPECT_EQ(b->otherState().stateFlags & BS_VALID, 0u);
+    // A free-flying camera brakes the same way, whatever it follows.
+    command(made, "activate 0");
+    command(made, ("move " + std::to_string(owner->id) + " 0,0,0 5").c_str());
+    b->state().velocity.set(0.0f, 2.0f, 0.0f);
+    b->state().force.setZero();
+    cameraType->drive(c, 0.02f);
+    EXPECT_FLOAT_EQ(b->state().force.x, 0.0f);
+    EXPECT_FLOAT_EQ(b->state().force.y, -2.0f);
 }
 
 TEST_F(CameraMotion, TheFollowForceIsHeldToTheMaximum) {
@@ -152,6 +175,82 @@ TEST_F(CameraMotion, AnimateAimsTheViewAndActivateAttachesTheBodyAgain) {
     EXPECT_EQ(bone->attached.getResource(), nullptr);
     command(made, "activate 0");
     EXPECT_EQ(bone->attached.getResource(), c->body.getResource());
+}
+
+// The follow point of a game object is its place plus the offset, at rest;
+// that of a body is the offset in its frame, moving with the body.
+TEST_F(CameraMotion, FollowingPullsTowardAnObjectsOrABodysFollowPoint) {
+    auto* placed = new PlacedStandIn;
+    placed->place.set(0.0f, 0.0f, -5.0f);
+    // In the camera's world tree, or the camera lets it go.
+    Resource* target = object(typeWith(placed), false, owner);
+    Matrix3 yaw;
+    yaw.setFromYpr(Ypr{1.5707964f, 0.0f, 0.0f});
+    RigidBody* moving = nullptr;
+    Resource* instance = placedBody({0.0f, 0.0f, -5.0f}, yaw, &moving);
+    moving->state().velocity.set(0.0f, 0.0f, 0.2f);
+    Vector3 bodyPoint;
+    const Vector3 offset = {1.0f, 0.0f, 0.0f};
+    moving->localToWorld(&offset, bodyPoint);
+    ASSERT_GT(std::fabs(bodyPoint.x - 1.0f), 0.5f); // the offset turned with the body
+    struct Case {
+        Resource* target;
+        Vector3 point;
+        float closing; // target velocity along the pull
+    };
+    const Case cases[] = {{target, {1.0f, 0.0f, -5.0f}, 0.0f}, {instance, bodyPoint, 1.0f}};
+    for (const Case& k : cases) {
+        Resource* made = makeCamera("");
+        CameraInstance* c = camera(made);
+        Vector3 n = k.point;
+        const float length = n.length();
+        n.scale(1.0f / length);
+        // 0.25 m short of the distance: a pull below the maximum force.
+        const std::string distance = std::to_string(length - 0.25f);
+        command(made, ("move " + std::to_string(k.target->id) + " 1,0,0 " + distance).c_str());
+        RigidBody* b = body(made);
+        b->state().force.setZero();
+        cameraType->drive(c, 0.02f);
+        const float closing = k.closing * (n.z * 0.2f);
+        const float pull = 0.25f * 3.0f + closing * 1.5f;
+        const Vector3& f = b->state().force;
+        EXPECT_NEAR(f.x, n.x * pull, 1e-4f) << k.target->id;
+        EXPECT_NEAR(f.y, n.y * pull, 1e-4f);
+        EXPECT_NEAR(f.z, n.z * pull, 1e-4f);
+    }
+}
+
+// Circling pushes the camera up or down until it looks down at 0.3 rad onto
+// what it looks at (to within the 0.01 it tolerates): from below it rises,
+// from above it sinks.
+TEST_F(CameraMotion, CirclingSettlesAtAPitchOfMinusPointThree) {
+    for (const char* start : {"0,0,10,0,0,0,0", "0,5,10,0,-0.46,0,0"}) {
+        Resource* made = makeCamera(start);
+        CameraInstance* c = camera(made);
+        Resource* target = record(UC_IGAME, owner);
+        target->setLoaded(1);
+        const std::string id = std::to_string(target->id);
+        command(made, ("move " + id + " 0,0,0 0").c_str());
+        // A gentle turn toward the look point keeps the pitch smooth.
+        command(made, ("look " + id + " 0,0,0 0,0,0 0.5").c_str());
+        command(made, "circle 0");
+        // Neither an object nor a body: both points are the offsets in the world.
+        c->followTarget.assign(c->view);
+        c->lookTarget.assign(c->view);
+        RigidBody* b = body(made);
+        const float height = b->state().position.y;
+        // Driven from inside each physics step.
+        world_game.registerCallback(ref(made), 9);
+        for (int step = 0; step < 3000; ++step) {
+            phys_world->step(0.02f);
+        }
+        world_game.unregisterCallback(ref(made), 9);
+        Ypr angles;
+        angles.setFromMatrix(b->rotation());
+        EXPECT_NEAR(angles.pitch, -0.3f, 0.011f) << start;
+        EXPECT_NEAR(b->state().position.y, 10.0f * std::tan(0.3f), 0.15f) << height;
+        EXPECT_NE(c->cameraFlags & CAMERA_CIRCLING, 0u);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "resources/SoundResource.h"
 #include "tests/fixtures/surface_file_writer.h"
 #include "tests/physics/physics_scene_builder.h"
+#include "tests/world/ScriptedClock.h"
 #include "tests/world/types/WorldTypesTest.h"
 #include "world/PhysicsRef.h"
 #include "world/SfxRef.h"
@@ -24,14 +25,6 @@
 
 namespace {
 
-// The scripted world clock: one frame of 1/50 s per reading.
-float clock_now = 0.0f;
-float scripted_clock() {
-    float now = clock_now;
-    clock_now += 0.02f;
-    return now;
-}
-
 // The wheel that the probe owner's touches go to.
 WheelJoint* probe_wheel = nullptr;
 
@@ -40,10 +33,7 @@ public:
     void SetUp() override {
         WorldTypesTest::SetUp();
         sys_voice_manager.init();
-        clock_now = 0.0f;
-        world_set_clock(scripted_clock);
-        world_game.timeBase = 0.0f;
-        phys_world->time = 0.0f;
+        world_test_start_scripted_clock();
     }
     void TearDown() override {
         probe_wheel = nullptr;
