@@ -15,11 +15,11 @@ namespace {
 // out (kind 2), and how far "status 2" holds it in.
 constexpr float kClickTravel = 0.1f;
 constexpr float kStatusTravel = 0.05f;
-// The GUI kinds of a press, a release and a drag (which carries three more
+// The GUI kinds of a press, a release and a drop (which carries three more
 // numbers).
 constexpr int kPress = 1;
 constexpr int kRelease = 2;
-constexpr int kDrag = 11;
+constexpr int kDrop = 11;
 constexpr int kHeldIn = 2;
 
 // Moves the button's body by dz along world z: both states hold the new
@@ -89,9 +89,9 @@ void gui_event(ButtonInstance* button, RigidBody* body, int32_t argument) {
         move_along_z(button, body, -kClickTravel);
     } else if (kind == kRelease) {
         move_along_z(button, body, kClickTravel);
-    } else if (kind == kDrag) {
-        int drag[3] = {};
-        sys_sscanf(text, "%*d %*d %d %d %d", &drag[0], &drag[1], &drag[2]);
+    } else if (kind == kDrop) {
+        int drop[3] = {};
+        sys_sscanf(text, "%*d %*d %d %d %d", &drop[0], &drop[1], &drop[2]);
     }
 }
 
