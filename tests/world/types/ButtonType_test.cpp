@@ -76,9 +76,12 @@ TEST_F(ButtonDescriptor, AButtonReadsAFileOrAHeldTextAnItemOnlyAFile) {
         EXPECT_EQ(type->loadCount, 1);
         EXPECT_NE(type->body.bodyDefinition(), nullptr);
         EXPECT_EQ(type->look.resource.id(), packageId(30));
-        // The held text belongs to the game type record: it is forgotten,
-        // never freed here.
-        EXPECT_EQ(type->descriptor.text, 0);
+        // The held text belongs to the game type record and is never freed
+        // here: a load after an unload reads it again.
+        type->unload();
+        type->load();
+        EXPECT_EQ(type->loadCount, 1);
+        EXPECT_NE(type->body.bodyDefinition(), nullptr);
     }
     auto* item = madeType<InvitemType>(world_make_invitem_type, "props\\panel.cfg 5 6");
     EXPECT_EQ(item->descriptor.text, 0);
