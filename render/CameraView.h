@@ -16,6 +16,7 @@ class CameraTypeData;
 class DrawItem;
 struct IndexBuffer;
 class LightEntry;
+struct MeshBatch;
 class ObjectEntry;
 class RenderInstanceData;
 class RenderViewport;
@@ -110,6 +111,14 @@ public:
     void drawSorted(DualList& list);
     void drawBatched(DualList& list);
     void drawBackToFront(DualList& list);
+    // Each item by DrawItem::draw in the list's own order.
+    void drawListOrder(DualList& list);
+    // Every triangle of the list's items farthest first, streamed through
+    // the shared index buffer in runs of one item's batch of at most 333
+    // triangles; back to front by item when the buffer cannot be written.
+    void drawTriangleSorted(DualList& list);
+    // A blended list in the order alphaSortMode names.
+    void drawAlphaOrder(DualList& list);
     void drawTextList(DualList& list);
     void drawParticleList(DualList& list);
 
@@ -162,6 +171,10 @@ public:
     // taken without tests; zeroed at every beginFrame.
     static std::uint32_t testedChildren;
     static std::uint32_t insideChildren;
+    // How every view orders its blended lists: 0 list order, 1 back to front
+    // by item, 2 back to front by triangle. Fixed at 1; the others stay
+    // available behind it.
+    static int alphaSortMode;
 
 private:
     // A render instance the walk accepts: ready, and classified when new.
@@ -176,6 +189,10 @@ private:
     void drawGroup(DrawItem** group, int count, bool merged);
     // Merges a static group of more than 8 items; whether it has a holder.
     bool mergeGroup(DrawItem** group, int count);
+    // One run of drawTriangleSorted: the shared index buffer unlocked and
+    // its first count triangles drawn over the item's batch, with the
+    // item's overrides and matrices.
+    void drawTriangleRun(DrawItem* item, MeshBatch* batch, int count);
 
     // The world root's world render instance and type, through the owning
     // game object's getInfo 23.

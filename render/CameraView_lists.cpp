@@ -5,6 +5,8 @@
 #include "render/MeshSection.h"
 #include "render/ObjectEntry.h"
 #include "render/RenderSystem.h"
+#include "render/d3d8/DrawBatch.h"
+#include "render/d3d8/IndexBuffer.h"
 #include "render/d3d8/RenderDriver.h"
 
 #include <algorithm>
@@ -17,9 +19,21 @@ constexpr int kMergedGroup = 8;
 // The work heaps grow by this many entries and never shrink.
 constexpr std::size_t kHeapStep = 1024;
 
-// The process-wide work heaps: items by key and items by depth.
+// One triangle of a triangle-sorted list: its three batch-relative indices
+// and the view-space depth of its centre.
+struct SortedTriangle {
+    DrawItem* item;
+    MeshBatch* batch;
+    std::uint32_t firstIndices; // first (low 16 bits) and second (high 16 bits)
+    std::uint32_t thirdIndex;   // low 16 bits
+    float depth;
+};
+
+// The process-wide work heaps: items by key, items by depth and triangles
+// by depth.
 std::vector<DrawItem*> ordering;
 std::vector<DrawItem*> depthOrder;
+std::vector<SortedTriangle> triangleOrder;
 std::vector<Matrix4> mergeMatrices;
 std::vector<MeshSubset*> mergeParts;
 std::vector<DrawItem*> mergeItems;
@@ -37,6 +51,10 @@ bool key_below(const DrawItem* a, const DrawItem* b) {
 
 bool farther(const DrawItem* a, const DrawItem* b) {
     return a->viewPosition.z > b->viewPosition.z;
+}
+
+bool triangle_farther(const SortedTriangle& a, const SortedTriangle& b) {
+    return a.depth > b.depth;
 }
 
 // Every item of the list, by key, largest first; the items stay in the list.
@@ -83,6 +101,8 @@ void relist(DualList& list, DrawItem** group, int count) {
 }
 
 } // namespace
+
+int CameraView::alphaSortMode = 1;
 
 void CameraView::drawGroup(DrawItem** group, int count, bool merged) {
     RenderDriver* driver = rnd_driver;
@@ -230,4 +250,101 @@ void CameraView::drawParticleList(DualList& list) {
     for (DualListNode* node = list.first(0); node != nullptr; node = node->next(0)) {
         static_cast<DrawItem*>(node)->drawParticles();
     }
+}
+
+void CameraView::drawListOrder(DualList& list) {
+    for (DualListNode* node = list.first(0); node != nullptr; node = node->next(0)) {
+        static_cast<DrawItem*>(node)->draw();
+    }
+}
+
+void CameraView::drawAlphaOrder(DualList& list) {
+    switch (alphaSortMode) {
+    case 0:
+        drawListOrder(list);
+        break;
+    case 2:
+        drawTriangleSorted(list);
+        break;
+    default:
+        drawBackToFront(list);
+        break;
+    }
+}
+
+void CameraView::drawTriangleRun(DrawItem* item, MeshBatch* batch, int count) {
+    sortIndices->unlock();
+    item->applyMaterial();
+    rnd_fill_record(*item->record, batch, item->state);
+    item->record->indices = sortIndices;
+    item->record->triangleCount = static_cast<std::uint16_t>(count);
+    item->drawRecord();
+    item->restoreMaterial();
+}
+
+void CameraView::drawTriangleSorted(DualList& list) {
+    if (rnd_driver == nullptr) {
+        return;
+    }
+    triangleOrder.clear();
+    for (DualListNode* node = list.first(0); node != nullptr; node = node->next(0)) {
+        auto* item = static_cast<DrawItem*>(node);
+        const Matrix4 placed = item->skinMatrix(0);
+        for (int b = 0; b < item->section->batchCount; ++b) {
+            MeshBatch* batch = item->section->batches[b];
+            if (rnd_batch_empty(batch) || batch->centres == nullptr ||
+                batch->indexCopy == nullptr) {
+                continue;
+            }
+            const int triangles = batch->builtIndices / 3;
+            for (int t = 0; t < triangles; ++t) {
+                const float* centre = batch->centres + 3 * t;
+                Vector3 world;
+                Vector3 seen;
+                placed.transformPoint(Vector3{centre[0], centre[1], centre[2]}, world);
+                viewMatrix.transformPoint(world, seen);
+                const std::uint32_t* corner = batch->indexCopy + 3 * t;
+                reserve_step(triangleOrder, triangleOrder.size() + 1);
+                triangleOrder.push_back(SortedTriangle{item, batch,
+                                                       (corner[0] & 0xFFFFu) | corner[1] << 16,
+                                                       corner[2] & 0xFFFFu, seen.z});
+                std::push_heap(triangleOrder.begin(), triangleOrder.end(), triangle_farther);
+            }
+        }
+    }
+    if (triangleOrder.empty()) {
+        return;
+    }
+    void* locked = nullptr;
+    if (sortIndices == nullptr || !sortIndices->lock(0, 0, &locked, 0)) {
+        triangleOrder.clear();
+        drawBackToFront(list);
+        return;
+    }
+    auto* indices = static_cast<std::uint16_t*>(locked);
+    DrawItem* runItem = nullptr;
+    MeshBatch* runBatch = nullptr;
+    int run = 0;
+    while (!triangleOrder.empty()) {
+        std::pop_heap(triangleOrder.begin(), triangleOrder.end(), triangle_farther);
+        const SortedTriangle triangle = triangleOrder.back();
+        triangleOrder.pop_back();
+        if (run > 0 && (triangle.item != runItem || triangle.batch != runBatch ||
+                        run == RND_VIEW_SORT_TRIANGLES)) {
+            drawTriangleRun(runItem, runBatch, run);
+            run = 0;
+            if (!sortIndices->lock(0, 0, &locked, 0)) {
+                triangleOrder.clear();
+                return;
+            }
+            indices = static_cast<std::uint16_t*>(locked);
+        }
+        runItem = triangle.item;
+        runBatch = triangle.batch;
+        indices[3 * run] = static_cast<std::uint16_t>(triangle.firstIndices);
+        indices[3 * run + 1] = static_cast<std::uint16_t>(triangle.firstIndices >> 16);
+        indices[3 * run + 2] = static_cast<std::uint16_t>(triangle.thirdIndex);
+        ++run;
+    }
+    drawTriangleRun(runItem, runBatch, run);
 }

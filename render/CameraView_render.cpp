@@ -128,7 +128,7 @@ void CameraView::render(RenderViewport* target) {
     }
     if (!drawLists[1].isEmpty(0)) {
         driver->enableAlphaBlend();
-        drawBackToFront(drawLists[1]);
+        drawAlphaOrder(drawLists[1]);
         driver->disableAlphaBlend();
     }
     driver->endBackground();
@@ -137,7 +137,7 @@ void CameraView::render(RenderViewport* target) {
     drawBatched(batchLists[0]);
     if (!drawLists[3].isEmpty(0)) {
         driver->enableAlphaBlend();
-        drawBackToFront(drawLists[3]);
+        drawAlphaOrder(drawLists[3]);
         drawBatched(batchLists[1]);
         driver->disableAlphaBlend();
     }

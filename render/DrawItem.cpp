@@ -161,22 +161,24 @@ void DrawItem::drawWithMatrices(DrawBatch* drawn) const {
     }
 }
 
+void DrawItem::drawRecord() {
+    if (matrixCount >= 2) {
+        const Matrix4 m0 = skinMatrix(0);
+        const Matrix4 m1 = skinMatrix(1);
+        const Matrix4 m2 = skinMatrix(2);
+        rnd_draw_record_blended(record, m0, m1, matrixCount >= 3 ? &m2 : nullptr);
+    } else {
+        rnd_driver->setWorldMatrix(skinMatrix(0));
+        rnd_draw_record(record);
+    }
+}
+
 void DrawItem::draw() {
     if (rnd_driver == nullptr) {
         return;
     }
     applyMaterial();
-    for_each_batch([&](MeshBatch*) {
-        if (matrixCount >= 2) {
-            const Matrix4 m0 = skinMatrix(0);
-            const Matrix4 m1 = skinMatrix(1);
-            const Matrix4 m2 = skinMatrix(2);
-            rnd_draw_record_blended(record, m0, m1, matrixCount >= 3 ? &m2 : nullptr);
-        } else {
-            rnd_driver->setWorldMatrix(skinMatrix(0));
-            rnd_draw_record(record);
-        }
-    });
+    for_each_batch([&](MeshBatch*) { drawRecord(); });
     restoreMaterial();
 }
 

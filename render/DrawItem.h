@@ -79,6 +79,10 @@ public:
     Matrix4 skinMatrix(int i) const;
     // Inside a pass: the item's own matrices and one drawSubset of record.
     void drawWithMatrices(DrawBatch* record) const;
+    // The draw-link record as filled through every material pass with the
+    // item's matrices (setWorldMatrix for one, the blended form for two or
+    // three); the overrides are the caller's.
+    void drawRecord();
     // Every batch and pass of the item, with its overrides.
     void draw();
     // One text item; font holds the last font's vertex buffer (null for none).

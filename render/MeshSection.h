@@ -158,6 +158,9 @@ void CMS_Write(MeshSection* section, int file);
 // caller submits with rnd_submit_batch_release; null when there are none.
 class Job* rnd_take_batch_release(MeshSection* section);
 void rnd_submit_batch_release(class Job* job);
+// Returns once every submitted buffer-release job has run; the device's
+// release waits for them, as their buffers belong to it.
+void rnd_wait_batch_releases();
 
 // The vertex and index cursors of one subset, through its section's scratch.
 // Seeks: mode 0 to n (below the vertex count), mode 1 to count - n (1 <= n <=

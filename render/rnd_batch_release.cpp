@@ -1,6 +1,7 @@
 // The buffer-release job of mesh sections: device buffers of released
 // sections are freed on the job worker, never on the caller's thread.
 #include "platform/Job.h"
+#include "platform/sys_clock.h"
 #include "render/MeshBatch.h"
 #include "render/MeshSection.h"
 #include "render/MeshSubset.h"
@@ -8,9 +9,13 @@
 #include "render/d3d8/VertexBuffer.h"
 #include "render/rnd_statistics.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
+
+// Release jobs submitted and not yet run: the device must outlive them.
+std::atomic<int> pending_releases{0};
 
 // Owns a batch array taken from a section; its subsets have gone back to
 // their section before.
@@ -25,6 +30,7 @@ public:
         }
         delete[] batches;
         delete this;
+        pending_releases.fetch_sub(1);
     }
 
 private:
@@ -96,6 +102,13 @@ Job* rnd_take_batch_release(MeshSection* section) {
 
 void rnd_submit_batch_release(Job* job) {
     if (job != nullptr) {
+        pending_releases.fetch_add(1);
         Job::submit(job);
+    }
+}
+
+void rnd_wait_batch_releases() {
+    while (pending_releases.load() > 0) {
+        sys_sleep(1.0f);
     }
 }

@@ -5,6 +5,7 @@
 #include "host/d3d8/Direct3DTexture8.h"
 #include "host/d3dx/d3dx_error_string.h"
 #include "host/win32/win32_message_box.h"
+#include "render/MeshSection.h"
 #include "render/d3d8/DeviceTexture.h"
 #include "render/d3d8/IndexBuffer.h"
 #include "render/d3d8/VertexBuffer.h"
@@ -236,6 +237,8 @@ bool RenderDriver::createDevice(int width, int height, int bitsPerPixel, bool wi
 }
 
 void RenderDriver::releaseAll() {
+    // Buffers still on their way to the release job go before the device.
+    rnd_wait_batch_releases();
     // Every shadow texture made, the last used as shadow map among them.
     for (DeviceTexture*& made : madeShadows) {
         made->release();

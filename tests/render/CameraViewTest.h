@@ -8,6 +8,9 @@
 #include "host/win32/win32_window.h"
 #include "render/CameraView.h"
 #include "render/RenderSystem.h"
+#include "render/d3d8/DrawBatch.h"
+#include "render/d3d8/IndexBuffer.h"
+#include "render/d3d8/MaterialState.h"
 #include "render/rnd_settings.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/RenderInstanceResource.h"
@@ -17,6 +20,7 @@
 #include "resources/world_frame_counter.h"
 #include "tests/render/RenderTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,8 @@ struct SceneCall {
     float x = 0.0f;
     float y = 0.0f;
     std::string text;
+    std::vector<std::uint16_t> indices;
+    float colour[4] = {};
 };
 
 // The driver slots a camera view and its viewport call, recorded by name
@@ -43,14 +49,30 @@ public:
         draw("setWorldMatrix");
         RenderDriver::setWorldMatrix(matrix);
     }
+    // The triangle count goes to index; a batch over the views' shared index
+    // buffer also keeps the indices it draws.
     void drawSubset(DrawBatch* batch) override {
-        draw("drawSubset").batch = batch;
+        SceneCall& call = draw("drawSubset");
+        call.batch = batch;
+        call.index = batch->triangleCount;
+        call.buffer = batch->indices;
+        void* locked = nullptr;
+        if (batch->indices != nullptr && batch->indices == CameraView::sortIndices &&
+            batch->indices->lock(0, 0, &locked, 0)) {
+            const auto* indices = static_cast<const std::uint16_t*>(locked);
+            call.indices.assign(indices, indices + 3 * batch->triangleCount);
+            batch->indices->unlock();
+        }
         RenderDriver::drawSubset(batch);
     }
+    // The material's first colour is kept as the pass begins.
     void beginMaterialPass(int pass, DrawBatch* batch) override {
         SceneCall& call = draw("beginMaterialPass");
         call.index = pass;
         call.batch = batch;
+        if (batch != nullptr && batch->material != nullptr) {
+            std::copy(batch->material->diffuse, batch->material->diffuse + 4, call.colour);
+        }
         RenderDriver::beginMaterialPass(pass, batch);
     }
     void endMaterialPass(int pass, DrawBatch* batch) override {

@@ -1,11 +1,39 @@
 #include "render/CameraView.h"
 
 #include "render/RenderSystem.h"
+#include "resources/ResourceFactory.h"
 #include "tests/render/SceneTest.h"
+
+#include <algorithm>
 
 namespace {
 
 using CameraViewCollect = SceneTest;
+
+// The instances a WatchingMesh watches, and for each time its data was asked
+// for, how many of them had their detail request of the frame by then.
+std::vector<Resource*> watched;
+std::vector<int> requestedWhenAsked;
+
+// A mesh that notes the walk's progress whenever its data is asked for: the
+// extent fix asks for each child of a tested group before the group's test
+// and walk, so the notes show the groups one by one.
+class WatchingMesh : public MeshResource {
+public:
+    using MeshResource::MeshResource;
+    ResourceData* getData(float detail) override {
+        int requested = 0;
+        for (Resource* r : watched) {
+            requested += r->requestFrame == world_frame_counter ? 1 : 0;
+        }
+        requestedWhenAsked.push_back(requested);
+        return MeshResource::getData(detail);
+    }
+};
+
+Resource* make_watching_mesh(const ResourceDescriptor& descriptor, const Bound*, std::uint32_t) {
+    return new WatchingMesh(descriptor);
+}
 
 TEST_F(CameraViewCollect, CandidatesFillTheirArraysAndTheRestComeNextFrame) {
     ASSERT_NE(cameraView(), nullptr);
@@ -110,7 +138,12 @@ TEST_F(CameraViewCollect, TheWalkDecidesEntryDescentAndDetail) {
 
 TEST_F(CameraViewCollect, ChildrenAreTestedInGroupsUnlessWhollyInside) {
     ASSERT_NE(cameraView(), nullptr);
-    Resource* type = objectType(meshOf({{}}));
+    ResourceFactory meshFactory = res_type_factory(UC_MESH);
+    res_set_type_factory(UC_MESH, make_watching_mesh);
+    MeshResource* mesh = meshOf({{}});
+    res_set_type_factory(UC_MESH, meshFactory);
+    ASSERT_NE(dynamic_cast<WatchingMesh*>(mesh), nullptr);
+    Resource* type = objectType(mesh);
     static const struct {
         Bound parent;
         std::uint32_t tested;
@@ -128,10 +161,30 @@ TEST_F(CameraViewCollect, ChildrenAreTestedInGroupsUnlessWhollyInside) {
         for (int n = 0; n < 40; ++n) {
             children.push_back(instanceIn(parent, type, static_cast<float>(n), 0.0f, -100.0f));
         }
+        watched = children;
+        requestedWhenAsked.clear();
         frame();
+        watched.clear();
         // The world root's own children (the camera and this parent) count too.
         EXPECT_EQ(CameraView::testedChildren - 2, row.tested);
         EXPECT_EQ(CameraView::insideChildren, row.inside);
+        // Tested, the extents of a group are fixed before any of its
+        // children is walked, so the walked counts at the asks step from
+        // group to group: groups of 16, 16 and 8. A group wholly inside has
+        // no extent fix: the first ask comes after the walk.
+        std::vector<int> groups;
+        int walked = 0;
+        for (int requested : requestedWhenAsked) {
+            if (requested > walked) {
+                groups.push_back(requested - walked);
+                walked = requested;
+            }
+        }
+        if (row.tested > 0) {
+            EXPECT_EQ(groups, (std::vector<int>{16, 16, 8}));
+        } else {
+            EXPECT_EQ(groups, (std::vector<int>{40}));
+        }
         for (Resource* child : children) {
             EXPECT_NE(entryOf(child), nullptr);
         }

@@ -175,6 +175,142 @@ TEST_F(CameraViewLists, BlendedItemsAreDrawnFarthestFirst) {
     EXPECT_EQ(depths, (std::vector<float>{-300.0f, -200.0f, -100.0f}));
 }
 
+// Blended lists in each alpha-sort mode, over meshes of small triangles of
+// their own vertices at given local depths.
+class CameraViewAlpha : public SceneTest {
+protected:
+    void TearDown() override {
+        CameraView::alphaSortMode = 1;
+        SceneTest::TearDown();
+    }
+
+    // One blended section: triangle k has vertices 3k to 3k + 2 around
+    // (0, 0, depths[k]) in render units.
+    MeshResource* layered(const std::vector<float>& depths) {
+        SceneSection blended;
+        blended.blended = true;
+        MeshResource* record = meshOf({blended});
+        MeshSection* section = record->data.mesh->sections[0];
+        int batch = 0;
+        CMS_Removesubset(CMS_Nextsubset(section, &batch, nullptr));
+        const int corners = 3 * static_cast<int>(depths.size());
+        MeshSubset* subset = CMS_Addsubset(section, corners, corners, 0);
+        const float around[3][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {0.0f, 1.0f}};
+        int n = 0;
+        if (CMS_Firstvertex(subset) != 0) {
+            do {
+                section->current = {};
+                section->current.position[0] = around[n % 3][0];
+                section->current.position[1] = around[n % 3][1];
+                section->current.position[2] = depths[static_cast<std::size_t>(n / 3)];
+                section->current.diffuse = 0x80FFFFFFu;
+                ++n;
+            } while (CMS_Nextvertex(subset) != 0);
+        }
+        n = 0;
+        if (CMS_Firstindex(subset) != 0) {
+            do {
+                section->currentIndex = static_cast<std::uint32_t>(n++);
+            } while (CMS_Nextindex(subset) != 0);
+        }
+        CMS_Build(section, 1);
+        return record;
+    }
+
+    // The drawSubset calls of one frame of the blended scene list.
+    std::vector<SceneCall> drawnInMode(int mode) {
+        CameraView::alphaSortMode = mode;
+        driver()->passes = 1;
+        frame();
+        return driver()->named("drawSubset");
+    }
+};
+
+TEST_F(CameraViewAlpha, EachModeHasItsOrder) {
+    ASSERT_NE(cameraView(), nullptr);
+    // Each object's triangles lie 50 units before and behind it, so the
+    // triangles of the two objects interleave in depth.
+    ObjectTypeResource* type = objectType(layered({50.0f, -50.0f}));
+    instanceIn(world, type, 0.0f, 0.0f, -200.0f);
+    instanceIn(world, type, 0.0f, 0.0f, -220.0f);
+    frame();
+    ASSERT_EQ(count(view->drawLists[3]), 2);
+    std::vector<float> listOrder;
+    for (DrawItem* item : items_of(view->drawLists[3])) {
+        listOrder.push_back(item->skinMatrix(0).m[3][2]);
+    }
+    // Mode 0 shows only where the list is not already farthest first.
+    ASSERT_NE(listOrder, (std::vector<float>{-220.0f, -200.0f}));
+
+    static const struct {
+        int mode;
+        bool listOrder;
+        std::vector<float> objects;    // the world matrix's z of each draw
+        std::vector<int> triangles;    // triangles of each draw
+        std::vector<std::uint16_t> at; // the first index of each draw's triangles
+    } rows[] = {
+        {0, true, {}, {2, 2}, {}},
+        {1, false, {-220.0f, -200.0f}, {2, 2}, {}},
+        // Farthest first: -270 and -250, then -170 and -150.
+        {2, false, {-220.0f, -200.0f, -220.0f, -200.0f}, {1, 1, 1, 1}, {3, 3, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        std::vector<SceneCall> draws = drawnInMode(row.mode);
+        std::vector<float> objects;
+        std::vector<int> triangles;
+        std::vector<std::uint16_t> at;
+        for (const SceneCall& call : draws) {
+            objects.push_back(call.matrix.m[3][2]);
+            triangles.push_back(call.index);
+            EXPECT_EQ(call.buffer == CameraView::sortIndices, row.mode == 2);
+            if (row.mode == 2) {
+                ASSERT_EQ(call.indices.size(), 3u);
+                EXPECT_EQ(call.indices[1], call.indices[0] + 1);
+                EXPECT_EQ(call.indices[2], call.indices[0] + 2);
+                at.push_back(call.indices[0]);
+            }
+        }
+        EXPECT_EQ(objects, row.listOrder ? listOrder : row.objects);
+        EXPECT_EQ(triangles, row.triangles);
+        EXPECT_EQ(at, row.at);
+    }
+}
+
+TEST_F(CameraViewAlpha, TriangleRunsHoldAtMost333AndKeepTheOverrides) {
+    ASSERT_NE(cameraView(), nullptr);
+    std::vector<float> depths;
+    for (int n = 0; n < 400; ++n) {
+        depths.push_back(static_cast<float>(n % 20) - 10.0f);
+    }
+    MeshResource* mesh = layered(depths);
+    ObjectTypeResource* tinted =
+        objectType(mesh, RES_OBJECT_TINT_ALT | static_cast<std::int32_t>(RND_ITEM_TINT_FIRST));
+    auto* object = instanceIn(world, tinted, 0.0f, 0.0f, -200.0f);
+    object->data.colour = static_cast<std::int32_t>(0x80102030u);
+    frame();
+    MaterialState& state = mesh->data.mesh->sections[0]->state;
+    const MaterialState before = state;
+
+    std::vector<SceneCall> draws = drawnInMode(2);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].index, 333);
+    EXPECT_EQ(draws[1].index, 67);
+    // Each run draws with the item's tint, the second as the first.
+    std::vector<SceneCall> passes = driver()->named("beginMaterialPass");
+    ASSERT_EQ(passes.size(), 2u);
+    for (const SceneCall& pass : passes) {
+        EXPECT_NEAR(pass.colour[0], 0x10 / 255.0f, 1e-6f);
+        EXPECT_NEAR(pass.colour[2], 0x30 / 255.0f, 1e-6f);
+    }
+    EXPECT_EQ(state.flags, before.flags);
+    EXPECT_TRUE(std::equal(state.diffuse, state.diffuse + 4, before.diffuse));
+    // Farthest first across the runs: the first run starts at the deepest
+    // triangles (local depth -10), the second ends at the nearest (+9).
+    EXPECT_EQ(depths[draws[0].indices[0] / 3u], -10.0f);
+    EXPECT_EQ(depths[draws[1].indices[3 * 66] / 3u], 9.0f);
+}
+
 TEST_F(CameraViewLists, TextChangesFontAndFlushesAfterTheLast) {
     ASSERT_NE(cameraView(), nullptr);
     static char first[] = "first";

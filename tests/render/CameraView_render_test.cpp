@@ -1,148 +1,222 @@
-// The view's frame working together on Mesa's OpenGL: a generated block of
-// lit boxes of two types under two lights, drawn, read back, and drawn again
-// once the still boxes have turned static and merged.
+// The view's frame working together: a generated city block loaded from its
+// package, drawn on Mesa's OpenGL and read back, and drawn again once the
+// still boxes have turned static and merged; the record backend's call log
+// counts the draw calls.
 
 #include "host/d3d8/Direct3DDevice8.h"
+#include "platform/sys_clock.h"
+#include "platform/sys_file.h"
 #include "render/CameraView.h"
+#include "render/RenderViewport.h"
 #include "tests/render/SceneTest.h"
+#include "tests/support/WorkFolder.h"
 
 #include <cstdlib>
 
 namespace {
 
-class CameraViewFrame : public SceneTest {
+// The generated city block (tests/fixtures/make_city_block.py: a ground,
+// 50 boxes of two types in two blocks, two lights and a camera) loaded from
+// its package, on Mesa's OpenGL or on the record backend.
+class CameraViewBlock : public CameraViewTest {
 protected:
-    CameraViewFrame() {
-        glBackend = true;
+    explicit CameraViewBlock(bool gl) {
+        glBackend = gl;
         screenWidth = 320;
         screenHeight = 240;
     }
-
-    // A quad of half size h (render units) facing +z in one colour.
-    MeshResource* faceMesh(float red, float green, float blue, float h) {
-        MeshResource* record = meshOf({{}}, h * 0.1f);
-        MeshSection* section = record->data.mesh->sections[0];
-        // The quad replaces the fixture's subset.
-        int batch = 0;
-        MeshSubset* old = CMS_Nextsubset(section, &batch, nullptr);
-        CMS_Removesubset(old);
-        MeshMaterial material = rnd_test_material();
-        material.flags = 0;
-        material.diffuse[0] = red;
-        material.diffuse[1] = green;
-        material.diffuse[2] = blue;
-        section->material = material;
-        section->state.compile(material);
-        MeshSubset* quad = CMS_Addsubset(section, 4, 6, 0);
-        const float corners[4][2] = {{-h, h}, {h, h}, {-h, -h}, {h, -h}};
-        int n = 0;
-        if (CMS_Firstvertex(quad) != 0) {
-            do {
-                section->current = {};
-                section->current.position[0] = corners[n][0];
-                section->current.position[1] = corners[n][1];
-                section->current.normal[2] = 1.0f;
-                section->current.diffuse = 0xFFFFFFFFu;
-                ++n;
-            } while (CMS_Nextvertex(quad) != 0);
+    void TearDown() override {
+        // The merged geometry's buffers go while the device is there.
+        if (view != nullptr) {
+            view->releaseEntries();
         }
-        const std::uint32_t indices[6] = {0, 2, 1, 1, 2, 3};
-        n = 0;
-        if (CMS_Firstindex(quad) != 0) {
-            do {
-                section->currentIndex = indices[n++];
-            } while (CMS_Nextindex(quad) != 0);
-        }
-        CMS_Build(section, 1);
-        return record;
+        rnd_test_wait_for_jobs();
+        camera.release();
+        screen.release();
+        block.release();
+        rnd_test_wait_for_jobs();
+        CameraViewTest::TearDown();
     }
 
-    // One frame on a black back buffer; the image read back.
-    D3dFrame drawFrame() {
+    // Box n of the block: its front face's centre (render units), and whether
+    // it is red.
+    static Vector3 boxFront(int n) {
+        const int column = n % 10;
+        const int row = n / 10;
+        return Vector3{(static_cast<float>(column) - 4.5f) * 40.0f,
+                       (static_cast<float>(row) - 2.0f) * 40.0f, -590.0f};
+    }
+    static bool isRed(int n) { return (n % 10 + n / 10) % 2 == 0; }
+
+    // One frame of the block's viewport on a black back buffer, the loads
+    // and updates it asked for run after it.
+    void drawFrame(D3dFrame* image = nullptr) {
+        ++world_frame_counter;
         RenderDriver* device = rnd_system.driver();
         device->beginScene();
         device->clear(true, true, 0xFF000000u);
-        frame();
+        d3d_record_log_clear();
+        driver()->draws.clear();
+        driver()->lights.clear();
+        target->render();
         device->endScene();
-        D3dFrame image;
-        EXPECT_EQ(device->device()->readBackBuffer(&image), D3D_OK);
-        return image;
+        if (image != nullptr) {
+            EXPECT_EQ(device->device()->readBackBuffer(image), D3D_OK);
+        }
+        res_engine.processLoads();
+        res_engine.processUpdates();
     }
 
-    // The pixel a world point (render units) projects to.
-    static void pixelOf(CameraView* v, const Vector3& world, int* x, int* y) {
+    static int count(const T_List& list) {
+        int n = 0;
+        for (T_ListNode* node = list.first(); node != nullptr; node = node->next()) {
+            ++n;
+        }
+        return n;
+    }
+    static int count(const DualList& list) {
+        int n = 0;
+        for (DualListNode* node = list.first(0); node != nullptr; node = node->next(0)) {
+            ++n;
+        }
+        return n;
+    }
+
+    // Whether the objects have drawable entries and the lights theirs.
+    bool loaded(int objects, int lights) const {
+        if (view == nullptr || count(view->lightEntries) != lights) {
+            return false;
+        }
+        int drawable = 0;
+        for (T_ListNode* node = view->objectEntries.first(); node != nullptr; node = node->next()) {
+            auto* entry = static_cast<ObjectEntry*>(node);
+            if ((entry->flags & RND_ENTRY_HIDDEN) == 0 && entry->items.first(1) != nullptr) {
+                ++drawable;
+            }
+        }
+        return drawable == objects;
+    }
+
+    // The package of the variant (block or block_mixed) and its meshes in
+    // the work folder, the viewport and the camera's view made, and frames
+    // drawn until the objects (the ground and every box by default) and the
+    // lights have their entries. The reads arrive through the asynchronous
+    // reader, so each frame leaves it a moment; the bound is far beyond what
+    // a loaded machine needs.
+    void loadBlock(const char* variant = "block", int objects = 51, int lights = 2) {
+        // The game's candidate capacities.
+        rnd_system.setListCapacities(512, 16, 512, 512, 16, 512, 512, 16, 512);
+        const std::string made = std::string(VARNOK_FIXTURE_DIR) + "/" + variant + "/";
+        for (const char* name : {"block.rpk", "ground.msh", "red.msh", "green.msh", "glass.msh",
+                                 "fonta.msh", "fontb.msh"}) {
+            if (sys_file_exists((made + name).c_str()) != 0) {
+                ASSERT_EQ(sys_file_copy((made + name).c_str(), name), 0) << name;
+            }
+        }
+        block.setId(res_engine.idInPackage("block.rpk", 1));
+        screen.setId(res_engine.idInPackage("block.rpk", 2));
+        camera.setId(res_engine.idInPackage("block.rpk", 4));
+        ASSERT_NE(block.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+        ASSERT_NE(screen.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+        rnd_system.activateViewport(screen, 0);
+        target = rnd_system.findViewport(screen);
+        ASSERT_NE(target, nullptr);
+        RenderInstanceData* eye = res_acquire_render_instance(camera, ACQ_SELF, 0.0f);
+        ASSERT_NE(eye, nullptr);
+        ASSERT_NE(eye->renderType.acquire(ACQ_SELF, 1.0f, 0.0f, 0.0f), nullptr);
+        rnd_system.addCamera(screen, camera);
+        ASSERT_EQ(rnd_system.activateCamera(screen, camera, nullptr, 0), 0);
+        view = target->findView(camera);
+        ASSERT_NE(view, nullptr);
+        for (int n = 0; n < 10000 && !loaded(objects, lights); ++n) {
+            drawFrame();
+            rnd_test_wait_for_jobs();
+            sys_sleep(1.0f);
+        }
+        ASSERT_TRUE(loaded(objects, lights));
+        // Once more, with everything there from the start of the frame.
+        drawFrame();
+    }
+
+    static std::size_t loggedDraws() { return rnd_test_log_lines("DrawIndexedPrimitive(").size(); }
+
+    WorkFolder folder;
+    ResourceRef block;
+    ResourceRef screen;
+    ResourceRef camera;
+    RenderViewport* target = nullptr;
+    CameraView* view = nullptr;
+};
+
+class CameraViewBlockOnGl : public CameraViewBlock {
+protected:
+    CameraViewBlockOnGl() : CameraViewBlock(true) {}
+
+    D3dFrame drawAndRead() {
+        D3dFrame image;
+        drawFrame(&image);
+        return image;
+    }
+    // The pixel a world point (render units) projects to, or false when it
+    // lies outside the image.
+    bool pixelOf(const Vector3& world, std::uint32_t* x, std::uint32_t* y) const {
         Vector3 device;
-        v->project(&device, world);
-        *x = static_cast<int>((device.x + 1.0f) * 0.5f * 320.0f);
-        *y = static_cast<int>((1.0f - device.y) * 0.5f * 240.0f);
+        view->project(&device, world);
+        const float px = (device.x + 1.0f) * 0.5f * 320.0f;
+        const float py = (1.0f - device.y) * 0.5f * 240.0f;
+        if (!(px >= 0.0f && px < 320.0f && py >= 0.0f && py < 240.0f)) {
+            return false;
+        }
+        *x = static_cast<std::uint32_t>(px);
+        *y = static_cast<std::uint32_t>(py);
+        return true;
     }
 };
 
-TEST_F(CameraViewFrame, ABlockOfLitBoxesDrawsTheSameOnceMerged) {
-    ASSERT_NE(cameraView(), nullptr);
-    ObjectTypeResource* red = objectType(faceMesh(1.0f, 0.1f, 0.1f, 10.0f));
-    ObjectTypeResource* green = objectType(faceMesh(0.1f, 1.0f, 0.1f, 10.0f));
-    instanceIn(world, lightType(D3DLIGHT_DIRECTIONAL, {0.0f, 0.0f, -1.0f}), 0.0f, 0.0f, 0.0f);
-    LightTypeResource* point = lightType(D3DLIGHT_POINT);
-    point->data.light.range = 1000.0f;
-    point->data.light.diffuse = {0.2f, 0.2f, 0.2f, 1.0f};
-    instanceIn(world, point, 0.0f, 0.0f, 0.0f);
-    std::vector<Vector3> centres;
-    std::vector<bool> redOnes;
-    for (int row = 0; row < 5; ++row) {
-        for (int column = 0; column < 10; ++column) {
-            Vector3 at = {-180.0f + 40.0f * static_cast<float>(column),
-                          -80.0f + 40.0f * static_cast<float>(row), -600.0f};
-            bool isRed = (row + column) % 2 == 0;
-            instanceIn(world, isRed ? red : green, at.x, at.y, at.z);
-            centres.push_back(at);
-            redOnes.push_back(isRed);
-        }
-    }
-    drawFrame();
-    D3dFrame first = drawFrame();
-    ASSERT_EQ(first.width, 320u);
-    const std::size_t firstDraws = driver()->named("drawSubset").size();
+class CameraViewBlockOnRecord : public CameraViewBlock {
+protected:
+    CameraViewBlockOnRecord() : CameraViewBlock(false) {}
+};
 
-    for (std::size_t n = 0; n < centres.size(); ++n) {
+TEST_F(CameraViewBlockOnGl, TheLoadedBlockShowsLitBoxesAndDrawsTheSameOnceStill) {
+    loadBlock();
+    if (HasFatalFailure()) {
+        return;
+    }
+    D3dFrame first = drawAndRead();
+    ASSERT_EQ(first.width, 320u);
+    for (int n = 0; n < 50; ++n) {
         SCOPED_TRACE(n);
-        int x = 0;
-        int y = 0;
-        pixelOf(view, centres[n], &x, &y);
-        ASSERT_GE(x, 0);
-        ASSERT_LT(x, 320);
-        ASSERT_GE(y, 0);
-        ASSERT_LT(y, 240);
-        std::uint32_t colour =
-            first.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-        int r = static_cast<int>((colour >> 16) & 0xFF);
-        int g = static_cast<int>((colour >> 8) & 0xFF);
-        EXPECT_GT(redOnes[n] ? r : g, 150) << std::hex << colour;
-        EXPECT_LT(redOnes[n] ? g : r, 100) << std::hex << colour;
-        // Between two boxes: the background.
-        int bx = 0;
-        int by = 0;
-        pixelOf(view, Vector3{centres[n].x + 20.0f, centres[n].y + 20.0f, centres[n].z}, &bx, &by);
-        if (bx < 320 && by >= 0) {
-            EXPECT_EQ(first.at(static_cast<std::uint32_t>(bx), static_cast<std::uint32_t>(by)) &
-                          0xFFFFFFu,
-                      0u);
+        std::uint32_t x = 0;
+        std::uint32_t y = 0;
+        ASSERT_TRUE(pixelOf(boxFront(n), &x, &y));
+        const std::uint32_t colour = first.at(x, y);
+        const int r = static_cast<int>((colour >> 16) & 0xFF);
+        const int g = static_cast<int>((colour >> 8) & 0xFF);
+        EXPECT_GT(isRed(n) ? r : g, 150) << std::hex << colour;
+        EXPECT_LT(isRed(n) ? g : r, 100) << std::hex << colour;
+        // Between four boxes: the background.
+        const Vector3 between = {boxFront(n).x + 20.0f, boxFront(n).y + 20.0f, -600.0f};
+        if (pixelOf(between, &x, &y)) {
+            EXPECT_EQ(first.at(x, y) & 0xFFFFFFu, 0u) << x << ", " << y;
         }
     }
+    // The ground below the boxes, lit blue.
+    std::uint32_t gx = 0;
+    std::uint32_t gy = 0;
+    ASSERT_TRUE(pixelOf(Vector3{0.0f, -150.0f, -600.0f}, &gx, &gy));
+    EXPECT_GT(first.at(gx, gy) & 0xFFu, 100u) << std::hex << first.at(gx, gy);
 
     for (int n = 0; n < 40; ++n) {
         drawFrame();
     }
-    D3dFrame merged = drawFrame();
-    // Two merged groups: one draw each.
-    EXPECT_LT(driver()->named("drawSubset").size(), firstDraws);
-    EXPECT_EQ(driver()->named("drawSubset").size(), 2u);
-    ASSERT_EQ(merged.pixels.size(), first.pixels.size());
+    D3dFrame still = drawAndRead();
+    ASSERT_EQ(still.pixels.size(), first.pixels.size());
     std::size_t differing = 0;
     for (std::size_t p = 0; p < first.pixels.size(); ++p) {
         for (int shift = 0; shift < 24; shift += 8) {
-            int d = static_cast<int>((first.pixels[p] >> shift) & 0xFF) -
-                    static_cast<int>((merged.pixels[p] >> shift) & 0xFF);
+            const int d = static_cast<int>((first.pixels[p] >> shift) & 0xFF) -
+                          static_cast<int>((still.pixels[p] >> shift) & 0xFF);
             if (std::abs(d) > 2) {
                 ++differing;
                 break;
@@ -150,6 +224,50 @@ TEST_F(CameraViewFrame, ABlockOfLitBoxesDrawsTheSameOnceMerged) {
         }
     }
     EXPECT_LE(differing, first.pixels.size() / 200);
+}
+
+TEST_F(CameraViewBlockOnRecord, StillBoxesMergeIntoFewerDrawCalls) {
+    loadBlock();
+    if (HasFatalFailure()) {
+        return;
+    }
+    drawFrame();
+    // The ground and every box, one call each.
+    EXPECT_EQ(loggedDraws(), 51u);
+    for (int n = 0; n < 40; ++n) {
+        drawFrame();
+    }
+    // Static now: each type's 25 boxes in one merged call, the ground alone.
+    EXPECT_EQ(loggedDraws(), 3u);
+}
+
+TEST_F(CameraViewBlockOnRecord, FurtherTypesReachTheirListsAndLights) {
+    // The ground, the boxes, two glass boxes and two texts; four lights.
+    loadBlock("block_mixed", 55, 4);
+    if (HasFatalFailure()) {
+        return;
+    }
+    drawFrame();
+    // The light without a kind is not handed over; the spot light goes as
+    // one: directional, point and spot at 0, 1 and 2.
+    std::vector<std::uint32_t> kinds;
+    for (const D3dLight8& light : driver()->lights) {
+        kinds.push_back(light.type);
+    }
+    EXPECT_EQ(kinds,
+              (std::vector<std::uint32_t>{D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT}));
+    std::vector<int> disabled;
+    for (const SceneCall& call : driver()->named("disableLight")) {
+        disabled.push_back(call.index);
+    }
+    EXPECT_EQ(disabled, (std::vector<int>{0, 1, 2}));
+    // The glass boxes' translucent sections in the blended scene list, their
+    // opaque ones with the boxes; the texts in the text list, drawing nothing
+    // without a text.
+    EXPECT_EQ(count(view->drawLists[3]), 2);
+    EXPECT_EQ(count(view->drawLists[2]), 53);
+    EXPECT_EQ(count(view->drawLists[4]) + count(view->drawLists[5]), 2);
+    EXPECT_TRUE(driver()->named("drawTextNormalised").empty());
 }
 
 } // namespace

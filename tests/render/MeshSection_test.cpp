@@ -1,8 +1,23 @@
 #include "render/MeshSection.h"
 
+#include "platform/Job.h"
 #include "tests/render/MeshTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
+
+// Holds the job worker until let go, so jobs queued behind it wait.
+class HoldingJob : public Job {
+public:
+    std::atomic<bool> letGo{false};
+    void run() override {
+        while (!letGo.load()) {
+            sys_sleep(1.0f);
+        }
+    }
+};
 
 TEST(MeshSection, BlendingFollowsTheMaterial) {
     static const struct {
@@ -53,6 +68,31 @@ TEST(MeshSection, NextsubsetWalksTheBuiltSubsetsBatchByBatch) {
     CMS_Drop(s);
     rnd_test_wait_for_jobs();
     EXPECT_EQ(rnd_statistics.meshVertices.load(), 0u);
+}
+
+// The device's release waits for buffers still queued for their release job,
+// since they belong to the device.
+TEST_F(MeshRecordTest, WaitingForBatchReleasesReturnsOnceTheQueuedBuffersAreFreed) {
+    MeshSection* s =
+        CMS_Init(nullptr, RND_SECTION_FLAGS, rnd_test_material(), RND_VF_QUAD, RND_INDEX_16, 10);
+    CMS_Addsubset(s, 4, 6, 1);
+    CMS_Build(s, 0);
+    ASSERT_EQ(rnd_statistics.vertexBuffers.load(), 1u);
+    HoldingJob holder;
+    Job::submit(&holder);
+    CMS_Drop(s);
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        rnd_wait_batch_releases();
+        waited = true;
+    });
+    // The release job is queued behind the holder: nothing can have run yet.
+    EXPECT_FALSE(waited.load());
+    EXPECT_EQ(rnd_statistics.vertexBuffers.load(), 1u);
+    holder.letGo = true;
+    waiter.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_EQ(rnd_statistics.vertexBuffers.load(), 0u);
 }
 
 } // namespace

@@ -114,6 +114,39 @@ class WriterLayout(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, expected)
 
+    def test_entries_in_a_game_object_go_into_its_block(self):
+        folder = Folder(self)
+        image = folder.build(self, "entry 1 igame 0 bounds=0,0,0,1,1,1 data=object:g\n"
+                                   "entry 2 irender 0 in=1 name=R bounds=1,2,3,1,1,1 data=text:r\n"
+                                   "entry 3 mesh 0 data=text:m\n"
+                                   "entry 4 igame 0 in=1 bounds=0,0,0,2,2,2 data=object:\n"
+                                   "entry 5 irender 0 in=4 bounds=0,0,0,1,1,1 data=text:s\n")
+        bounds = (0, 0, 0, 1, 1, 1)
+        directory_size = 71 + 23
+        data_start = 16 + 16 + directory_size
+        child_r = entry_bytes(0, 2, 3, 1, 0, 2, b"R", (1, 2, 3, 1, 1, 1))
+        child_4 = entry_bytes(0, 4, 1, 1, 0, 0, b"", (0, 0, 0, 2, 2, 2))
+        child_5 = entry_bytes(0, 5, 3, 1, 0, 0, b"", bounds)
+        # The world's block: counts, its two children's entries, its chunk.
+        world_size = 8 + len(child_r) + len(child_4) + 8 + 2
+        r_at = data_start + world_size
+        m_at = r_at + 2
+        inner_at = m_at + 2
+        inner_size = 8 + len(child_5) + 8 + 1
+        s_at = inner_at + inner_size
+        child_r = entry_bytes(0, 2, 3, 1, r_at, 2, b"R", (1, 2, 3, 1, 1, 1))
+        child_4 = entry_bytes(0, 4, 1, 1, inner_at, inner_size, b"", (0, 0, 0, 2, 2, 2))
+        child_5 = entry_bytes(0, 5, 3, 1, s_at, 2, b"", bounds)
+        expected = (b"RPAK\0\2\0\0" + struct.pack("<II", 0, 0) +
+                    struct.pack("<IIII", directory_size, 2, 0, 0) +
+                    entry_bytes(0, 1, 1, 1, data_start, world_size, b"", bounds) +
+                    entry_bytes(0, 3, 5, 0, m_at, 2) +
+                    struct.pack("<II", 0, 2) + child_r + child_4 + b"RSD\0" +
+                    struct.pack("<I", 2) + b"g\0" + b"r\0" + b"m\0" +
+                    struct.pack("<II", 0, 1) + child_5 + b"RSD\0" + struct.pack("<I", 1) + b"\0" +
+                    b"s\0")
+        self.assertEqual(image, expected)
+
     def test_crlf_manifest_and_trailing_comments_change_nothing(self):
         plain = Folder(self).build(self, "depend a.rpk\nentry 1 tgame 0 name=A data=block\nx\nend\n"
                                          "entry 2 tgame 1 data=none\n")
@@ -248,6 +281,14 @@ REFUSALS = [
     ("name holding a NUL", "entry 1 mesh 0 name=a\0b", 1, "name holds a NUL byte"),
     ("dependency name holding a NUL", "depend a\0.rpk", 1, "dependency name holds a NUL byte"),
     ("entry without a parent", "entry 1 mesh", 1, "entry takes ID TYPE PARENT and then its words"),
+    ("in a later entry", "entry 1 irender 0 in=2 bounds=0,0,0,1,1,1\n"
+     "entry 2 igame 0 bounds=0,0,0,1,1,1 data=object:", 1, "in 2 is not an earlier entry"),
+    ("in an entry that is no game object", "entry 1 igame 0 bounds=0,0,0,1,1,1 data=text:x\n"
+     "entry 2 irender 0 in=1 bounds=0,0,0,1,1,1", 2, "in 1 is not a game object (data=object:)"),
+    ("in a game object with a parent of its own",
+     "entry 1 igame 0 bounds=0,0,0,1,1,1 data=object:\nentry 2 irender 1 in=1 bounds=0,0,0,1,1,1", 2,
+     "an entry in a game object takes parent 0"),
+    ("in not a number", "entry 1 irender 0 in=x bounds=0,0,0,1,1,1", 1, "bad in 'x'"),
 ]
 
 

@@ -195,6 +195,23 @@ private:
         }
     }
 
+    // An "in=" value: an earlier entry of a game object's block; the child
+    // itself takes PARENT 0.
+    int parseHolder(int line, const std::string& value, std::uint32_t parent, std::uint32_t* in) {
+        std::uint32_t id = 0;
+        if (!parse_number(value, &id))
+            return fail(line, "bad in '" + value + "'");
+        auto holder = byId.find(id);
+        if (holder == byId.end())
+            return fail(line, "in " + value + " is not an earlier entry");
+        if (!manifest->entries[holder->second].object)
+            return fail(line, "in " + value + " is not a game object (data=object:)");
+        if (parent != 0)
+            return fail(line, "an entry in a game object takes parent 0");
+        *in = id;
+        return 0;
+    }
+
     int parseBounds(int line, const std::string& value, float* bounds) {
         const char* p = value.data();
         const char* last = value.data() + value.size();
@@ -243,7 +260,8 @@ private:
         return 0;
     }
 
-    int parseData(int line, const std::string& value, std::vector<std::uint8_t>* data, bool* none) {
+    int parseData(int line, const std::string& value, std::vector<std::uint8_t>* data, bool* none,
+                  bool* object) {
         if (value == "none") {
             *none = true;
             return 0;
@@ -257,6 +275,7 @@ private:
             return 0;
         }
         if (value.compare(0, 7, "object:") == 0) {
+            *object = true;
             // A game object's block: no resources, no children, then one
             // "RSD" chunk holding the text.
             std::vector<std::uint8_t> text;
@@ -291,14 +310,14 @@ private:
         if (parseParent(line, words[3].text, &entry.parent) < 0)
             return -1;
 
-        bool seen[4] = {};
+        bool seen[5] = {};
         bool dataNone = false;
         bool dataGiven = false;
-        static const char* const keys[4] = {"name=", "flags=", "bounds=", "data="};
+        static const char* const keys[5] = {"name=", "flags=", "bounds=", "data=", "in="};
         for (std::size_t w = 4; w < words.size(); ++w) {
             const std::string& word = words[w].text;
             int key = -1;
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 5; ++k) {
                 if (word.compare(0, std::char_traits<char>::length(keys[k]), keys[k]) == 0)
                     key = k;
             }
@@ -322,9 +341,11 @@ private:
             } else if (key == 2) {
                 entry.hasBounds = true;
                 result = parseBounds(line, value, entry.bounds);
-            } else {
+            } else if (key == 3) {
                 dataGiven = true;
-                result = parseData(line, value, &entry.data, &dataNone);
+                result = parseData(line, value, &entry.data, &dataNone, &entry.object);
+            } else {
+                result = parseHolder(line, value, entry.parent, &entry.in);
             }
             if (result < 0)
                 return -1;

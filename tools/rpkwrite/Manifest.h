@@ -27,6 +27,11 @@
 //   data=block                the raw lines that follow, up to a line "end"
 //   data=none                 no data (VIEWPORT, TGAME and IGAME need this
 //                             or data, since their load runs only on data)
+//   in=ID                     a child of the game object of entry ID (an
+//                             earlier entry with data=object:, PARENT 0): the
+//                             entry goes into that object's block, in line
+//                             order, instead of the directory; the game
+//                             object makes it below itself when it loads
 // Texts get CR LF line ends and one final NUL counted in their length.
 
 struct ManifestEntry {
@@ -39,6 +44,8 @@ struct ManifestEntry {
     bool hasBounds = false;
     float bounds[6] = {};           // centre x, y, z, half extents x, y, z
     std::vector<std::uint8_t> data; // the data block; empty for none
+    bool object = false;            // data=object: (its block can hold children)
+    std::uint32_t in = 0;           // the game object entry holding it, 0 for none
 };
 
 struct Manifest {
