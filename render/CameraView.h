@@ -14,6 +14,9 @@
 
 class CameraTypeData;
 class DrawItem;
+class GameInstanceData;
+class MeshData;
+class PolyEntry;
 struct IndexBuffer;
 class LightEntry;
 struct MeshBatch;
@@ -104,8 +107,24 @@ public:
     void classifyRenderInstance(Resource* instance);
     void createEntries();
     void retireEntries();
-    // Marks cleared, detail 0 requested, the entry deleted.
+    // Marks cleared, detail 0 requested, the entry's caster records in every
+    // shadow entry marked dead, the entry deleted.
     void deleteObjectEntry(ObjectEntry* entry);
+    // A kept shadow caster of a non-zero group joins the shadow entry of
+    // its group and each light in view (made when the pair is new).
+    void pairShadows(ObjectEntry* entry);
+    // A new polygon entry for a game instance with ground polygons, its
+    // polygons added to the world mesh of the instance's owner (the entry
+    // stays unmarked, and goes this frame, when there is none).
+    void createPolyEntry(Resource* holder, GameInstanceData* data);
+    // One subset per polygon record with vertices and triangles into the
+    // world mesh section it names (none for a missing section), tagged with
+    // the instance's id; a record of more than 65536 vertices adds nothing.
+    void buildPolygons(PolyEntry* entry, const GameInstanceData* data, const ResourceRef& mesh,
+                       MeshData* meshData);
+    // Marks cleared, detail 0 requested, the game instance unloaded, the
+    // entry deleted (its subsets leave the world mesh).
+    void deletePolyEntry(PolyEntry* entry);
 
     // The draw lists (in the order of the frame's passes).
     void drawSorted(DualList& list);
@@ -134,6 +153,7 @@ public:
     DualList batchLists[2]; // opaque, blended
     ResourceRef worldInstance;
     ResourceRef worldType;
+    ResourceRef worldMesh; // the mesh of worldType
     ResourceRef worldRoot;
     std::uint32_t clearFlags = 0;
     float aov = 90.0f;
@@ -184,6 +204,10 @@ private:
     // Object update and preparation; the loaded and weight sums.
     void updateObjects();
     void accumulate(ObjectEntry* entry);
+    // Each shadow entry updated and drawn, or deleted without casters.
+    void drawShadows();
+    // Items built and prepared, decal matrices set.
+    void prepareEntry(ObjectEntry* entry);
     // One group of items of one key through every pass of each batch;
     // merged, the first item alone draws the holder's geometry.
     void drawGroup(DrawItem** group, int count, bool merged);
@@ -198,6 +222,11 @@ private:
     // game object's getInfo 23.
     void bindWorld();
 };
+
+// The owner game object's answer to getInfo 23: its render instance into
+// out. False (out unchanged) when owner is no loaded game object with a
+// native instance or does not answer.
+bool rnd_ask_world_instance(ResourceRef& owner, ResourceRef* out);
 
 // The camera render instance and its camera type behind a handle: both
 // loaded (acquired with flags 0x80000000, detail 1.0), the instance a

@@ -4,6 +4,8 @@
 #include "platform/sys_token.h"
 #include "render/LightEntry.h"
 #include "render/ObjectEntry.h"
+#include "render/PolyEntry.h"
+#include "render/ShadowEntry.h"
 #include "render/d3d8/IndexBuffer.h"
 #include "resources/CameraTypeResource.h"
 #include "resources/GameInstanceData.h"
@@ -28,12 +30,6 @@ Matrix4 placement_of(const RenderInstanceData* instance) {
     }
     placement.setIdentity();
     return placement;
-}
-
-void delete_all(T_List& list) {
-    while (!list.isEmpty()) {
-        delete list.first();
-    }
 }
 
 } // namespace
@@ -97,7 +93,11 @@ void CameraView::releaseEntries() {
     while (!objectEntries.isEmpty()) {
         deleteObjectEntry(static_cast<ObjectEntry*>(objectEntries.first()));
     }
-    delete_all(shadowEntries);
+    while (T_ListNode* node = shadowEntries.first()) {
+        auto* shadow = static_cast<ShadowEntry*>(node);
+        shadowIndex.remove(shadow->group, shadow->lightId);
+        delete shadow;
+    }
     while (!lightEntries.isEmpty()) {
         auto* entry = static_cast<LightEntry*>(lightEntries.first());
         entry->clearMarks();
@@ -106,7 +106,9 @@ void CameraView::releaseEntries() {
         }
         delete entry;
     }
-    delete_all(polyEntries);
+    while (!polyEntries.isEmpty()) {
+        deletePolyEntry(static_cast<PolyEntry*>(polyEntries.first()));
+    }
     shadowIndex.clear();
 }
 
@@ -130,6 +132,28 @@ void CameraView::setupCamera(float viewportAspect) {
     bindWorld();
 }
 
+bool rnd_ask_world_instance(ResourceRef& owner, ResourceRef* out) {
+    Resource* record = owner.getResource();
+    if (record == nullptr || record->type != UC_IGAME) {
+        return false;
+    }
+    auto* ownerData =
+        static_cast<GameInstanceData*>(owner.acquire(ACQ_SELF, 1.0f, kAcquireB, kAcquireC));
+    if (ownerData == nullptr || ownerData->nativeInstance == nullptr ||
+        res_services.gameInfo == nullptr) {
+        return false;
+    }
+    ResourceRef answer;
+    int token = sys_token_of(&answer, TOKEN_RESOURCE);
+    int answered = res_services.gameInfo(owner, 23, token);
+    sys_token_drop(&answer);
+    if (answered == 0) {
+        return false;
+    }
+    out->assign(answer);
+    return true;
+}
+
 void CameraView::bindWorld() {
     Resource* root = worldRoot.getResource();
     if (root == nullptr || root->type != UC_IGAME) {
@@ -137,27 +161,9 @@ void CameraView::bindWorld() {
     }
     auto* rootData =
         static_cast<GameInstanceData*>(worldRoot.acquire(ACQ_SELF, 1.0f, kAcquireB, kAcquireC));
-    if (rootData == nullptr) {
+    if (rootData == nullptr || !rnd_ask_world_instance(rootData->owner, &worldInstance)) {
         return;
     }
-    Resource* owner = rootData->owner.getResource();
-    if (owner == nullptr || owner->type != UC_IGAME) {
-        return;
-    }
-    auto* ownerData = static_cast<GameInstanceData*>(
-        rootData->owner.acquire(ACQ_SELF, 1.0f, kAcquireB, kAcquireC));
-    if (ownerData == nullptr || ownerData->nativeInstance == nullptr ||
-        res_services.gameInfo == nullptr) {
-        return;
-    }
-    ResourceRef answer;
-    int token = sys_token_of(&answer, TOKEN_RESOURCE);
-    int answered = res_services.gameInfo(rootData->owner, 23, token);
-    sys_token_drop(&answer);
-    if (answered == 0) {
-        return;
-    }
-    worldInstance.assign(answer);
     Resource* worldRecord = worldInstance.getResource();
     if (worldRecord == nullptr || worldRecord->type != UC_IRENDER) {
         return;

@@ -3,8 +3,11 @@
 #include "platform/CullTester.h"
 #include "render/LightEntry.h"
 #include "render/ObjectEntry.h"
+#include "render/PolyEntry.h"
 #include "render/RenderSystem.h"
+#include "render/ShadowEntry.h"
 #include "render/rnd_settings.h"
+#include "render/rnd_walk.h"
 #include "resources/GameInstanceData.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
@@ -36,25 +39,6 @@ constexpr int kPolygonCandidates = 2;
 // How many candidates each array holds this frame.
 int candidateCounts[3] = {};
 
-void fill_entry(CullEntry& entry, Resource* resource) {
-    entry.code = kCrossing;
-    entry.owner = resource;
-    const Bound* bound =
-        resource->isInstance() != 0 ? &static_cast<InstanceResource*>(resource)->bound : nullptr;
-    if (bound == nullptr) {
-        entry.kind = CULL_ENTRY_EVERYTHING;
-        return;
-    }
-    // The entry kinds follow the bound modes; a sphere or box carries its volume.
-    entry.kind = bound->mode;
-    entry.center[0] = bound->center.x;
-    entry.center[1] = bound->center.y;
-    entry.center[2] = bound->center.z;
-    entry.extent[0] = bound->extent.x;
-    entry.extent[1] = bound->extent.y;
-    entry.extent[2] = bound->extent.z;
-}
-
 void run_tests(CullBatch& batch, const CameraView& view) {
     batch.testCount = 0;
     batch.addTest(view.distanceVolume, CULL_CONTAIN, kCrossing, kOutside, kInside, kCrossing);
@@ -62,34 +46,10 @@ void run_tests(CullBatch& batch, const CameraView& view) {
     sys_cull_tester.run(batch);
 }
 
-// The data of a game instance when it can be acquired, else null.
-GameInstanceData* game_data(Resource* resource) {
-    return static_cast<GameInstanceData*>(resource->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f));
-}
-
-bool has_polygons(const GameInstanceData* data) {
-    return data != nullptr && data->polygonCount > 0;
-}
-
 // Whether the walk goes into the game instance's children.
 bool descends(Resource* resource, GameInstanceData* data) {
-    return (resource->flags & RIF_WORLDTREELEAF) == 0 && data != nullptr && !has_polygons(data);
-}
-
-bool walked_child(const Resource* child) {
-    return child->type == UC_IRENDER || child->type == UC_IGAME;
-}
-
-// Collects up to 16 walked children from *child on; *child moves past them.
-int next_group(Resource** child, Resource** group) {
-    int count = 0;
-    while (*child != nullptr && count < CullBatch::kMaxEntries) {
-        if (walked_child(*child)) {
-            group[count++] = *child;
-        }
-        *child = (*child)->nextSibling();
-    }
-    return count;
+    return (resource->flags & RIF_WORLDTREELEAF) == 0 && data != nullptr &&
+           !rnd_walk_has_polygons(data);
 }
 
 // A render instance new to the view takes its extent from its object
@@ -117,13 +77,7 @@ void fix_extent(Resource* child) {
         bound = meshBound;
         return;
     }
-    const Vector3& e = meshBound.extent;
-    if (bound.mode == BOUND_SPHERE) {
-        bound.extent.x =
-            meshBound.mode == BOUND_AABB ? std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z) : e.x;
-    } else if (bound.mode == BOUND_AABB) {
-        bound.extent = meshBound.mode == BOUND_AABB ? e : Vector3{e.x, e.x, e.x};
-    }
+    rnd_fit_bound(bound, meshBound);
 }
 
 // The marks and candidate of a game instance once its children are done.
@@ -131,7 +85,7 @@ void finish_game(Resource* resource, GameInstanceData* data) {
     if ((resource->flags & RIF_INFRUSTUM) != 0) {
         resource->flags |= RIF_READY;
     }
-    if (!has_polygons(data)) {
+    if (!rnd_walk_has_polygons(data)) {
         return;
     }
     resource->flags |= RIF_READY;
@@ -168,6 +122,74 @@ void release_candidates() {
 
 } // namespace
 
+void rnd_walk_fill_entry(CullEntry& entry, Resource* resource) {
+    entry.code = kCrossing;
+    entry.owner = resource;
+    const Bound* bound =
+        resource->isInstance() != 0 ? &static_cast<InstanceResource*>(resource)->bound : nullptr;
+    if (bound == nullptr) {
+        entry.kind = CULL_ENTRY_EVERYTHING;
+        return;
+    }
+    // The entry kinds follow the bound modes; a sphere or box carries its volume.
+    entry.kind = bound->mode;
+    entry.center[0] = bound->center.x;
+    entry.center[1] = bound->center.y;
+    entry.center[2] = bound->center.z;
+    entry.extent[0] = bound->extent.x;
+    entry.extent[1] = bound->extent.y;
+    entry.extent[2] = bound->extent.z;
+}
+
+// The data of a game instance when it can be acquired, else null.
+GameInstanceData* rnd_walk_game_data(Resource* resource) {
+    return static_cast<GameInstanceData*>(resource->acquireData(ACQ_SELF, 1.0f, 0.0f, 10.0f));
+}
+
+bool rnd_walk_has_polygons(const GameInstanceData* data) {
+    return data != nullptr && data->polygonCount > 0;
+}
+
+bool rnd_walk_child(const Resource* child) {
+    return child->type == UC_IRENDER || child->type == UC_IGAME;
+}
+
+float rnd_bound_radius(const Bound& bound) {
+    if (bound.mode == BOUND_AABB) {
+        const Vector3& e = bound.extent;
+        return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+    }
+    return bound.mode == BOUND_SPHERE ? bound.extent.x : 0.0f;
+}
+
+void rnd_fit_bound(Bound& bound, const Bound& meshBound) {
+    const Vector3& e = meshBound.extent;
+    if (bound.mode == BOUND_SPHERE) {
+        bound.extent.x = meshBound.mode == BOUND_AABB ? rnd_bound_radius(meshBound) : e.x;
+    } else if (bound.mode == BOUND_AABB) {
+        bound.extent = meshBound.mode == BOUND_AABB ? e : Vector3{e.x, e.x, e.x};
+    }
+}
+
+MeshData* rnd_loaded_mesh(ResourceRef& handle) {
+    auto* record = dynamic_cast<MeshResource*>(handle.getResource());
+    if (record == nullptr || handle.acquire(ACQ_SELF, 1.0f, 0.0f, 10.0f) != &record->data) {
+        return nullptr;
+    }
+    return &record->data;
+}
+
+int rnd_walk_next_group(Resource** child, Resource** group) {
+    int count = 0;
+    while (*child != nullptr && count < CullBatch::kMaxEntries) {
+        if (rnd_walk_child(*child)) {
+            group[count++] = *child;
+        }
+        *child = (*child)->nextSibling();
+    }
+    return count;
+}
+
 void CameraView::collectVisible() {
     for (T_ListNode* node = objectEntries.first(); node != nullptr; node = node->next()) {
         static_cast<ObjectEntry*>(node)->markSeen();
@@ -181,7 +203,7 @@ void CameraView::collectVisible() {
     if (root != nullptr) {
         CullBatch batch;
         batch.entryCount = 1;
-        fill_entry(batch.entries[0], root);
+        rnd_walk_fill_entry(batch.entries[0], root);
         run_tests(batch, *this);
         walkTested(batch, &root, 1);
     }
@@ -206,14 +228,14 @@ void CameraView::walkTested(const CullBatch& batch, Resource* const* resources, 
             continue;
         }
         if (r->type == UC_IGAME) {
-            GameInstanceData* data = game_data(r);
+            GameInstanceData* data = rnd_walk_game_data(r);
             if (descends(r, data)) {
                 const bool inside =
                     code == kInside && static_cast<InstanceResource*>(r)->bound.mode != BOUND_INF;
                 Resource* child = r->firstChild();
                 Resource* group[CullBatch::kMaxEntries];
                 int size = 0;
-                while ((size = next_group(&child, group)) > 0) {
+                while ((size = rnd_walk_next_group(&child, group)) > 0) {
                     if (inside) {
                         insideChildren += static_cast<std::uint32_t>(size);
                         walkInside(group, size);
@@ -223,7 +245,7 @@ void CameraView::walkTested(const CullBatch& batch, Resource* const* resources, 
                     tested.entryCount = size;
                     for (int k = 0; k < size; ++k) {
                         fix_extent(group[k]);
-                        fill_entry(tested.entries[k], group[k]);
+                        rnd_walk_fill_entry(tested.entries[k], group[k]);
                     }
                     testedChildren += static_cast<std::uint32_t>(size);
                     run_tests(tested, *this);
@@ -247,12 +269,12 @@ void CameraView::walkInside(Resource* const* resources, int count) {
             continue;
         }
         if (r->type == UC_IGAME) {
-            GameInstanceData* data = game_data(r);
+            GameInstanceData* data = rnd_walk_game_data(r);
             if (descends(r, data)) {
                 Resource* child = r->firstChild();
                 Resource* group[CullBatch::kMaxEntries];
                 int size = 0;
-                while ((size = next_group(&child, group)) > 0) {
+                while ((size = rnd_walk_next_group(&child, group)) > 0) {
                     insideChildren += static_cast<std::uint32_t>(size);
                     walkInside(group, size);
                 }
@@ -315,13 +337,16 @@ void CameraView::createEntries() {
             ++lightEntryCount;
         }
     }
-    // Ground polygon holders get their entries from the polygon entries'
-    // own code; until then they are found again every frame.
     ResourceRef* polygons = rnd_system.sceneArray(kPolygonCandidates);
     for (int n = 0; n < candidateCounts[kPolygonCandidates]; ++n) {
         Resource* holder = polygons[n].getResource();
-        if (holder != nullptr) {
-            holder->flags &= ~(RIF_INFRUSTUM | RIF_READY);
+        if (holder == nullptr) {
+            continue;
+        }
+        holder->flags &= ~(RIF_INFRUSTUM | RIF_READY);
+        GameInstanceData* data = holder->type == UC_IGAME ? rnd_walk_game_data(holder) : nullptr;
+        if (rnd_walk_has_polygons(data)) {
+            createPolyEntry(holder, data);
         }
     }
     release_candidates();
@@ -334,6 +359,9 @@ void CameraView::retireEntries() {
         auto* entry = static_cast<ObjectEntry*>(node);
         if (entry->isKept()) {
             entry->clearMarks();
+            if (entry->castsShadows != 0 && entry->shadowGroup != 0) {
+                pairShadows(entry);
+            }
         } else {
             deleteObjectEntry(entry);
         }
@@ -353,12 +381,52 @@ void CameraView::retireEntries() {
         }
         node = following;
     }
+    node = polyEntries.first();
+    while (node != nullptr) {
+        T_ListNode* following = node->next();
+        auto* entry = static_cast<PolyEntry*>(node);
+        if (entry->isKept()) {
+            entry->clearMarks();
+        } else {
+            deletePolyEntry(entry);
+        }
+        node = following;
+    }
+}
+
+void CameraView::pairShadows(ObjectEntry* entry) {
+    for (T_ListNode* node = lightEntries.first(); node != nullptr; node = node->next()) {
+        auto* light = static_cast<LightEntry*>(node);
+        const std::uint32_t lightId = light->instance.id();
+        if (lightId == 0) {
+            continue;
+        }
+        SceneEntry** slot = shadowIndex.find(entry->shadowGroup, lightId);
+        ShadowEntry* shadow = nullptr;
+        if (slot != nullptr) {
+            shadow = static_cast<ShadowEntry*>(*slot);
+        } else {
+            shadow = new ShadowEntry(light, entry->shadowGroup);
+            if (shadowIndex.insert(entry->shadowGroup, lightId, shadow) == nullptr) {
+                delete shadow;
+                continue;
+            }
+            shadowEntries.append(shadow);
+        }
+        shadow->addCaster(entry->instance, entry->type, entry->instanceData, entry->typeData,
+                          entry);
+    }
 }
 
 void CameraView::deleteObjectEntry(ObjectEntry* entry) {
     entry->clearMarks();
     if (Resource* instance = entry->instance.getResource()) {
         instance->requestDetail(0.0f);
+    }
+    if (entry->castsShadows != 0) {
+        for (T_ListNode* node = shadowEntries.first(); node != nullptr; node = node->next()) {
+            static_cast<ShadowEntry*>(node)->markCasterDead(entry);
+        }
     }
     delete entry;
 }

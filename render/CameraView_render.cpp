@@ -6,6 +6,8 @@
 #include "render/OcclusionBuffer.h"
 #include "render/RenderSystem.h"
 #include "render/RenderViewport.h"
+#include "render/ShadowEntry.h"
+#include "render/rnd_settings.h"
 #include "render/rnd_statistics.h"
 #include "resources/Resource.h"
 
@@ -56,6 +58,11 @@ void CameraView::accumulate(ObjectEntry* entry) {
     }
 }
 
+void CameraView::prepareEntry(ObjectEntry* entry) {
+    entry->prepareItems(this);
+    rnd_system.setDecalMatrices(entry->instance.getResource(), projection, viewMatrix);
+}
+
 void CameraView::updateObjects() {
     T_List occluded;
     T_ListNode* node = objectEntries.first();
@@ -80,13 +87,46 @@ void CameraView::updateObjects() {
         }
         node = following;
     }
+    // The entries that were not registered stay in the list, always drawn.
     for (node = objectEntries.first(); node != nullptr; node = node->next()) {
-        auto* entry = static_cast<ObjectEntry*>(node);
-        entry->prepareItems(this);
-        rnd_system.setDecalMatrices(entry->instance.getResource(), projection, viewMatrix);
+        prepareEntry(static_cast<ObjectEntry*>(node));
+    }
+    if (occlusion != 0 && rnd_occlusion_buffer != nullptr) {
+        void* visible = nullptr;
+        while (rnd_occlusion_buffer->nextObject(&visible)) {
+            auto* entry = static_cast<ObjectEntry*>(visible);
+            prepareEntry(entry);
+            entry->unlink();
+            objectEntries.append(entry);
+            rnd_count(rnd_statistics.occlusion[2], 1);
+        }
+    }
+    // The hidden ones keep their entries without items.
+    while (T_ListNode* left = occluded.first()) {
+        auto* entry = static_cast<ObjectEntry*>(left);
+        entry->deleteItems();
+        entry->flags |= RND_ENTRY_HIDDEN;
+        entry->unlink();
+        objectEntries.append(entry);
+        rnd_count(rnd_statistics.occlusion[3], 1);
     }
     for (node = objectEntries.first(); node != nullptr; node = node->next()) {
         accumulate(static_cast<ObjectEntry*>(node));
+    }
+}
+
+void CameraView::drawShadows() {
+    T_ListNode* node = shadowEntries.first();
+    while (node != nullptr) {
+        T_ListNode* following = node->next();
+        auto* entry = static_cast<ShadowEntry*>(node);
+        if (entry->update(this) != 0) {
+            entry->draw();
+        } else {
+            shadowIndex.remove(entry->group, entry->lightId);
+            delete entry;
+        }
+        node = following;
     }
 }
 
@@ -143,6 +183,10 @@ void CameraView::render(RenderViewport* target) {
     }
 
     rnd_system.drawOneFrameDecals();
+
+    if (rnd_shadows != 0) {
+        drawShadows();
+    }
 
     // Particles, then texts, blended.
     driver->enableAlphaBlend();

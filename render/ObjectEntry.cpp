@@ -1,6 +1,8 @@
 #include "render/ObjectEntry.h"
 
+#include "render/CameraView.h"
 #include "render/DrawItem.h"
+#include "render/rnd_walk.h"
 #include "resources/InstanceResource.h"
 #include "resources/MeshResource.h"
 #include "resources/ObjectTypeResource.h"
@@ -18,14 +20,6 @@ namespace {
 // Type flags that keep an "#INF" instance as it is.
 constexpr std::int32_t kKeepsInfinite =
     RES_OBJECT_BACKGROUND | RES_OBJECT_TINT | RES_OBJECT_TEXT | RES_OBJECT_PARTICLE;
-
-float mesh_radius(const Bound& bound) {
-    if (bound.mode == BOUND_AABB) {
-        const Vector3& e = bound.extent;
-        return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
-    }
-    return bound.mode == BOUND_SPHERE ? bound.extent.x : 0.0f;
-}
 
 Matrix4 identity_matrix() {
     Matrix4 m;
@@ -128,8 +122,6 @@ int ObjectEntry::hide() {
 }
 
 int ObjectEntry::update(CameraView* view, T_List* occlusion) {
-    (void)view;
-    (void)occlusion;
     const bool wasStatic = (flags & RND_ENTRY_STATIC) != 0;
     flags &= ~(0x1u | RND_ENTRY_HIDDEN | RND_ENTRY_DEAD);
     weight = 0.0f;
@@ -152,7 +144,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     if (world_frame_counter - instanceData->lastSetFrame > RND_STATIC_FRAMES) {
         flags |= RND_ENTRY_STATIC;
     } else {
-        flags &= ~RND_ENTRY_STATIC;
+        flags &= ~(RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
     }
     if ((record->flags & RIF_IN_LOAD_QUEUE) == 0) {
         res_engine.touch(record);
@@ -210,7 +202,7 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
     }
 
     if ((meshData->flags & RES_MESH_SKINNED) != 0) {
-        flags &= ~RND_ENTRY_STATIC;
+        flags &= ~(RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
     }
     updateBound();
     typeData->lastUsedFrame = world_frame_counter;
@@ -228,6 +220,9 @@ int ObjectEntry::update(CameraView* view, T_List* occlusion) {
         loaded = weight * 0.5f;
         return RND_ENTRY_RESULT_HIDDEN;
     }
+    if (view != nullptr && view->occlusion != 0) {
+        registerOcclusion(view, occlusion);
+    }
     return RND_ENTRY_RESULT_DRAWABLE;
 }
 
@@ -237,7 +232,7 @@ void ObjectEntry::updateBound() {
         return;
     }
     auto* placed = static_cast<InstanceResource*>(record);
-    const float radius = mesh_radius(meshData->bound);
+    const float radius = rnd_bound_radius(meshData->bound);
     if (placed->bound.mode == BOUND_SPHERE) {
         placed->bound.extent.x = radius;
     } else if (placed->bound.mode == BOUND_INF && (typeData->flags & kKeepsInfinite) == 0 &&
@@ -255,7 +250,7 @@ void ObjectEntry::updateBound() {
 
 void ObjectEntry::updateMatrices() {
     if ((flags & RND_ENTRY_MOVED) != 0) {
-        flags &= ~(RND_ENTRY_MOVED | RND_ENTRY_STATIC);
+        flags &= ~(RND_ENTRY_MOVED | RND_ENTRY_STATIC | RND_ENTRY_STATIC_FOOTPRINT);
         instanceData->lastSetFrame = world_frame_counter;
     } else if ((flags & RND_ENTRY_STATIC) != 0) {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Bound.h"
 #include "platform/DualList.h"
 #include "platform/Matrix4.h"
 #include "platform/T_List.h"
@@ -47,6 +48,12 @@ struct EntryFootprint {
     Vector3 extents = {};
 };
 
+// The footprint of a box (metres) in the ground plane: without m the box's
+// own centre, half extents and corners (x, z pairs); with m (render units)
+// the centre placed by m and the corners from u = hx r0 + hy r1 + hz r2 and
+// v = -hx r0 + hy r1 + hz r2 (rows of m), the extents u. Kind 1.
+void rnd_footprint(const Bound& box, const Matrix4* m, EntryFootprint* out, float* corners);
+
 // A camera view's record of one visible object render instance. It follows
 // the instance from frame to frame: holds its render type, mesh and textures
 // at the detail the distance calls for, keeps the instance's bound in step
@@ -87,6 +94,13 @@ public:
     void buildItems(CameraView* view);
     // Matrices, textures, material and tint of every item; the loaded value.
     void prepare(CameraView* view);
+    // With the occlusion buffer: the footprints (kept by a static entry
+    // until it moves), the entry moved to the end of occluded, its circle
+    // added as an occludee and, for an occluder mesh, the occluder circle.
+    // Background and text types, meshes that change at run time and "#INF"
+    // meshes are not registered: they stay in the view's list and are
+    // always drawn.
+    void registerOcclusion(CameraView* view, T_List* occluded);
 
     ResourceRef mesh;
     RenderInstanceData* instanceData = nullptr;

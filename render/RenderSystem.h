@@ -131,6 +131,10 @@ public:
     T_List& decalRequests() { return decals; }
     T_List& textureRenderRequests() { return textureRenders; }
     DeviceTexture* shadowTexture(int n) const { return shadowTextures[n]; }
+    // The shadow texture the next shadow map goes into, and the step to the
+    // other one: the two alternate between shadow entries.
+    DeviceTexture* currentShadowTexture() const { return shadowTextures[shadowSelector & 1]; }
+    void selectNextShadowTexture() { shadowSelector = (shadowSelector + 1) & 1; }
     const Matrix4& identity() const { return identityMatrix; }
     ResourceRef* sceneArray(int n) const { return sceneArrays[n]; }
     int sceneArrayCapacity(int n) const { return sceneCapacities[n]; }

@@ -8,7 +8,8 @@ extern int rnd_shadows;
 // "shadow_size": the edge of a shadow texture in pixels; 0 turns shadows off.
 // Default 512.
 extern int rnd_shadow_size;
-// "shadow_detail": a detail factor, 1.0 by default. "texture_detail": the
+// "shadow_detail": the least shadow detail (projected size of the casters)
+// that keeps ground polygons as shadow receivers, 0.05 by default. "texture_detail": the
 // factor of the square root of an object's weight that its textures are asked
 // for, 4.0 by default. "object_detail": the requested detail below which a
 // visible resource is neither entered nor descended into, 0.01 by default.

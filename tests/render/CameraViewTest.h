@@ -189,6 +189,39 @@ public:
         RenderDriver::enableLight(index, on);
     }
 
+    // The shadow slots: the projection's texture and numbers, each caster
+    // draw with its offset (x, y, and z in second.m[0][0]) and first flag.
+    void setupShadowProjection(DeviceTexture* texture, float dx, float dy, float dz, float px,
+                               float py, float pz, float extent) override {
+        SceneCall& call = draw("setupShadowProjection");
+        call.buffer = texture;
+        call.second.m[0][0] = dx;
+        call.second.m[0][1] = dy;
+        call.second.m[0][2] = dz;
+        call.second.m[1][0] = px;
+        call.second.m[1][1] = py;
+        call.second.m[1][2] = pz;
+        call.x = extent;
+        RenderDriver::setupShadowProjection(texture, dx, dy, dz, px, py, pz, extent);
+    }
+    void beginShadowRender() override {
+        draw("beginShadowRender");
+        RenderDriver::beginShadowRender();
+    }
+    void endShadowRender() override {
+        draw("endShadowRender");
+        RenderDriver::endShadowRender();
+    }
+    void drawShadowCaster(DrawBatch* batch, float x, float y, float z, int clearFirst) override {
+        SceneCall& call = draw("drawShadowCaster");
+        call.batch = batch;
+        call.index = clearFirst;
+        call.x = x;
+        call.y = y;
+        call.second.m[0][0] = z;
+        RenderDriver::drawShadowCaster(batch, x, y, z, clearFirst);
+    }
+
     // The drawing calls of one name.
     std::vector<SceneCall> named(const std::string& name) const {
         std::vector<SceneCall> out;
@@ -230,7 +263,7 @@ protected:
         savedServices = res_services;
         world_frame_counter = 1;
         res_engine.init();
-        rnd_shadows = 0;
+        rnd_shadows = shadowsAtStart;
         rnd_shadow_size = 512;
         standardFactory = rnd_driver_factory;
         rnd_driver_factory = [] { return static_cast<RenderDriver*>(new SlotRecordingDriver()); };
@@ -321,6 +354,7 @@ protected:
     // Set before SetUp: the device on Mesa's OpenGL in place of the record
     // backend, and the screen size.
     bool glBackend = false;
+    int shadowsAtStart = 0; // "shadows" while the render system starts
     int screenWidth = 640;
     int screenHeight = 480;
 

@@ -106,7 +106,9 @@ TEST_F(CameraViewCollect, TheWalkDecidesEntryDescentAndDetail) {
             parent = gameNode(world, 0, sphere(0.0f, 0.0f, -10.0f, 5.0f));
             break;
         case UNDER_POLYGON_HOLDER: {
-            auto* holder = gameNode(world, 0, sphere(0.0f, 0.0f, -10.0f, 5.0f));
+            // Without a world mesh its polygon entry goes at once and unloads
+            // it; kept, the child under it stays to be looked at.
+            auto* holder = gameNode(world, RIF_UNREPRODUCABLE, sphere(0.0f, 0.0f, -10.0f, 5.0f));
             holder->data.polygonCount = 1;
             parent = holder;
             break;
