@@ -6,13 +6,19 @@
 // fuzz folder holds "Meshes\hull.msh" (the cube from 0 to 2), which
 // descriptors may name as a shape; any other mesh file is missing.
 
-#include "fuzz/support/fuzz_descriptor_type.h"
+#include "fuzz/support/fuzz_native_object.h"
 #include "world/types/BulletType.h"
 
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// A shape's mesh file that is not there is the physics' own fatal error.
+const char* const kErrors[] = {"Fatal! Missing mesh file", nullptr};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz_descriptor_type(data, size, world_make_bullet_type, "");
-    return 0;
+    return fuzz_descriptor_input(data, size, world_make_bullet_type, "", nullptr, kErrors);
 }

@@ -68,6 +68,13 @@ void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]
     orientation.setFromYpr(ypr);
 }
 
+void world_read_pose(const char* params, Vector3& position, Matrix3& orientation) {
+    float values[6] = {};
+    sys_sscanf(params != nullptr ? params : "", "%f,%f,%f,%f,%f,%f", &values[0], &values[1],
+               &values[2], &values[3], &values[4], &values[5]);
+    world_set_pose(position, orientation, values);
+}
+
 BodyDefinition* world_numbered_definition(const ResourcePackage* package, const char* shape,
                                           float mass, bool* numbered) {
     int number = 0;

@@ -47,6 +47,10 @@ struct TypeBody {
 // A pose as descriptor lines give it: x, y, z, then yaw, pitch and roll in
 // radians (Matrix3::setFromYpr).
 void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]);
+// The pose of an object's creation text "%f,%f,%f,%f,%f,%f" (x, y, z, yaw,
+// pitch, roll; missing values 0; null reads as ""), as world_set_pose makes
+// it.
+void world_read_pose(const char* params, Vector3& position, Matrix3& orientation);
 
 // The definition a descriptor element's shape word names, with mass and the
 // sizes a, b, c: a word that reads as a non-zero decimal number is the

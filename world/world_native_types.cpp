@@ -3,15 +3,19 @@
 #include "resources/Resource.h"
 #include "world/GameType.h"
 #include "world/types/BulletType.h"
+#include "world/types/ButtonType.h"
 #include "world/types/CameraType.h"
 #include "world/types/CheckpointType.h"
 #include "world/types/CursorType.h"
 #include "world/types/EffectTypes.h"
 #include "world/types/ExplosionType.h"
 #include "world/types/GroundType.h"
+#include "world/types/InvitemType.h"
 #include "world/types/ObjectType.h"
 #include "world/types/PlayerType.h"
+#include "world/types/SkyType.h"
 #include "world/types/TriggerType.h"
+#include "world/types/WaterType.h"
 
 namespace {
 
@@ -61,18 +65,18 @@ NativeTypeRow world_native_types[WORLD_NATIVE_TYPE_COUNT] = {
     {"car", not_built},
     {"part", not_built},
     {"human", not_built},
-    {"sun", not_built},
-    {"skydome", not_built},
+    {"sun", world_make_sun_type},
+    {"skydome", world_make_skydome_type},
     {"animal", not_built},
     {"trigger", world_make_trigger_type},
     {"player", player_type},
     {"checkpoint", world_make_checkpoint_type},
     {"splash", world_make_splash_type},
     {"bullet", world_make_bullet_type},
-    {"water", not_built},
+    {"water", world_make_water_type},
     {"explosion", world_make_explosion_type},
-    {"button", not_built},
-    {"invitem", not_built},
+    {"button", world_make_button_type},
+    {"invitem", world_make_invitem_type},
     {"cursor", world_make_cursor_type},
     {"bot", not_built},
     {"road", not_built},

@@ -8,7 +8,6 @@
 #include "platform/Matrix3.h"
 #include "platform/Vector3.h"
 #include "platform/Ypr.h"
-#include "platform/sys_text.h"
 #include "resources/PhysicsInstanceData.h"
 #include "resources/res_create.h"
 #include "resources/res_types.h"
@@ -124,11 +123,8 @@ NativeInstance* ObjectType::createInstance(ResourceRef& object, const char* para
     }
     record->self.assign(object);
     record->splashCount = 0;
-    float values[6] = {};
-    sys_sscanf(params != nullptr ? params : "", "%f,%f,%f,%f,%f,%f", &values[0], &values[1],
-               &values[2], &values[3], &values[4], &values[5]);
     Pose pose;
-    world_set_pose(pose.position, pose.rotation, values);
+    world_read_pose(params, pose.position, pose.rotation);
 
     RigidBody* root = nullptr;
     if (compound != 0) {

@@ -24,13 +24,6 @@ public:
         PhysicsInstanceData* data = PhysicsRef::acquireBody(physics);
         return data != nullptr ? data->body.get<RigidBody>() : nullptr;
     }
-    // The matrix of "bone00" of the render instance and what is attached.
-    static Matrix4 boneOf(ResourceRef& render, ResourceRef& attached) {
-        Matrix4 matrix = {};
-        RenderRef::getBoneMatrix(render, RenderRef::getBoneId(render, "bone00"), &attached,
-                                 &matrix);
-        return matrix;
-    }
 
     ObjectType* type = nullptr;
 };
@@ -52,7 +45,7 @@ TEST_F(ObjectCreation, ASimpleObjectsLookRidesItsBody) {
 
     ASSERT_EQ(record->render.getResource(), child_named(object, "r_object"));
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     EXPECT_EQ(attached.getResource(), record->physics.getResource());
     // transpose(B) x (e - b) - coreOffset, in render units.
     EXPECT_FLOAT_EQ(bone.m[3][0], 0.0f);
@@ -68,7 +61,7 @@ TEST_F(ObjectCreation, TheLooksOffsetIsInTheFirstBodysAxes) {
                                 "");
     auto* record = recordOf<ObjectInstance>(object);
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     // (0, 0, 1) in axes turned by a quarter about y lies along -x (or +x).
     EXPECT_NEAR(std::abs(bone.m[3][0]), 10.0f, 1e-4f);
     EXPECT_NEAR(bone.m[3][2], 0.0f, 1e-4f);
@@ -82,7 +75,7 @@ TEST_F(ObjectCreation, ALookWithoutBodiesIsPlacedInTheWorldUnattached) {
     auto* record = recordOf<ObjectInstance>(object);
     EXPECT_EQ(record->physics.getResource(), nullptr);
     ResourceRef attached;
-    Matrix4 bone = boneOf(record->render, attached);
+    Matrix4 bone = bone_of(record->render, attached);
     EXPECT_EQ(attached.getResource(), nullptr);
     EXPECT_FLOAT_EQ(bone.m[3][0], 40.0f);
     EXPECT_FLOAT_EQ(bone.m[3][1], 10.0f);

@@ -10,6 +10,7 @@
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/phys_resource_services.h"
+#include "platform/Matrix4.h"
 #include "platform/sys_memory.h"
 #include "platform/sys_token.h"
 #include "resources/GameTypeResource.h"
@@ -21,6 +22,7 @@
 #include "tests/fixtures/ProbeResource.h"
 #include "tests/fixtures/hull_mesh_file.h"
 #include "tests/world/WorldBodyTest.h"
+#include "world/RenderRef.h"
 
 #include <cstring>
 #include <filesystem>
@@ -36,6 +38,14 @@ inline Resource* child_named(Resource* parent, const char* alias) {
         }
     }
     return nullptr;
+}
+
+// The matrix of "bone00" of the render instance; what is attached there
+// lands in attached.
+inline Matrix4 bone_of(ResourceRef& render, ResourceRef& attached) {
+    Matrix4 matrix = {};
+    RenderRef::getBoneMatrix(render, RenderRef::getBoneId(render, "bone00"), &attached, &matrix);
+    return matrix;
 }
 
 // The number of children of parent with the alias.
