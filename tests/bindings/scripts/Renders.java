@@ -2,6 +2,7 @@
 // the steps keep in statics.
 public class Renders {
     static RenderRef render;
+    static RenderRef shown;
     static Camera camera;
     static Viewport viewport;
     static Viewport other;
@@ -61,6 +62,17 @@ public class Renders {
         render = new RenderRef();
         render.create(under, type, "thing");
         return render;
+    }
+
+    // shown, a render instance of the type under the parent at (0, 0, z),
+    // kept apart from render.
+    static RenderRef shown(int parent, int type, float z) {
+        ResourceRef under = new ResourceRef();
+        under.set(parent);
+        shown = new RenderRef();
+        shown.create(under, type, "shown");
+        shown.setMatrix(new Vector3(0.0f, 0.0f, z), null);
+        return shown;
     }
 
     static int bone(String name) {
