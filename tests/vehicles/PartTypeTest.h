@@ -23,7 +23,7 @@
 #include "resources/ResourceServices.h"
 #include "resources/world_frame_counter.h"
 #include "tests/fixtures/ProbeResource.h"
-#include "tests/fixtures/hull_mesh_file.h"
+#include "tests/fixtures/type_fixture_files.h"
 #include "tests/support/WorkFolder.h"
 #include "vehicles/PartSlot.h"
 #include "vehicles/PartType.h"
@@ -47,21 +47,8 @@ inline std::string vehicle_test_name() {
 class PartTypeTest : public testing::Test {
 public:
     void SetUp() override {
-        namespace fs = std::filesystem;
         folder = std::make_unique<WorkFolder>(vehicle_test_name());
-        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_VEHICLE_PACKAGES)) {
-            if (file.path().extension() == ".rpk") {
-                fs::copy_file(file.path(), file.path().filename());
-            }
-        }
-        fs::create_directories("parts");
-        fs::create_directories("Meshes");
-        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_VEHICLE_FIXTURES)) {
-            if (file.path().extension() == ".cfg") {
-                fs::copy_file(file.path(), fs::path("parts") / file.path().filename());
-            }
-        }
-        write_hull_mesh("Meshes/hull.msh");
+        copy_type_fixture_files(VARNOK_VEHICLE_PACKAGES, VARNOK_VEHICLE_FIXTURES, "parts");
         for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
             if (res_type_factory(type) == nullptr) {
                 probes.push_back(std::make_unique<ProbeType>(type));

@@ -17,13 +17,6 @@ public:
         sys_voice_manager.init();
         WorldBodyTest::TearDown();
     }
-    Resource* sound(int slot) {
-        Resource* made = record(UC_SOUND);
-        static_cast<SoundResource*>(made)->data.slot = slot;
-        made->setLoaded(1);
-        made->detail = 1.0f;
-        return made;
-    }
     static const SoundRequest* find(std::uint32_t key, std::uint32_t id) {
         for (int i = 0; i < SoundVoiceManager::REQUESTS; ++i) {
             const SoundRequest& r = sys_voice_manager.record(i);

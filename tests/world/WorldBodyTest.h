@@ -8,6 +8,7 @@
 #include "physics/RigidBody.h"
 #include "platform/Matrix3.h"
 #include "platform/Vector3.h"
+#include "resources/SoundResource.h"
 #include "resources/res_create.h"
 #include "tests/world/WorldTest.h"
 
@@ -49,6 +50,15 @@ public:
             }
         }
         return m;
+    }
+
+    // A loaded sound record whose sample slot is slot.
+    static Resource* sound(int slot) {
+        Resource* made = record(UC_SOUND);
+        static_cast<SoundResource*>(made)->data.slot = slot;
+        made->setLoaded(1);
+        made->detail = 1.0f;
+        return made;
     }
 
     Resource* owner = nullptr;

@@ -37,13 +37,6 @@ public:
         WorldTypesTest::TearDown();
     }
 
-    Resource* sound(int slot) {
-        Resource* made = record(UC_SOUND);
-        static_cast<SoundResource*>(made)->data.slot = slot;
-        made->setLoaded(1);
-        made->detail = 1.0f;
-        return made;
-    }
     static std::string idText(Resource* target) {
         return std::to_string(static_cast<int32_t>(target->id));
     }

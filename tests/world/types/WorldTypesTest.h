@@ -20,7 +20,7 @@
 #include "resources/world_frame_counter.h"
 #include "script/runtime/vm_fields.h"
 #include "tests/fixtures/ProbeResource.h"
-#include "tests/fixtures/hull_mesh_file.h"
+#include "tests/fixtures/type_fixture_files.h"
 #include "tests/world/WorldBodyTest.h"
 #include "world/RenderRef.h"
 
@@ -60,22 +60,9 @@ inline int children_named(Resource* parent, const char* alias) {
 class WorldTypesTest : public WorldBodyTest {
 public:
     void SetUp() override {
-        namespace fs = std::filesystem;
         WorldBodyTest::SetUp();
-        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_WORLD_TYPE_PACKAGES)) {
-            if (file.path().extension() == ".rpk") {
-                fs::copy_file(file.path(), file.path().filename());
-            }
-        }
-        fs::create_directories("props");
-        fs::create_directories("Meshes");
-        for (const fs::directory_entry& file : fs::directory_iterator(VARNOK_WORLD_TYPE_FIXTURES)) {
-            if (file.path().extension() == ".cfg") {
-                fs::copy_file(file.path(), fs::path("props") / file.path().filename());
-            }
-        }
-        fs::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/sound/tone.wav", "tone.wav");
-        write_hull_mesh("Meshes/hull.msh");
+        copy_type_fixture_files(VARNOK_WORLD_TYPE_PACKAGES, VARNOK_WORLD_TYPE_FIXTURES, "props");
+        std::filesystem::copy_file(std::string(VARNOK_FIXTURE_DIR) + "/sound/tone.wav", "tone.wav");
         for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
             if (res_type_factory(type) == nullptr) {
                 probes.push_back(std::make_unique<ProbeType>(type));
