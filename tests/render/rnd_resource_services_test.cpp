@@ -26,20 +26,31 @@
 #include "tests/render/MeshTestSupport.h"
 #include "tests/render/RenderDrawFixtures.h"
 #include "tests/render/RenderSystemTestEngine.h"
+#include "tests/support/WorkFolder.h"
+
+#include <memory>
 
 namespace {
 
 // The render system started headless, with the viewport and camera types'
-// own classes in place of the probes.
+// own classes in place of the probes, in a working folder of the test's own
+// (the tests copy and write files of the same names).
 class RenderServicesTest : public RenderSystemTest {
 protected:
     void SetUp() override {
+        folder = std::make_unique<WorkFolder>(running_test_name());
         RenderSystemTest::SetUp();
         res_set_type_factory(UC_VIEWPORT, res_make_viewport);
         res_set_type_factory(UC_TRCAMERA, res_make_camera_type);
         rnd_statistics.reset();
         ASSERT_TRUE(rnd_system.startup(640, 480, 16, 1));
     }
+    void TearDown() override {
+        RenderSystemTest::TearDown();
+        folder.reset();
+    }
+
+    std::unique_ptr<WorkFolder> folder;
 };
 
 std::vector<std::uint8_t> file_bytes(const std::string& name) {
