@@ -7,6 +7,7 @@ public class Menu {
     static int FONT = 35;
     static int WHITE = 0xFFFFFFFF;
     static int YELLOW = 0xFFFFD040;
+    static int CENTRED = 1;
     // The entries' indices.
     static int DRIVE = 0;
     static int QUIT = 1;
@@ -32,6 +33,7 @@ public class Menu {
             Text label = new Text();
             label.renderinst = new RenderRef();
             label.create(parent.id(), font, 50.0f, y);
+            label.changeAlign(CENTRED);
             label.text = names[i];
             label.update();
             labels[i] = label;
