@@ -240,6 +240,13 @@ class Varnok(unittest.TestCase):
         self.assertGreater(sky[2], sky[0] + 40, sky)
         self.assertLess(sum(ground), sum(sky) - 150, (sky, ground))
         self.assertLess(ground[2], (ground[0] + ground[1]) / 2 + 20, ground)
+    def test_the_menus_quit_ends_the_game(self):
+        run = Run(self, ARGS.data, frames=1000, over=fixture("demo_quit"))
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNone(run.file("error.log"))
+        self.assertEqual(run.script_lines(), ["started", "city built", "menu", "Quit"])
+        self.assertEqual(run.frames(), 5)
+
 
 def band_mean(shot, width, top, bottom):
     """The mean (red, green, blue) of the screenshot's rows top to bottom - 1
