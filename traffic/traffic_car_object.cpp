@@ -1,0 +1,24 @@
+#include "traffic/traffic_car_object.h"
+
+#include "traffic/TrafficCar.h"
+
+#include "world/GameRef.h"
+#include "world/GameWorld.h"
+
+#include "platform/ArgPack.h"
+#include "platform/sys_token.h"
+
+void traffic_tell_driver(ResourceRef& object, TrafficCar* car) {
+    int cell = car != nullptr ? car->identifier() : 0;
+    int token = sys_token_of(&cell, TOKEN_TRAFFIC_DRIVER_CELL);
+    world_game.getInfo(object, TRAFFIC_INFO_DRIVER, token);
+    sys_token_drop(&cell);
+}
+
+void traffic_recreate(ResourceRef& object, const Vector3& position, float yaw, float pitch,
+                      float roll) {
+    ArgPack pack;
+    pack.build("ffffff", double(position.x), double(position.y), double(position.z), double(yaw),
+               double(pitch), double(roll));
+    GameRef::reCreate(object, &pack);
+}
