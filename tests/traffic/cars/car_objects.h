@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tests/traffic/cars/car_network.h"
+#include "tests/traffic/cars/recording_car.h"
+#include "tests/world/WorldTest.h"
+
+#include "traffic/traffic_statistics.h"
+
+#include <memory>
+
+// A world root, a road object bound to road 0 of the two-arm network, and a
+// car type of the recording car.
+class TrafficCarObjects : public WorldTest {
+public:
+    void SetUp() override {
+        WorldTest::SetUp();
+        recording_cars.clear();
+        world_traffic_statistics = TrafficStatistics();
+        root = record(UC_IGAME);
+        world_root.bind(root);
+        net = std::make_unique<CarNetwork>();
+        carType = new RecordingCarType;
+        carTypeRecord = typeWith(carType);
+        roadObject = object(typeWith(new RecordingType), false, root);
+        roadRef.bind(roadObject);
+        ASSERT_NE(net->container.attachObject("1;3,0", roadRef), nullptr);
+    }
+    void TearDown() override {
+        net.reset();
+        roadRef.release();
+        world_root.release();
+        WorldTest::TearDown();
+    }
+    // A car of the recording type standing on track 0 at distance d.
+    TrafficCar* typedCar(float d) {
+        TrafficCar* car = net->carAt(0, d);
+        car->carType.bind(carTypeRecord);
+        car->colour = 0xff112233u;
+        return car;
+    }
+
+    Resource* root = nullptr;
+    std::unique_ptr<CarNetwork> net;
+    RecordingCarType* carType = nullptr;
+    Resource* carTypeRecord = nullptr;
+    Resource* roadObject = nullptr;
+    ResourceRef roadRef;
+};
