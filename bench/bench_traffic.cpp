@@ -16,8 +16,8 @@
 #include "platform/sys_file.h"
 #include "platform/sys_memory.h"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -93,9 +93,9 @@ void plain_step(PlainTrack& track, float dt) {
         PlainCar first = cars.front();
         first.distance = track.length - first.rearExtent;
         cars.erase(cars.begin());
-        if (cars.empty() || cars.back().distance + cars.back().rearExtent + first.frontExtent +
-                                    first.gap <
-                                first.distance) {
+        if (cars.empty() ||
+            cars.back().distance + cars.back().rearExtent + first.frontExtent + first.gap <
+                first.distance) {
             cars.push_back(first);
         } else {
             cars.insert(cars.begin(), first);

@@ -226,8 +226,8 @@ private:
     void tellParked(TrafficCar* driver, bool destroy);
     void releaseObstacle(TrafficObstacle* obstacle);
     TrafficContact* contactFor(TrafficObstacle* obstacle, MessageReceiver* element);
-    void noteCrossing(TrafficCrossing* crossing, TrafficObstacle* obstacle,
-                      const Vector3& position, const Vector3& velocity, float radius);
+    void noteCrossing(TrafficCrossing* crossing, TrafficObstacle* obstacle, const Vector3& position,
+                      const Vector3& velocity, float radius);
     ParkedEntry buckets[1024];
     RecordPool<ParkedEntry> parkedEntries;
     RecordPool<ResourceRef> parkedSlots;

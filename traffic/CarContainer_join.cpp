@@ -36,9 +36,8 @@ struct Best {
 
 TrafficCar* CarContainer::joinTraffic(Vector3* position, const Vector3& direction,
                                       const Vector3& velocity, float time, ResourceRef& object,
-                                      ResourceRef& carType, std::uint32_t colour,
-                                      float frontExtent, float axleDistance, float rearExtent,
-                                      float gap) {
+                                      ResourceRef& carType, std::uint32_t colour, float frontExtent,
+                                      float axleDistance, float rearExtent, float gap) {
     makeCurrent();
     Vector3& p = *position;
     Vector3 d = horizontal_unit(direction);

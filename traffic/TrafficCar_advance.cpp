@@ -98,8 +98,7 @@ void TrafficCar::advance() {
         if (previousLeader->list == nullptr) {
             previousLeader = nullptr;
         } else if (previousLeader->positionOn(&current, &next, &d)) {
-            float candidate =
-                distance - (d + previousLeader->rearExtent) - frontExtent - spacing;
+            float candidate = distance - (d + previousLeader->rearExtent) - frontExtent - spacing;
             if (candidate < limit.free) {
                 limit.free = candidate;
                 limit.speed = previousLeader->speed;

@@ -10,15 +10,12 @@
 
 #include "platform/Matrix3.h"
 #include "platform/Ypr.h"
-#include "platform/sys_text.h"
 #include "platform/sys_token.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 // The object's bound while a traffic car drives it: a sphere of this radius.
 constexpr float kBoundRadius = 3.0f;
 // The smoothed pitch follows the acceleration's by this fraction per drive.
@@ -158,22 +155,17 @@ void TrafficCar::driveObject() {
     traffic_recreate(object, centre, pose.yaw, pose.pitch + smoothedPitch, pose.roll);
 
     char text[192];
-    sys_snprintf(text, int(sizeof(text)), "setvel %.3f,%.3f,%.3f,%.3f,%.3f,%.3f",
-                 double(-speed * back.x), double(-speed * back.y), double(-speed * back.z), 0.0,
-                 0.0, 0.0);
+    traffic_format(text, int(sizeof(text)), "setvel %.3f,%.3f,%.3f,%.3f,%.3f,%.3f",
+                   double(-speed * back.x), double(-speed * back.y), double(-speed * back.z), 0.0,
+                   0.0, 0.0);
     command(object, text);
     Vector3 along = current.directionAt(distance);
-    float steer = std::atan2(along.x, along.z) - pose.yaw;
-    if (steer > kPi) {
-        steer -= kTwoPi;
-    } else if (steer < -kPi) {
-        steer += kTwoPi;
-    }
-    sys_snprintf(text, int(sizeof(text)), "setsteer %.2f", double(2.0f * steer));
+    float steer = traffic_steer_angle(std::atan2(along.x, along.z), pose.yaw);
+    traffic_format(text, int(sizeof(text)), "setsteer %.2f", double(steer));
     command(object, text);
-    sys_snprintf(text, int(sizeof(text)), "addroll %.3f", double(-(dt * speed)));
+    traffic_format(text, int(sizeof(text)), "addroll %.3f", double(-(dt * speed)));
     command(object, text);
-    sys_snprintf(text, int(sizeof(text)), "setpitch %.3f", double(smoothedPitch));
+    traffic_format(text, int(sizeof(text)), "setpitch %.3f", double(smoothedPitch));
     command(object, text);
 }
 

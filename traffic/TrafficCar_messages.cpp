@@ -53,9 +53,8 @@ int TrafficCar::message(int code, void* argument) {
         return 1;
     case TRAFFIC_MSG_TIME: {
         advance();
-        float time = maximumSpeed > 0.0f
-                         ? (distance - frontExtent - 3.0f) / (maximumSpeed * 0.5f)
-                         : 0.0f;
+        float time =
+            maximumSpeed > 0.0f ? (distance - frontExtent - 3.0f) / (maximumSpeed * 0.5f) : 0.0f;
         *static_cast<float*>(argument) = time > 0.0f ? time : 0.0f;
         return 1;
     }

@@ -12,8 +12,6 @@
 
 #include "resources/res_create.h"
 
-#include "platform/sys_text.h"
-
 #include <cmath>
 
 namespace {
@@ -53,9 +51,9 @@ int TrafficCar::syncObject(ResourceRef& boundObject) {
                 object.setParent(boundObject);
             } else {
                 char text[192];
-                sys_snprintf(text, int(sizeof(text)), "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f",
-                             double(frontPoint.x), double(frontPoint.y), double(frontPoint.z),
-                             double(yaw), 0.0, 0.0);
+                traffic_format(text, int(sizeof(text)), "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f",
+                               double(frontPoint.x), double(frontPoint.y), double(frontPoint.z),
+                               double(yaw), 0.0, 0.0);
                 Resource* made =
                     res_create_game_instance(boundObject, carType, text, "traffic_car");
                 if (made != nullptr) {

@@ -24,6 +24,16 @@ enum TrafficCarInfo {
     TRAFFIC_INFO_BOX = 65,
 };
 
+// The steering command's angle: twice the angle from the body's yaw to the
+// path's direction angle, brought into -pi..pi by one turn.
+float traffic_steer_angle(float pathAngle, float yaw);
+
+// Writes a traffic car's text (its creation text and commands) into target:
+// the C library's conversions, which round the last digit shown ("%.2f" of
+// 0.566 is "0.57"), unlike the system's own text engine, which truncates.
+void traffic_format(char* target, int size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Tells object its traffic driver: car, or none when null.
 void traffic_tell_driver(ResourceRef& object, TrafficCar* car);
 // Re-creates object in place ("ffffff": position, yaw, pitch, roll).

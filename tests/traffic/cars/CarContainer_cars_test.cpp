@@ -62,8 +62,8 @@ TEST(CarContainerJoin, ACarLinedUpWithATrackJoinsOthersAreToldWhereToHead) {
         Vector3 asked = p;
         Vector3 velocity{t.x * 4.0f, 0.0f, t.z * 4.0f};
         std::srand(2);
-        TrafficCar* car = c.joinTraffic(&p, d, velocity, 0.0f, none, none, 0xff00ff00u, 1.0f, 2.6f,
-                                        3.0f, 2.0f);
+        TrafficCar* car =
+            c.joinTraffic(&p, d, velocity, 0.0f, none, none, 0xff00ff00u, 1.0f, 2.6f, 3.0f, 2.0f);
         EXPECT_EQ(car != nullptr, row.joins);
         if (car != nullptr) {
             EXPECT_EQ(car->list, &track->cars);
@@ -193,8 +193,8 @@ TEST(CarContainerObstacles, ContactsComeFromTheCrossingsOfTheObjectsElement) {
     EXPECT_EQ(contacts(net.track(0)), 1);
     // Far to the side of everything: no contact, and no obstacle kept.
     net.container.clearObstacle(obstacle);
-    net.container.noteObstacleContact(&net.road(0)->face, obstacle,
-                                      Vector3{100.0f, 0.0f, 40.0f}, Vector3{}, 2.0f);
+    net.container.noteObstacleContact(&net.road(0)->face, obstacle, Vector3{100.0f, 0.0f, 40.0f},
+                                      Vector3{}, 2.0f);
     EXPECT_EQ(net.container.obstacles, nullptr);
     // An obstacle whose object is gone is purged.
     net.container.noteObstacleContact(&net.road(0)->face, obstacle,

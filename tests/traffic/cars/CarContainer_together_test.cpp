@@ -65,7 +65,8 @@ TEST_F(CarContainerTogether, AMinuteOfTrafficKeepsLanesGapsLampsAndObjectsInOrde
     ASSERT_EQ(container->lightCrossings.size(), 2);
     int made = 0;
     for (int tries = 0; made < 20 && tries < 200; ++tries) {
-        TrafficCrossing* crossing = container->crossings.at(std::rand() % container->crossings.size());
+        TrafficCrossing* crossing =
+            container->crossings.at(std::rand() % container->crossings.size());
         TrafficCar* car = container->spawnCarNear(crossing->centre, 0.0f, 1.0f, 2.6f, 3.0f, 2.0f);
         if (car != nullptr) {
             car->carType.bind(carType);
@@ -102,13 +103,15 @@ TEST_F(CarContainerTogether, AMinuteOfTrafficKeepsLanesGapsLampsAndObjectsInOrde
                     auto pair = std::make_pair(car->behind, car);
                     float now = clearance(car->behind, car);
                     auto before = clearances.find(pair);
-                    float floor = before != clearances.end() ? std::fmin(before->second, 2.0f) : now;
+                    float floor =
+                        before != clearances.end() ? std::fmin(before->second, 2.0f) : now;
                     EXPECT_GE(now, floor - 0.001f) << "frame " << frame;
                     clearances[pair] = now;
                 }
                 if (car->object.getResource() != nullptr) {
                     Vector3 centre = car->current.pointAt(car->distance, 0.0f);
-                    float off = std::hypot(car->frontPoint.x - centre.x, car->frontPoint.z - centre.z);
+                    float off =
+                        std::hypot(car->frontPoint.x - centre.x, car->frontPoint.z - centre.z);
                     EXPECT_LE(off, 1.5f) << "frame " << frame;
                 }
                 if (track->road == resting && rest && t > 21.0f) {

@@ -68,8 +68,8 @@ TEST(TrafficCarAdvance, ANegativeDistanceMovesTheCarOntoItsNextElement) {
     EXPECT_EQ(car->list, &net.centre()->cars);
     EXPECT_EQ(car->previous.element, net.track(0));
     EXPECT_NEAR(car->distance, 5.0f - 16.0f + 12.0f, 1e-4f); // 16 m free up to the next end
-    EXPECT_EQ(net.track(0)->occupied, 0); // 49 to the old track
-    EXPECT_EQ(car->next.element, net.track(1)); // 47 to the crossing
+    EXPECT_EQ(net.track(0)->occupied, 0);                    // 49 to the old track
+    EXPECT_EQ(car->next.element, net.track(1));              // 47 to the crossing
 }
 
 TEST(TrafficCarAdvance, ObstaclesBrakeTheCarOrPutItOnTheWarningList) {

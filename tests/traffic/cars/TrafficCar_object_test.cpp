@@ -1,12 +1,14 @@
 #include "tests/traffic/cars/car_objects.h"
 
+#include "resources/InstanceResource.h"
+
 #include <cmath>
 #include <cstdio>
 
 TEST_F(TrafficCarObjects, AShowCreatesTheCarObjectUnderTheRoadAndDrivingItSendsItsCommands) {
     TrafficCar* car = typedCar(50.0f);
     EXPECT_EQ(car->object.getResource(), nullptr); // the track is idle
-    net->road(0)->refresh();                        // in view: go, and shown
+    net->road(0)->refresh();                       // in view: go, and shown
     Resource* made = car->object.getResource();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->parentRecord(), roadObject);
@@ -14,10 +16,11 @@ TEST_F(TrafficCarObjects, AShowCreatesTheCarObjectUnderTheRoadAndDrivingItSendsI
     EXPECT_STREQ(made->alias, "traffic_car");
     RecordedCar& seen = recording_cars[made->id];
     char text[160];
-    std::snprintf(text, sizeof(text), "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", double(car->frontPoint.x),
-                  double(car->frontPoint.y), double(car->frontPoint.z),
-                  double(std::atan2(car->rearX - car->frontPoint.x, car->rearZ - car->frontPoint.z)),
-                  0.0, 0.0);
+    std::snprintf(
+        text, sizeof(text), "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", double(car->frontPoint.x),
+        double(car->frontPoint.y), double(car->frontPoint.z),
+        double(std::atan2(car->rearX - car->frontPoint.x, car->rearZ - car->frontPoint.z)), 0.0,
+        0.0);
     EXPECT_EQ(seen.params, text);
     EXPECT_EQ(seen.driver, car->identifier());
     EXPECT_EQ(seen.colour, 0xff112233u);
@@ -52,6 +55,13 @@ TEST_F(TrafficCarObjects, AShowCreatesTheCarObjectUnderTheRoadAndDrivingItSendsI
     // The rear point is one axle distance behind the front.
     EXPECT_NEAR(std::hypot(car->rearX - car->frontPoint.x, car->rearZ - car->frontPoint.z), 2.6f,
                 1e-4f);
+
+    // The object's bound: a sphere of radius 3 between the axles.
+    const Bound& bound = static_cast<InstanceResource*>(made)->bound;
+    EXPECT_EQ(bound.mode, BOUND_SPHERE);
+    EXPECT_EQ(bound.extent.x, 3.0f);
+    EXPECT_NEAR(bound.center.x, seen.packs[0].x, 1e-3f);
+    EXPECT_NEAR(bound.center.z, seen.packs[0].z, 1e-3f);
 
     // At most once per clock time, whoever asks.
     car->driveObject();
@@ -121,4 +131,18 @@ TEST_F(TrafficCarObjects, ParkedObjectsAreKeptByTheirWholeTypeId) {
     EXPECT_FALSE(net->container.takeParkedObject(0x30005u, out));
     ASSERT_TRUE(net->container.takeParkedObject(0x30007u, out));
     EXPECT_EQ(out.id(), d.id());
+}
+
+TEST_F(TrafficCarObjects, AShowUnderWayStartsNoOtherAndAMissingBoundObjectShowsNothing) {
+    TrafficCar* car = typedCar(50.0f);
+    car->showGuard = 1000;
+    net->road(0)->refresh();
+    EXPECT_EQ(car->object.getResource(), nullptr);
+    car->showGuard = 0;
+    ResourceRef gone; // a bound object that does not exist shows nothing
+    EXPECT_EQ(car->syncObject(gone), 0);
+    EXPECT_EQ(car->object.getResource(), nullptr); // a park of nothing
+    EXPECT_EQ(car->syncObject(roadRef), 1);
+    EXPECT_NE(car->object.getResource(), nullptr);
+    EXPECT_EQ(traffic_shows(), 1);
 }

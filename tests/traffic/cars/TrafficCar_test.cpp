@@ -20,9 +20,12 @@ TEST(TrafficCar, PositionOnMeasuresTheCarOnItsOwnPathsAndNoOther) {
         float expected;
     };
     const Row rows[] = {
-        {&across, nullptr, 3.0f},          {&in, nullptr, 3.0f - 12.0f},
-        {&out, nullptr, 3.0f + 200.0f},    {&none, &across, 3.0f - 12.0f},
-        {&none, &in, 3.0f - 12.0f - 200.0f}, {&none, &out, 200.0f + 3.0f - 200.0f},
+        {&across, nullptr, 3.0f},
+        {&in, nullptr, 3.0f - 12.0f},
+        {&out, nullptr, 3.0f + 200.0f},
+        {&none, &across, 3.0f - 12.0f},
+        {&none, &in, 3.0f - 12.0f - 200.0f},
+        {&none, &out, 200.0f + 3.0f - 200.0f},
     };
     for (const Row& row : rows) {
         float d = -1000.0f;
@@ -89,4 +92,23 @@ TEST(TrafficCar, IdentifiersStopResolvingWhenTheRecordGoes) {
     EXPECT_EQ(net.track(0)->cars.first, nullptr);
     EXPECT_EQ(net.container.idleDriver, net.container.cars.at(0));
     EXPECT_EQ(net.container.idleDriver->frontPoint.y, -10000.0f);
+}
+
+TEST(TrafficCar, ARetiringCarHandsItsFollowerToTheCarAhead) {
+    CarNetwork net;
+    TrafficCar* ahead = net.carAt(0, 20.0f);
+    TrafficCar* middle = net.carAt(0, 60.0f);
+    TrafficCar* behind = net.carAt(0, 100.0f);
+    ASSERT_EQ(behind->leader, middle);
+    behind->previousLeader = middle;
+    int occupied = net.track(0)->occupied;
+    middle->retire();
+    EXPECT_EQ(behind->leader, ahead);
+    EXPECT_EQ(behind->previousLeader, ahead);
+    EXPECT_EQ(ahead->behind, behind);
+    EXPECT_EQ(middle->list, nullptr);
+    EXPECT_EQ(middle->current.element, nullptr);
+    EXPECT_EQ(net.track(0)->occupied, occupied - 6); // 49 to its track
+    middle->retire();                                // off the network: nothing
+    EXPECT_EQ(net.track(0)->occupied, occupied - 6);
 }

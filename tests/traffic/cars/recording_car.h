@@ -59,7 +59,8 @@ public:
         switch (code) {
         case TRAFFIC_INFO_DRIVER:
             if (argument != 0) {
-                if (auto* cell = static_cast<int*>(sys_token_get(argument, TOKEN_TRAFFIC_DRIVER_CELL))) {
+                if (auto* cell =
+                        static_cast<int*>(sys_token_get(argument, TOKEN_TRAFFIC_DRIVER_CELL))) {
                     car.driver = *cell;
                     car.drivers.push_back(*cell);
                 }
