@@ -1,11 +1,8 @@
 // The traffic manager and its cars working together over a minute of
 // frames on a city grid with two light crossings, every element bound to an
 // object and every car of the recording car type.
-#include "tests/traffic/cars/recording_car.h"
+#include "tests/traffic/cars/car_objects.h"
 #include "tests/traffic/road_fixtures.h"
-#include "tests/world/WorldTest.h"
-
-#include "traffic/traffic_statistics.h"
 
 #include "platform/sys_text.h"
 
@@ -24,14 +21,10 @@ float clearance(TrafficCar* behind, TrafficCar* ahead) {
 
 } // namespace
 
-class CarContainerTogether : public WorldTest {
+class CarContainerTogether : public TrafficWorldTest {
 public:
     void SetUp() override {
-        WorldTest::SetUp();
-        recording_cars.clear();
-        world_traffic_statistics = TrafficStatistics();
-        root = record(UC_IGAME);
-        world_root.bind(root);
+        TrafficWorldTest::SetUp();
         container = std::make_unique<CarContainer>();
         ASSERT_EQ(load_road_fixture(*container, "city3.bin"), 1);
         container->setup(0.0f);
@@ -51,11 +44,9 @@ public:
     }
     void TearDown() override {
         container.reset();
-        world_root.release();
-        WorldTest::TearDown();
+        TrafficWorldTest::TearDown();
     }
 
-    Resource* root = nullptr;
     Resource* carType = nullptr;
     std::unique_ptr<CarContainer> container;
 };

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-// A world root, a road object bound to road 0 of the two-arm network, and a
-// car type of the recording car.
-class TrafficCarObjects : public WorldTest {
+// A world with a world root (the parent of the traffic manager's instance),
+// the recorded cars and the traffic counters emptied.
+class TrafficWorldTest : public WorldTest {
 public:
     void SetUp() override {
         WorldTest::SetUp();
@@ -18,6 +18,21 @@ public:
         world_traffic_statistics = TrafficStatistics();
         root = record(UC_IGAME);
         world_root.bind(root);
+    }
+    void TearDown() override {
+        world_root.release();
+        WorldTest::TearDown();
+    }
+
+    Resource* root = nullptr;
+};
+
+// A road object bound to road 0 of the two-arm network, and a car type of
+// the recording car.
+class TrafficCarObjects : public TrafficWorldTest {
+public:
+    void SetUp() override {
+        TrafficWorldTest::SetUp();
         net = std::make_unique<CarNetwork>();
         carType = new RecordingCarType;
         carTypeRecord = typeWith(carType);
@@ -28,8 +43,7 @@ public:
     void TearDown() override {
         net.reset();
         roadRef.release();
-        world_root.release();
-        WorldTest::TearDown();
+        TrafficWorldTest::TearDown();
     }
     // A car of the recording type standing on track 0 at distance d.
     TrafficCar* typedCar(float d) {
@@ -39,7 +53,6 @@ public:
         return car;
     }
 
-    Resource* root = nullptr;
     std::unique_ptr<CarNetwork> net;
     RecordingCarType* carType = nullptr;
     Resource* carTypeRecord = nullptr;
