@@ -14,6 +14,16 @@ int sys_clock_init();
 // decreases, on any thread.
 double sys_time_ms();
 
+// sys_time_ms at a fraction of its cost, for loops that test a deadline many
+// times a millisecond: the processor's time-stamp counter, scaled by a rate
+// measured against the monotonic counter and anchored to it again at least
+// once a millisecond, so it stays within microseconds of sys_time_ms. Until
+// the rate has been measured over some milliseconds (and where the processor
+// has no such counter) it is sys_time_ms. The state is the calling thread's
+// own. A new anchor may set it back by a fraction of a microsecond: it serves
+// deadline tests, not time stamps.
+double sys_time_ms_quick();
+
 // Stores the current count in channel (0 to 15); other channels are ignored.
 void sys_stopwatch_start(int channel);
 

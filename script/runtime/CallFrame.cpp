@@ -34,14 +34,6 @@ void FrameLocals::prepare(int wanted) {
     }
 }
 
-void FrameLocals::clearSlots() {
-    while (used > 0) {
-        --used;
-        end(slots[used]);
-        slots[used] = nullptr;
-    }
-}
-
 CallFrame::CallFrame(Thread* owner, Class* frameClass, ATree* tree, Instance* instance, int locals,
                      const char* name)
     : node(tree), thisInstance(instance), clazz(frameClass), methodName(name), thread(owner),

@@ -68,7 +68,13 @@ private:
             clearSlots();
         }
     }
-    void clearSlots();
+    void clearSlots() {
+        while (used > 0) {
+            --used;
+            end(slots[used]);
+            slots[used] = nullptr;
+        }
+    }
     void growSlots(int room);
 
     Variable** slots = nullptr;

@@ -25,10 +25,6 @@
 
 namespace {
 
-// Spare frames kept for the next calls: more than a deep recursion of the
-// game's scripts needs.
-constexpr int kSpareFrames = 64;
-
 // The machine that serves the resource engine's script entries.
 JavaMachine* serving_machine = nullptr;
 
@@ -167,14 +163,8 @@ JavaMachine::~JavaMachine() {
     }
 }
 
-CallFrame* JavaMachine::takeFrame() {
-    return spareFrames.count() > 0 ? static_cast<CallFrame*>(spareFrames.pop()) : nullptr;
-}
-
-void JavaMachine::keepFrame(CallFrame* frame) {
-    if (threads == nullptr || spareFrames.count() >= kSpareFrames || spareFrames.push(frame) != 0) {
-        delete frame;
-    }
+void JavaMachine::dropFrame(CallFrame* frame) {
+    delete frame;
 }
 
 const char* JavaMachine::internName(const char** slot, const char* text) {

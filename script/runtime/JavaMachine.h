@@ -190,9 +190,20 @@ public:
     // Spare call frames: a frame the interpreter no longer needs is kept
     // (up to a few dozen) for the next call instead of going back to the
     // heap. takeFrame answers a spare frame or null.
-    CallFrame* takeFrame();
+    CallFrame* takeFrame() {
+        return spareFrames.count() > 0 ? static_cast<CallFrame*>(spareFrames.pop()) : nullptr;
+    }
     // Keeps an emptied frame (one taken off its thread) or deletes it.
-    void keepFrame(CallFrame* frame);
+    void keepFrame(CallFrame* frame) {
+        if (threads == nullptr || spareFrames.count() >= kSpareFrames ||
+            spareFrames.push(frame) != 0) {
+            dropFrame(frame);
+        }
+    }
+    // Spare frames kept for the next calls: more than a deep recursion of the
+    // game's scripts needs.
+    static constexpr int kSpareFrames = 64;
+    static void dropFrame(CallFrame* frame);
 
     // The compiler. compileSource makes the class file of a base path (or of
     // a ".java" path, rewritten in place into its base path) ready, compiling

@@ -303,7 +303,9 @@ int Thread::callmethod(const MethodRef& method, Class* lookup, Instance* instanc
         return 1;
     }
     savePc();
-    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, owner->methodName(entry));
+    const char* methodName =
+        entry->nameText != nullptr ? entry->nameText : owner->methodName(entry);
+    CallFrame* frame = newFrame(owner, tree, instance, entry->locals, methodName);
     frame->code = entry->compiled;
     frame->codeKnown = true;
     if (!isStatic) {

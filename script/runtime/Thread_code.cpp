@@ -813,6 +813,19 @@ int Thread::callSite(CallSite* site, ATree* node, int arguments) {
 MethodRef Thread::siteMethod(CallSite* site, Class* lookup, int arguments) {
     ValueStack* stack = current->valueStack();
     int depth = stack->count();
+    // The common case first: the arguments on top without their count, of
+    // the types the site last called with.
+    if (arguments >= 0 && site->lookup == lookup && site->count == arguments &&
+        arguments <= depth && site->generation == machine->classGeneration) {
+        int at = depth - arguments;
+        int i = 0;
+        while (i < arguments && site->types[i] == stack->typeAt(at + i)) {
+            ++i;
+        }
+        if (i == arguments) {
+            return MethodRef{site->owner, site->entry};
+        }
+    }
     // The arguments lie below their count, or on top when it is not there.
     int below = arguments >= 0 ? 0 : 1;
     int count = arguments >= 0 ? arguments : depth > 0 ? stack->at(depth - 1)->getInt() : -1;

@@ -151,7 +151,7 @@ float Thread::run(float budget) {
 }
 
 bool Thread::deadlinePassed(double deadline) {
-    return sys_time_ms() >= deadline;
+    return sys_time_ms_quick() >= deadline;
 }
 
 TreeCode* Thread::codeOf(CallFrame* frame) {

@@ -29,6 +29,12 @@ public:
         Entry& entry = entries[position];
         return entry.variable != nullptr ? entry.variable : &entry.value;
     }
+    // The type of the entry at position (inside the stack), as at() would
+    // give it.
+    const char* typeAt(int position) const {
+        const Entry& entry = entries[position];
+        return entry.variable != nullptr ? entry.variable->getType() : entry.value.getType();
+    }
     // Whether the entry at position is a Variable pushed by reference.
     bool isVariableAt(int position) const { return entries[position].variable != nullptr; }
     Variable* variableAt(int position) const { return entries[position].variable; }

@@ -95,3 +95,21 @@ TEST(SysClock, SleepTruncatesToWholeMilliseconds) {
         EXPECT_LT(quickest, row.below) << row.milliseconds;
     }
 }
+
+// The quick clock follows the clock within microseconds once its rate is
+// measured, across anchors, and before that it is the clock itself.
+TEST(SysClock, QuickClockStaysWithTheClock) {
+    sys_clock_init();
+    double start = sys_time_ms();
+    double worst = 0.0;
+    while (sys_time_ms() - start < 60.0) {
+        double before = sys_time_ms();
+        double quick = sys_time_ms_quick();
+        double after = sys_time_ms();
+        double off = quick < before ? before - quick : quick > after ? quick - after : 0.0;
+        worst = off > worst ? off : worst;
+    }
+    // A preempted reading can be off by the preemption; the scaling error
+    // alone is far below this bound.
+    EXPECT_LT(worst, 0.5);
+}

@@ -1,0 +1,8 @@
+class Car extends Truck {
+    int speed() {
+        return gear;
+    }
+}
+
+class Truck extends Car {
+}
