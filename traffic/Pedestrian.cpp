@@ -16,8 +16,10 @@ float Pedestrian::distanceTo(const Pedestrian& asking, WalkVector* vector,
     float distance = walk_length(d);
     float gap = distance - radius;
     if (!(gap > 0.0f)) {
-        *vector = {};
-        *otherVelocity = {};
+        // Overlapping: no gap, but the direction towards the other is kept
+        // (unit length), so that the two can still push apart.
+        *vector = distance > 0.0f ? WalkVector{d.x / distance, d.z / distance} : WalkVector{};
+        *otherVelocity = velocity;
         return 0.0f;
     }
     *vector = {d.x / distance * gap, d.z / distance * gap};

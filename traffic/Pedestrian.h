@@ -35,9 +35,10 @@ public:
     Pedestrian(const Pedestrian&) = delete;
     Pedestrian& operator=(const Pedestrian&) = delete;
 
-    // The gap |this - asking| minus this one's radius: 0 with zero vectors
-    // when it is not positive, else the vector from asking towards this one
-    // scaled to the gap, this one's velocity and the gap squared.
+    // The gap |this - asking| minus this one's radius, squared, with the
+    // vector from asking towards this one scaled to the gap and this one's
+    // velocity. Overlapping (a gap not above 0) gives 0 and the unit vector
+    // towards this one (zero when the two stand on the same spot).
     float distanceTo(const Pedestrian& asking, WalkVector* vector,
                      WalkVector* velocity) const override;
     int kind() const override { return WALK_PEDESTRIAN; }

@@ -169,8 +169,10 @@ void PedestrianManager::steer(Pedestrian* pedestrian) {
     float weight = walk_length(pedestrian->wish);
     for (int i = 0; i < pedestrian->neighbourCount; ++i) {
         PedestrianNeighbour& entry = pedestrian->neighbours[i];
+        // Within 0.01 m (overlapping included) the gap counts as 0 and the
+        // push keeps the direction of the vector; a zero vector pushes nowhere.
         float gap = 0.0f;
-        WalkVector toOther;
+        WalkVector toOther = unit_or_zero(entry.vector, 0.0f);
         if (entry.gap2 > 0.0001f) {
             gap = std::sqrt(entry.gap2);
             toOther = {entry.vector.x / gap, entry.vector.z / gap};

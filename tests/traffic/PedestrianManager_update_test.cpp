@@ -69,6 +69,30 @@ TEST_F(PedestrianSteps, PedestriansAndWallsAreRankedAndTheStrongestFourKept) {
     }
 }
 
+TEST_F(PedestrianSteps, OverlappingPedestriansPushApart) {
+    std::vector<Pedestrian*> all = crowd(3);
+    place(all[0], 0, 0);
+    place(all[1], 0.3f, 0.4f); // 0.5 m off: inside each other's radius
+    place(all[2], 0.3f, 0.4f); // on the same spot as all[1]
+    step();
+    for (int i = 0; i < all[0]->neighbourCount; ++i) {
+        const PedestrianNeighbour& entry = all[0]->neighbours[i];
+        if (entry.other == all[1]) {
+            EXPECT_EQ(entry.gap2, 0.0f);
+            EXPECT_FLOAT_EQ(entry.vector.x, 0.6f); // the unit vector towards it
+            EXPECT_FLOAT_EQ(entry.vector.z, 0.8f);
+            EXPECT_FLOAT_EQ(entry.strength, 3.0f);
+        }
+    }
+    for (int i = 0; i < 100; ++i) {
+        step();
+    }
+    float dx = all[1]->x - all[0]->x;
+    float dz = all[1]->z - all[0]->z;
+    EXPECT_GT(std::sqrt(dx * dx + dz * dz), 1.0f);
+    EXPECT_GT(walk_length(all[0]->velocity), 0.0f);
+}
+
 TEST_F(PedestrianSteps, AWallAtASquaredGapOfOneRanksTwoAndDoorwaysNothing) {
     PedestrianManager::setDensity(0.01f, 1.0f);
     // One pedestrian in a room whose east side is a doorway into a network
