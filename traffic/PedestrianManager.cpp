@@ -35,6 +35,15 @@ int truncated(float v) {
     return static_cast<int>(v);
 }
 
+// Gives record back to pool holding nothing: its handle is emptied and its
+// token dropped now, not when the record is taken again.
+template <typename T>
+void give_emptied(RecordPool<T>& pool, T* record) {
+    record->~T();
+    new (record) T();
+    pool.give(record);
+}
+
 int bucket_of(int key) {
     return key & (PEDESTRIAN_KEY_BUCKETS - 1);
 }
@@ -146,7 +155,7 @@ WalkNetwork* PedestrianManager::build(int key, const WalkData& data, ResourceRef
     float area = n->area();
     if (!std::isfinite(area) || !std::isfinite(totalArea + area)) {
         freeEdges(n);
-        networkPool.give(n);
+        give_emptied(networkPool, n);
         return nullptr;
     }
     networksChanged = true;
@@ -213,19 +222,18 @@ void PedestrianManager::makeObject(WalkNetwork* network, Pedestrian* pedestrian)
 
 void PedestrianManager::dropPedestrian(Pedestrian* pedestrian) {
     pedestrian->object.destroy();
-    pedestrian->object.release();
     --count;
-    pedestrianPool.give(pedestrian);
+    give_emptied(pedestrianPool, pedestrian);
 }
 
 void PedestrianManager::freeEdges(WalkNetwork* network) {
     while (WalkEdge* edge = network->edges) {
         network->edges = edge->next;
-        edgePool.give(edge);
+        give_emptied(edgePool, edge);
     }
     while (WalkNeighbourLink* link = network->neighbours) {
         network->neighbours = link->next;
-        linkPool.give(link);
+        give_emptied(linkPool, link);
     }
 }
 
@@ -262,7 +270,7 @@ void PedestrianManager::freeNetwork(WalkNetwork* network) {
         network->pedestrians = pedestrian->next;
         dropPedestrian(pedestrian);
     }
-    networkPool.give(network);
+    give_emptied(networkPool, network);
 }
 
 void PedestrianManager::addType(ResourceRef& type) {

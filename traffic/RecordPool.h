@@ -1,37 +1,60 @@
 #pragma once
 
-#include "traffic/ElementPool.h"
-
+#include <memory>
 #include <new>
+#include <vector>
 
-// Records of one kind in blocks of 1024 that never move, reused through a
-// free list chained by the records' own next field (T::next is a T*). A
-// record given back is destroyed and made afresh, so it holds nothing; all
-// records go with the pool. Game thread only.
+// Records of the traffic manager (cars, obstacles, contacts, parking slots)
+// in blocks of 1024 that never move and are kept until the pool dies. Freed
+// records go onto a free list and are taken again first; a taken record is
+// constructed afresh. Records stay constructed while they sit in the pool,
+// so what a freed record holds is the freer's to release. Game thread only.
 template <typename T>
 class RecordPool {
 public:
-    // A default-constructed record, or null when no block can be had.
+    static constexpr int kPerBlock = 1024;
+
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+
+    // A fresh record, or null when no block can be had.
     T* take() {
-        if (freeList == nullptr) {
-            return records.add();
+        T* record = nullptr;
+        if (!freeList.empty()) {
+            record = freeList.back();
+            freeList.pop_back();
+        } else {
+            if (used == int(blocks.size()) * kPerBlock) {
+                T* block = new (std::nothrow) T[kPerBlock];
+                if (block == nullptr) {
+                    return nullptr;
+                }
+                blocks.emplace_back(block);
+            }
+            record = &blocks[used / kPerBlock][used % kPerBlock];
+            ++used;
         }
-        T* record = freeList;
-        freeList = record->next;
-        record->next = nullptr;
-        return record;
-    }
-    // Destroys record's contents and keeps the record for the next take.
-    void give(T* record) {
         record->~T();
         new (record) T();
-        record->next = freeList;
-        freeList = record;
+        return record;
     }
-    // Records made so far, in use or free.
-    int made() const { return records.size(); }
+    // Puts record (taken from this pool) onto the free list.
+    void give(T* record) { freeList.push_back(record); }
+    // Forgets every record (used count 0, no free list); the blocks stay.
+    void empty() {
+        used = 0;
+        freeList.clear();
+    }
+
+    // The records made since the last empty, in order (freed ones among them).
+    int usedCount() const { return used; }
+    T* at(int index) { return &blocks[index / kPerBlock][index % kPerBlock]; }
+    int freeCount() const { return int(freeList.size()); }
+    int blockCount() const { return int(blocks.size()); }
 
 private:
-    ElementPool<T> records;
-    T* freeList = nullptr;
+    std::vector<std::unique_ptr<T[]>> blocks;
+    std::vector<T*> freeList;
+    int used = 0;
 };
