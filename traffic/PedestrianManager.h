@@ -28,7 +28,7 @@ struct PedestrianObstacle {
 constexpr int PEDESTRIAN_TYPE_SLOTS = 32;
 constexpr int PEDESTRIAN_KEY_BUCKETS = 1024;
 // The most pedestrians one manager keeps, whatever the density and area.
-constexpr int PEDESTRIAN_LIMIT = 4096;
+constexpr int PEDESTRIAN_LIMIT = 1024;
 
 // The pedestrians of a city ground: walk networks (one per walk object), the
 // pedestrians walking inside them and their "ped" objects, made under the

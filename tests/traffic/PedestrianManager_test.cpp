@@ -150,6 +150,26 @@ TEST_F(PedestrianNetworks, DensityLimitsTheCountPerNetworkAndOverall) {
     EXPECT_EQ(manager->pedestrianCount(), 20);
 }
 
+TEST_F(PedestrianNetworks, AForgedHugeAreaMakesNoMoreThanTheLimitAndStillSteps) {
+    // An edge running 1.6e29 m out: finite, but an area that would ask for
+    // billions of pedestrians.
+    WalkTextBytes data;
+    data.header(0, 0, 0, 0, 0, 4);
+    data.edge(-5, -5, 5, -5, -1);
+    data.edge(0, -5, 5, -1.6e29f, -1);
+    data.edge(5, 5, -5, 5, -1);
+    data.edge(-5, 5, -5, -5, -1);
+    data.neighbours({1});
+    ASSERT_EQ(manager->addWalkNetwork(1, data.text().c_str(), walk), 1);
+    EXPECT_GT(manager->walkArea(), 1e29f);
+    EXPECT_EQ(manager->pedestrianCount(), PEDESTRIAN_LIMIT);
+    WalkNetwork* second = room(2, 0, 0, 10, {-1, -1, -1, -1}, {2});
+    EXPECT_EQ(second->pedestrians, nullptr);
+    manager->update(0.02f);
+    manager->update(0.04f);
+    EXPECT_LE(manager->pedestrianCount(), PEDESTRIAN_LIMIT);
+}
+
 TEST_F(PedestrianNetworks, EveryPedestrianGetsAPedObjectOfARegisteredType) {
     PedestrianManager::setDensity(0.1f, 0.11f);
     ResourceRef& first = pedType();
