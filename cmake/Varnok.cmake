@@ -165,6 +165,18 @@ function(varnok_road_network output)
     endif()
 endfunction()
 
+# varnok_walk_networks(<output> DESCRIPTION <file>)
+# The walk network texts of a text description, one "key;text" line each,
+# written by walkwrite.
+function(varnok_walk_networks output)
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+    add_custom_command(OUTPUT ${output}
+        COMMAND walkwrite ${ARG_DESCRIPTION} ${output}
+        DEPENDS walkwrite ${ARG_DESCRIPTION}
+        COMMENT "Walk networks ${output}"
+        VERBATIM)
+endfunction()
+
 # varnok_road_grid(<output> SEED <n> SIZE <n> <m>)
 # The road network of a seeded random city grid (tests/fixtures/make_road_grid.py).
 function(varnok_road_grid output)

@@ -29,6 +29,7 @@ enum SysTokenKind {
     TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
     TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
     TOKEN_SPAWN = 24, // a creation block (SpawnHeader) named in a creation text, during the call
+    TOKEN_PEDESTRIAN = 25, // a pedestrian's record, its "ped" object's link to it
     // an element of a road network (a light crossing in its lamps' creation texts)
     TOKEN_TRAFFIC_ELEMENT = 26,
     // a traffic car record: its identifier for scripts, car objects and computer drivers

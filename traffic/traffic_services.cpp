@@ -1,6 +1,7 @@
 #include "traffic/traffic_services.h"
 
 #include "traffic/CarContainer.h"
+#include "traffic/PedestrianManager.h"
 #include "traffic/TrafficCar.h"
 
 #include "vehicles/VehicleServices.h"
@@ -12,6 +13,10 @@ namespace {
 
 WorldTrafficManager* make_traffic() {
     return new (std::nothrow) CarContainer;
+}
+
+WorldPedestrianManager* make_pedestrians(float now) {
+    return new (std::nothrow) PedestrianManager(now);
 }
 
 void drive_traffic_car(int driver) {
@@ -34,6 +39,7 @@ int traffic_driver_alive(int driver) {
 
 void traffic_install_services() {
     world_bindings.makeTraffic = make_traffic;
+    world_bindings.makePedestrians = make_pedestrians;
     vehicle_services.driveTrafficCar = drive_traffic_car;
     vehicle_services.retireTrafficCar = retire_traffic_car;
     vehicle_services.trafficDriverAlive = traffic_driver_alive;
@@ -41,6 +47,7 @@ void traffic_install_services() {
 
 void traffic_remove_services() {
     world_bindings.makeTraffic = nullptr;
+    world_bindings.makePedestrians = nullptr;
     vehicle_services.driveTrafficCar = nullptr;
     vehicle_services.retireTrafficCar = nullptr;
     vehicle_services.trafficDriverAlive = nullptr;

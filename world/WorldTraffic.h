@@ -98,6 +98,17 @@ public:
                                      float radius) = 0;
 };
 
+// A pedestrian's record as its "ped" object sees it. A ped object links to
+// its record by the record's token (TOKEN_PEDESTRIAN), which the record drops
+// when it goes, so a late hit marks nothing.
+class WorldPedestrian {
+public:
+    virtual ~WorldPedestrian() = default;
+    // Marks the pedestrian as hit: the manager's next update takes it out
+    // and queues its object for destruction.
+    virtual void markHit() = 0;
+};
+
 class WorldPedestrianManager {
 public:
     virtual ~WorldPedestrianManager() = default;

@@ -11,6 +11,7 @@
 #include "world/PhysicsRef.h"
 #include "world/RenderRef.h"
 #include "world/TypeBody.h"
+#include "world/WorldTraffic.h"
 #include "world/types/world_animation.h"
 #include "world/types/world_contact_side.h"
 #include "world/types/world_unload_mode.h"
@@ -104,6 +105,7 @@ NativeInstance* PedType::createInstance(ResourceRef& object, const char* params)
         return nullptr;
     }
     place(ped, object, params);
+    ped->pedestrian = 0;
     ped->walk = 0;
     ped->walked = 0.0f;
     if (ped->render.getResource() != nullptr) {
@@ -149,6 +151,10 @@ void PedType::handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t 
     PedInstance* ped = ped_of(record);
     if (code != 1 || PhysicsRef::acquireBody(ped->physics) == nullptr) {
         return;
+    }
+    if (auto* walker =
+            static_cast<WorldPedestrian*>(sys_token_get(ped->pedestrian, TOKEN_PEDESTRIAN))) {
+        walker->markHit();
     }
     ContactSide contact;
     collisionSound(ped, argument, contact);

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
-// The record of one pedestrian's body: the walk clip's entry of its render
-// instance (its token, 0 for none) and the distance walked so far.
+// The record of one pedestrian's body: the token of the pedestrian manager's
+// record it shows (TOKEN_PEDESTRIAN; 0 until the manager links it), the walk
+// clip's entry of its render instance (its token, 0 for none) and the
+// distance walked so far.
 class PedInstance : public ObjectInstance {
 public:
+    int32_t pedestrian = 0;
     int32_t walk = 0;
     float walked = 0.0f;
 };
@@ -36,8 +39,9 @@ public:
     // is walked (the clip at walk speed x walked) and the body placed 2.0
     // above the position.
     void reCreate(NativeInstance* record, ArgPack* pack) override;
-    // While the body lives, a collision plays the material's collision sound
-    // at the contact point; nothing else does anything.
+    // While the body lives, a collision marks the linked pedestrian record
+    // as hit and plays the material's collision sound at the contact point;
+    // nothing else does anything.
     void handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,
                      int32_t argument) override;
 

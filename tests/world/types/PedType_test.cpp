@@ -1,9 +1,11 @@
 // Pedestrians: the "anim" keyword, their creation, walking by reCreate,
 // refused unloads and their events.
 #include "platform/ArgPack.h"
+#include "platform/sys_token.h"
 #include "resources/RenderInstanceData.h"
 #include "tests/world/types/CityTest.h"
 #include "world/RenderRef.h"
+#include "world/WorldTraffic.h"
 #include "world/types/PedType.h"
 #include "world/types/world_animation.h"
 
@@ -109,6 +111,32 @@ TEST_F(Ped, OnlyAForcedOrParentUnloadEndsAPedAndHitsDoNothing) {
     EXPECT_EQ(world_game.timerCount, 0);
     EXPECT_EQ(type()->destroyInstance(record, 1), 1);
     data(made).nativeInstance = nullptr;
+}
+
+// A pedestrian record as the manager keeps it: counts its hits.
+class CountedPedestrian : public WorldPedestrian {
+public:
+    ~CountedPedestrian() override { sys_token_drop(static_cast<WorldPedestrian*>(this)); }
+    void markHit() override { ++hits; }
+    int hits = 0;
+};
+
+TEST_F(Ped, ACollisionMarksTheLinkedPedestrianOnlyWhileItLives) {
+    ped();
+    EXPECT_EQ(record->pedestrian, 0);
+    ResourceRef self;
+    self.bind(made);
+    world_game.sendEvent(self, nullptr, 1, 0, nullptr); // no link: nothing to mark
+    auto* walker = new CountedPedestrian;
+    record->pedestrian = sys_token_of(static_cast<WorldPedestrian*>(walker), TOKEN_PEDESTRIAN);
+    world_game.sendEvent(self, nullptr, 4, 0, nullptr); // a hit is no collision
+    EXPECT_EQ(walker->hits, 0);
+    world_game.sendEvent(self, nullptr, 1, 0, nullptr);
+    EXPECT_EQ(walker->hits, 1);
+    // The record gone, its token no longer names anything.
+    delete walker;
+    world_game.sendEvent(self, nullptr, 1, 0, nullptr);
+    EXPECT_EQ(world_game.deleteCount, 0);
 }
 
 } // namespace
