@@ -98,6 +98,39 @@ class MeshWrite(unittest.TestCase):
         self.assertEqual(lines[5 + 4 * 65 + 1], "vertex 261 position 8 0 0 normal 0 0 -1"
                                                 " uv 0.125 0.25 uv2 0 0 colour 0xffffffff")
 
+    def test_generated_faces_are_wound_to_show_from_the_side_they_face(self):
+        # The renderer culls triangles that run clockwise on the screen, and
+        # its camera looks down its own -z with x right and y up: a triangle
+        # shows from the side where (b - a) x (c - a) points. That must be
+        # the side of its normal, and for the box the outside.
+        for statement in ("box 2 1 3", "grid 3 10"):
+            with self.subTest(statement=statement):
+                self.write("section\n" + statement + "\n")
+                _, lines, _ = self.dump(self.output)
+                vertices = {}
+                triangles = []
+                for words in (l.split() for l in lines):
+                    if words[0] == "vertex":
+                        vertices[int(words[1])] = ([float(w) for w in words[3:6]],
+                                                   [float(w) for w in words[7:10]])
+                    elif words[0] == "triangle":
+                        triangles.append([int(w) for w in words[2:5]])
+                self.assertTrue(triangles)
+                for corners in triangles:
+                    a, b, c = (vertices[n][0] for n in corners)
+                    u = [b[i] - a[i] for i in range(3)]
+                    v = [c[i] - a[i] for i in range(3)]
+                    shown = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]]
+                    centre = [(a[i] + b[i] + c[i]) / 3 for i in range(3)]
+                    for n in corners:
+                        normal = vertices[n][1]
+                        self.assertGreater(sum(shown[i] * normal[i] for i in range(3)), 0,
+                                           (corners, normal))
+                        if statement.startswith("box"):
+                            self.assertGreater(sum(centre[i] * normal[i] for i in range(3)), 0,
+                                               (corners, normal))
+
     def test_bones_go_beside_the_mesh(self):
         self.write("bone root 7 0 1 0\nbone Hand_L 12 0.5 0 0\nsection\nbox 1 1 1\n")
         with open(os.path.join(self.folder, "mesh.bon"), "rb") as f:

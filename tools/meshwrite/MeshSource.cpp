@@ -110,7 +110,10 @@ struct Parser {
 
     MeshSourceSection& section() { return source->sections.back(); }
 
-    void quad(const float* corners, const float* normal, std::uint32_t tint, const float* uv) {
+    // Corners 0 to 3 span the quad, 1 and 2 its diagonal; order names the
+    // corners of its two triangles.
+    void quad(const float* corners, const float* normal, std::uint32_t tint, const float* uv,
+              const std::uint32_t (&order)[6]) {
         MeshSourceSection& s = section();
         std::uint32_t first = static_cast<std::uint32_t>(s.vertices.size());
         for (int n = 0; n < 4; ++n) {
@@ -122,7 +125,7 @@ struct Parser {
             v.colour = tint;
             s.vertices.push_back(v);
         }
-        for (std::uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) {
+        for (std::uint32_t corner : order) {
             s.indices.push_back(first + corner);
         }
     }
@@ -203,7 +206,9 @@ int Parser::box() {
                 c[a] = su[n] * h[a] * side;
                 c[b] = sv[n] * h[b];
             }
-            quad(corners, normal, tint, uv);
+            // Counter-clockwise seen from outside, the side the renderer
+            // draws (it culls what is clockwise on the screen).
+            quad(corners, normal, tint, uv, {0, 2, 1, 1, 2, 3});
         }
     }
     return 0;
@@ -261,7 +266,7 @@ int Parser::glyphs() {
         float v1 = v0 + 1.0f / static_cast<float>(rows);
         const float corners[12] = {0, 0, 0, c, 0, 0, 0, c, 0, c, c, 0};
         const float uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
-        quad(corners, normal, 0xFFFFFFFFu, uv);
+        quad(corners, normal, 0xFFFFFFFFu, uv, {0, 1, 2, 2, 1, 3});
     }
     return 0;
 }

@@ -31,7 +31,8 @@
 //                           the rest 0 unless given)
 //   triangle A B C          corners numbered in the section from 0
 //   box X Y Z [colour C]    a box of those sizes centred at the origin: 4
-//                           vertices a face (outward normals, uv 0 to 1)
+//                           vertices a face (outward normals, uv 0 to 1),
+//                           wound counter-clockwise seen from outside
 //   grid N SIZE [colour C]  a square ground tile of N x N cells and SIZE
 //                           metres in the x-z plane, centred, facing up, uv
 //                           0 to 1 across it
