@@ -6,6 +6,7 @@
 // stand-ins for what a part meets: a car that answers the queries a part
 // asks and records every command it is sent, and an inventory item.
 
+#include "physics/CollisionShape.h"
 #include "physics/RigidBody.h"
 #include "platform/sys_token.h"
 #include "resources/GameInstanceResource.h"
@@ -190,6 +191,7 @@ public:
     // A stand-in car object with a body of its own as its slots' attachment.
     Resource* carObject(StandInCar* car) {
         Resource* object = spawn(typeWith(car), "");
+        data(object).eventMask = 0x10;
         ResourceRef owner;
         owner.bind(object);
         BodyDefinition* box =
