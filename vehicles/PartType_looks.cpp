@@ -38,8 +38,11 @@ void swap(PartType* type, PartInstance* record, ResourceRef& current, const Reso
         return;
     }
     ResourceRef replacement;
-    if (id != 0 && replacement.setOfType(id, resourceType) == nullptr) {
-        return;
+    if (id != 0) {
+        Resource* found = replacement.setOfType(id, resourceType);
+        if (found == nullptr || found->type != resourceType) {
+            return;
+        }
     }
     own_render_object(type, record);
     if (ObjectTypeData* data = res_acquire_object_type(record->renderObject, 0, 0.0f)) {

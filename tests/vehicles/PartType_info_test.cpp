@@ -51,12 +51,8 @@ TEST_F(PartInfo, TheAnswersOfAMountedWing) {
         int code;
         int32_t expected;
     } rows[] = {
-        {7, 9},
-        {15, 100},
-        {39, 1}, // two slots, one link
-        {41, 0},
-        {55, 0},
-        {12345, 0},
+        {7, 9},  {15, 100}, {39, 1}, // two slots, one link
+        {41, 0}, {55, 0},   {12345, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);

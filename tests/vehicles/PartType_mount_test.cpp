@@ -144,13 +144,18 @@ TEST_F(PartMounting, ALockedSlotLocksEverythingBelowIt) {
     Resource* flap = spawn(partType(26), "", wing);
     EXPECT_EQ(world_game.getInfo(partOf(wing)->self, 41, 0), static_cast<int32_t>(flap->id));
     EXPECT_EQ(world_game.getInfo(partOf(flap)->self, 41, 0), 0);
+    command(flap, "get_out 0 0");
+    ResourceRef flapType;
+    flapType.bind(partType(26));
+    PartType* wingType = typeOf(partType(25));
+    ASSERT_EQ(wingType->findFreeFittingSlot(partOf(wing), flapType, 5), 2);
     slot(bracket, 0)->flags |= SLOT_DISABLED | SLOT_LOCKED;
     slot(wing, 0)->flags |= SLOT_DISABLED | SLOT_LOCKED;
     EXPECT_EQ(world_game.getInfo(partOf(wing)->self, 41, 0), -1);
-    EXPECT_EQ(world_game.getInfo(partOf(flap)->self, 41, 0), -1);
-    ResourceRef flapType;
-    flapType.bind(partType(26));
-    EXPECT_EQ(typeOf(partType(25))->findFreeFittingSlot(partOf(wing), flapType, 5), 0);
+    EXPECT_EQ(wingType->findFreeFittingSlot(partOf(wing), flapType, 5), 0);
+    // A locked part takes no new child.
+    Resource* second = spawn(partType(26), "", wing);
+    EXPECT_EQ(partOf(second)->placement, PART_NOT_PLACED);
 }
 
 TEST_F(PartMounting, TheCarHearsOfThePartItsLightsWingAndRollbar) {
