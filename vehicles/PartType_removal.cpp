@@ -151,6 +151,8 @@ void PartType::detach(PartInstance* record) {
         for (int32_t i = 0; i < renderCount && i < CAR_PART_RENDER_INSTANCE_COUNT; ++i) {
             record->renders[i].setParent(record->self);
         }
+        // Its bound follows its bodies into the world tree it now lies in.
+        record->self.updateBounds();
         record->placement = PART_LOOSE;
         GameRef::addTimer(record->self, phys_world->time + kLooseCheckDelay, kLooseCheckCode,
                           PART_LOOSE_CHECK, nullptr);
