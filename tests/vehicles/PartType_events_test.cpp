@@ -6,6 +6,7 @@
 #include "tests/vehicles/PartInstanceTest.h"
 #include "world/RenderRef.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -45,6 +46,34 @@ TEST_F(PartEvents, TwoHitsOfFiveAtDamageTenBreakThePartOff) {
     // Broken: further hits change nothing.
     send(wing, 4, "5,0,0");
     EXPECT_EQ(part->tear, 0.0f);
+}
+
+// Collisions weigh the impulse by the external damage factor; a hit names
+// its contact by token.
+TEST_F(PartEvents, CollisionsAndHitsWithContactsTearThePart) {
+    world_settings.externalDamage = 2.0f;
+    Resource* type = textType("body 0 0 0 0 0 0 1 box 0.5 0.5 0.5\ndamage 10\n");
+    PartInstance* part = partOf(spawn(type, "0,0,0,0,0,0"));
+    Resource* other = spawn(partType(21), "3,0,0,0,0,0");
+    auto* contact = new ContactJoint;
+    Vector3 point = {0.5f, 0.0f, 0.0f};
+    Vector3 normal = {-1.0f, 0.0f, 0.0f};
+    Vector3 none = {};
+    RigidBody* own = bodyOf(part->mainPhysics);
+    contact->setup(own, bodyOf(partOf(other)->physics), nullptr, nullptr, nullptr, point, none,
+                   normal, 0.0f);
+    contact->impulse = 5000.0f;
+    // 2 x 5000 x 0.0001 = 1, over the damage factor of 10.
+    world_game.sendEvent(part->self, nullptr, 1, sys_token_of(contact, TOKEN_CONTACT), nullptr);
+    EXPECT_FLOAT_EQ(part->tear, 0.9f);
+    char text[64];
+    std::snprintf(text, sizeof(text), "2,%x,0", static_cast<unsigned>(sys_token_of(contact, TOKEN_CONTACT)));
+    send(part->self.getResource(), 4, text);
+    EXPECT_FLOAT_EQ(part->tear, 0.7f);
+    // A stale or forged contact still tears; it only names no point.
+    send(part->self.getResource(), 4, "1,7fffffff,-1");
+    EXPECT_FLOAT_EQ(part->tear, 0.6f);
+    delete contact;
 }
 
 TEST_F(PartEvents, ABrokenMasslessPartStaysWhereItIs) {
