@@ -159,11 +159,13 @@ void command(PartType* type, PartInstance* record, const char* text) {
     } else if (sys_strcmp_case(word, "get_out", true) == 0) {
         get_out(type, record, text);
     } else if (sys_strcmp_case(word, "texture", true) == 0) {
-        if (record->texture.getResource() != nullptr && sys_sscanf(text, "%*s %d", &number) == 1) {
+        sys_sscanf(text, "%*s %d", &number);
+        if (record->texture.getResource() != nullptr) {
             type->setTexture(record, static_cast<uint32_t>(number));
         }
     } else if (sys_strcmp_case(word, "mesh", true) == 0) {
-        if (record->mesh.getResource() != nullptr && sys_sscanf(text, "%*s %d", &number) == 1) {
+        sys_sscanf(text, "%*s %d", &number);
+        if (record->mesh.getResource() != nullptr) {
             type->setMesh(record, static_cast<uint32_t>(number));
         }
     } else if (sys_strcmp_case(word, "bigdecal", true) == 0) {

@@ -67,7 +67,8 @@ TEST_F(PartEvents, CollisionsAndHitsWithContactsTearThePart) {
     world_game.sendEvent(part->self, nullptr, 1, sys_token_of(contact, TOKEN_CONTACT), nullptr);
     EXPECT_FLOAT_EQ(part->tear, 0.9f);
     char text[64];
-    std::snprintf(text, sizeof(text), "2,%x,0", static_cast<unsigned>(sys_token_of(contact, TOKEN_CONTACT)));
+    std::snprintf(text, sizeof(text), "2.00,0x%x,0",
+                  static_cast<unsigned>(sys_token_of(contact, TOKEN_CONTACT)));
     send(part->self.getResource(), 4, text);
     EXPECT_FLOAT_EQ(part->tear, 0.7f);
     // A stale or forged contact still tears; it only names no point.
