@@ -7,7 +7,6 @@
 #include "platform/ArgPack.h"
 #include "resources/PhysicsInstanceData.h"
 #include "resources/RenderInstanceData.h"
-#include "resources/res_create.h"
 #include "resources/res_types.h"
 #include "vehicles/PartInstance.h"
 #include "vehicles/PartSlot.h"
@@ -63,14 +62,12 @@ void attach_bodies(PartType* type, PartInstance* record, ResourceRef& object, Ri
         }
         body->owner.bind(object.getResource());
         if (i == type->mainBody) {
-            Resource* bone = res_create_physics_instance(object, 0, body, "bbone");
-            body->boundsNode.bind(bone);
-            record->mainPhysics.bind(bone);
+            world_name_body(object, body, "bbone", record->mainPhysics);
         }
         if (i == type->steeringBody) {
             record->steering.moveTo(body);
-            Resource* steer = res_create_physics_instance(object, 0, body, "steer");
-            body->boundsNode.bind(steer);
+            ResourceRef steer;
+            world_name_body(object, body, "steer", steer);
             body->flags |= RB_EFFECT;
         }
         if (type->clickArea.kind == TYPEBODY_AREA || (element.flags & PART_BODY_NOCLICK) != 0) {
@@ -100,11 +97,9 @@ void attach_click(PartType* type, PartInstance* record, ResourceRef& object, Rig
     }
     body->owner.bind(object.getResource());
     bool main = record->mainPhysics.getResource() == nullptr;
-    Resource* click = res_create_physics_instance(object, 0, body, main ? "cbone" : "click");
-    body->boundsNode.bind(click);
-    record->clickPhysics.bind(click);
+    world_name_body(object, body, main ? "cbone" : "click", record->clickPhysics);
     if (main) {
-        record->mainPhysics.bind(click);
+        record->mainPhysics.assign(record->clickPhysics);
     }
 }
 

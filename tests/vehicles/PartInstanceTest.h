@@ -11,6 +11,7 @@
 #include "platform/sys_token.h"
 #include "resources/GameInstanceResource.h"
 #include "resources/PhysicsInstanceData.h"
+#include "tests/fixtures/spawn_game_object.h"
 #include "tests/vehicles/PartTypeTest.h"
 #include "vehicles/PartInstance.h"
 #include "vehicles/SlotAttachment.h"
@@ -159,19 +160,7 @@ public:
     // A game object of typeRecord under parent (the root when null), made
     // from params; unloaded at the test's end.
     Resource* spawn(Resource* typeRecord, const std::string& params, Resource* parent = nullptr) {
-        ResourceDescriptor descriptor;
-        descriptor.type = UC_IGAME;
-        descriptor.id = res_engine.allocRuntimeId();
-        descriptor.flags = RIF_INSTANCE | RIF_OBJECT;
-        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0,
-                                                parent != nullptr ? parent : res_engine.root());
-        auto* game = static_cast<GameInstanceResource*>(made);
-        game->markLoaded();
-        game->data.gameType.bind(typeRecord);
-        GameType* native = static_cast<GameTypeResource*>(typeRecord)->data.nativeType;
-        ResourceRef self;
-        self.bind(made);
-        game->data.nativeInstance = native->createInstance(self, params.c_str());
+        Resource* made = spawn_game_object(typeRecord, params.c_str(), parent);
         objects.push_back(std::make_unique<ResourceRef>());
         objects.back()->bind(made);
         return made;
