@@ -191,6 +191,26 @@ TEST_F(PartMounting, TheCarHearsOfThePartItsLightsWingAndRollbar) {
     EXPECT_EQ(part->car.getResource(), nullptr);
 }
 
+// A target slot without a body behind it places the part at the origin
+// with the identity rotation, never a zero one.
+TEST_F(PartMounting, ATargetWithoutABodyGivesTheIdentityPose) {
+    auto* car = new StandInCar;
+    Resource* carRecord = spawn(typeWith(car), "");
+    data(carRecord).eventMask = 0x10;
+    Resource* wing = spawn(partType(25), "5,5,5,0.5,0,0", carRecord);
+    ASSERT_EQ(partOf(wing)->placement, PART_ON_SLOT);
+    RigidBody* body = bodyOf(partOf(wing)->mainPhysics);
+    const Matrix3& turn = body->rotation();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(turn.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+        }
+    }
+    PartSlot* mount = typeOf(partType(25))->findSlot(1);
+    EXPECT_NEAR(body->state().position.x, -mount->position.x, 1e-5f);
+    EXPECT_NEAR(body->state().position.y, -mount->position.y, 1e-5f);
+}
+
 // The car's parts are tried after the car itself.
 TEST_F(PartMounting, AFullCarOffersItsPartsInTurn) {
     auto* car = new StandInCar;
