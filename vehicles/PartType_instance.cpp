@@ -289,14 +289,9 @@ int PartType::destroyInstance(NativeInstance* instance, int mode) {
 
 void PartType::reCreate(NativeInstance* instance, ArgPack* pack) {
     auto* record = static_cast<PartInstance*>(instance);
-    float values[6] = {};
-    if (pack != nullptr) {
-        pack->read("ffffff", &values[0], &values[1], &values[2], &values[3], &values[4],
-                   &values[5]);
-    }
     Vector3 position;
     Matrix3 rotation;
-    world_set_pose(position, rotation, values);
+    world_read_pack_pose(pack, position, rotation);
     PhysicsRef::setMatrix(record->mainPhysics, &position, &rotation);
     RigidBody* body = world_body_of(record->physics);
     if (body == nullptr) {

@@ -189,13 +189,8 @@ int ObjectType::destroyInstance(NativeInstance* record, int mode) {
 }
 
 void ObjectType::reCreate(NativeInstance* record, ArgPack* pack) {
-    float values[6] = {};
-    if (pack != nullptr) {
-        pack->read("ffffff", &values[0], &values[1], &values[2], &values[3], &values[4],
-                   &values[5]);
-    }
     Vector3 position;
     Matrix3 rotation;
-    world_set_pose(position, rotation, values);
+    world_read_pack_pose(pack, position, rotation);
     PhysicsRef::setMatrix(static_cast<ObjectInstance*>(record)->physics, &position, &rotation);
 }
