@@ -1,5 +1,6 @@
 #include "vehicles/PartType.h"
 
+#include "platform/sys_token.h"
 #include "resources/GameTypeResource.h"
 #include "resources/ResourceEngine.h"
 #include "resources/ResourcePackage.h"
@@ -22,6 +23,8 @@ PartType::PartType() {
 
 PartType::~PartType() {
     PartType::unload();
+    // The car may hold the wing's token from "add_wing".
+    sys_token_drop(&wing);
 }
 
 void PartType::create(const char* parameters, Resource* gameType) {

@@ -3,6 +3,7 @@
 #include "physics/BodyDefinition.h"
 #include "physics/CollisionShape.h"
 #include "physics/PhysicsWorld.h"
+#include "platform/ArgPack.h"
 #include "platform/Ypr.h"
 #include "platform/sys_text.h"
 #include "resources/PhysicsBodyTypeResource.h"
@@ -72,6 +73,15 @@ void world_read_pose(const char* params, Vector3& position, Matrix3& orientation
     float values[6] = {};
     sys_sscanf(params != nullptr ? params : "", "%f,%f,%f,%f,%f,%f", &values[0], &values[1],
                &values[2], &values[3], &values[4], &values[5]);
+    world_set_pose(position, orientation, values);
+}
+
+void world_read_pack_pose(const ArgPack* pack, Vector3& position, Matrix3& orientation) {
+    float values[6] = {};
+    if (pack != nullptr) {
+        pack->read("ffffff", &values[0], &values[1], &values[2], &values[3], &values[4],
+                   &values[5]);
+    }
     world_set_pose(position, orientation, values);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ArgPack;
 class BodyDefinition;
 class ResourcePackage;
 
@@ -51,6 +52,8 @@ void world_set_pose(Vector3& position, Matrix3& orientation, const float pose[6]
 // pitch, roll; missing values 0; null reads as ""), as world_set_pose makes
 // it.
 void world_read_pose(const char* params, Vector3& position, Matrix3& orientation);
+// The same from a reCreate pack "ffffff" (null or short: the values left 0).
+void world_read_pack_pose(const ArgPack* pack, Vector3& position, Matrix3& orientation);
 
 // The definition a descriptor element's shape word names, with mass and the
 // sizes a, b, c: a word that reads as a non-zero decimal number is the
