@@ -295,11 +295,11 @@ TEST_F(WheelJointTest, UntouchedWheelHangsAtItsLongestLength) {
     // Rest and longest length within the probe, and both past its reach: a
     // step without a touch carries nothing either way.
     const float lengths[][2] = {{0.3f, 0.5f}, {PROBE_LENGTH + 0.5f, PROBE_LENGTH + 0.5f}};
+    RigidBody* floor = floor_box(0.0f);
     for (const auto& length : lengths) {
         SCOPED_TRACE(length[1]);
         RigidBody* car = make_car(0.0f, 2.0f, 0.0f);
         WheelJoint* wheel = make_wheel(car, {0.8f, -0.25f, 1.5f});
-        RigidBody* floor = floor_box(0.0f);
         wheel->setSuspension(800.0f, 0.0f, length[0], length[1], 0.0f, 0.5f);
         offer_touch(wheel, floor, 0.25f);
         ASSERT_EQ(wheel->applyForces(), 1);
@@ -318,7 +318,6 @@ TEST_F(WheelJointTest, UntouchedWheelHangsAtItsLongestLength) {
         phys_world->removeJoint(wheel);
         car_wheels.clear();
         phys_world->destroyBody(car);
-        phys_world->destroyBody(floor);
     }
 }
 
