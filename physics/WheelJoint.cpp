@@ -226,7 +226,9 @@ int WheelJoint::applyForces() {
         endStep();
         return 0;
     }
-    if (bestDistance2 >= maxLength * maxLength) {
+    // bestDistance2 still at its reset value means no touch was offered this
+    // step; that must read as no contact even when maxLength reaches past it.
+    if (bestDistance2 >= std::fmin(maxLength * maxLength, length * length + 0.1f)) {
         currentLength = maxLength;
         suspensionForce = 0.0f;
         lengthRate = 0.0f;

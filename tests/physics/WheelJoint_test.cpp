@@ -292,22 +292,33 @@ TEST_F(WheelJointTest, TouchedMaterialSetsTheFriction) {
 }
 
 TEST_F(WheelJointTest, UntouchedWheelHangsAtItsLongestLength) {
-    RigidBody* car = make_car(0.0f, 2.0f, 0.0f);
-    WheelJoint* wheel = make_wheel(car, {0.8f, -0.25f, 1.5f});
+    // Rest and longest length within the probe, and both past its reach: a
+    // step without a touch carries nothing either way.
+    const float lengths[][2] = {{0.3f, 0.5f}, {PROBE_LENGTH + 0.5f, PROBE_LENGTH + 0.5f}};
     RigidBody* floor = floor_box(0.0f);
-    wheel->setSuspension(800.0f, 0.0f, 0.3f, 0.5f, 0.0f, 0.5f);
-    offer_touch(wheel, floor, 0.25f);
-    ASSERT_EQ(wheel->applyForces(), 1);
-    EXPECT_GT(wheel->suspensionForce, 0.0f);
-    // Next step nothing touched it.
-    wheel->materialFriction = 0.5f;
-    EXPECT_EQ(wheel->applyForces(), 0);
-    EXPECT_EQ(wheel->currentLength, 0.5f);
-    EXPECT_EQ(wheel->suspensionForce, 0.0f);
-    EXPECT_EQ(wheel->lengthRate, 0.0f);
-    EXPECT_EQ(wheel->materialFriction, 1.0f);
-    EXPECT_EQ(wheel->ground(), floor);
-    expect_vector_near(wheel->force, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (const auto& length : lengths) {
+        SCOPED_TRACE(length[1]);
+        RigidBody* car = make_car(0.0f, 2.0f, 0.0f);
+        WheelJoint* wheel = make_wheel(car, {0.8f, -0.25f, 1.5f});
+        wheel->setSuspension(800.0f, 0.0f, length[0], length[1], 0.0f, 0.5f);
+        offer_touch(wheel, floor, 0.25f);
+        ASSERT_EQ(wheel->applyForces(), 1);
+        EXPECT_GT(wheel->suspensionForce, 0.0f);
+        // Next step nothing touched it.
+        wheel->materialFriction = 0.5f;
+        car->state().force.setZero();
+        EXPECT_EQ(wheel->applyForces(), 0);
+        EXPECT_EQ(wheel->currentLength, length[1]);
+        EXPECT_EQ(wheel->suspensionForce, 0.0f);
+        EXPECT_EQ(wheel->lengthRate, 0.0f);
+        EXPECT_EQ(wheel->materialFriction, 1.0f);
+        EXPECT_EQ(wheel->ground(), floor);
+        expect_vector_near(wheel->force, 0.0f, 0.0f, 0.0f, 0.0f);
+        expect_vector_near(car->state().force, 0.0f, 0.0f, 0.0f, 0.0f);
+        phys_world->removeJoint(wheel);
+        car_wheels.clear();
+        phys_world->destroyBody(car);
+    }
 }
 
 struct SuspensionForceCase {

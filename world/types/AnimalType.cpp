@@ -230,7 +230,7 @@ void AnimalType::drive(NativeInstance* record, float dt) {
     rotation.getColumn(1, own);
     Vector3 error = up;
     error.addScaled(own, -1.0f);
-    error.scale(100.0f);
+    error.scale(kAnimalUprightGain);
     Vector3 torque;
     torque.setCross(own, error);
     root->addTorque(torque);

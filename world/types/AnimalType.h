@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+// Torque per unit of (world up - the body's up axis), N m: the upright torque
+// is u x (gain (up - u)), gain sin(tilt) in size. Standing on its wheel the
+// animal is an inverted pendulum whose weight tips it over with up to about
+// 400 tan(tilt) N m (the suspension force along the body's up axis and the
+// tyre's friction at the contact point, 0.9 to 1.3 m below the centre of
+// mass); the gain holds every stance upright with a wide margin.
+constexpr float kAnimalUprightGain = 1000.0f;
+
 // The record of one animal: its controller, the physics instance of its
 // massless root (which carries the ball), its look "r_animal", its internal
 // camera, the control values and the ball's wheel joint (a WheelJoint,

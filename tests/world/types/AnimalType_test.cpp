@@ -177,15 +177,17 @@ TEST_F(Animal, StancesSetTheSuspensionAndTheUprightTorqueTurnsBack) {
         EXPECT_EQ(wheel()->dampingExtend, row.damping);
         EXPECT_EQ(wheel()->restLength, row.rest);
     }
-    // Rolled by 0.3 rad about z: u = (-sin, cos, 0); the torque u x 100 (up - u)
-    // turns it back about +z... and has only a z part.
+    // Rolled by 0.3 rad about z: u = (-sin, cos, 0); the torque
+    // u x kAnimalUprightGain (up - u) turns it back about +z and has only a z
+    // part.
     animal("0,2,0,0,0,0.3,0");
     RigidBody* body = root();
     body->state().torque.setZero();
     type()->drive(record, 0.02f);
     Vector3 u;
     body->rotation().getColumn(1, u);
-    Vector3 e = {-u.x * 100.0f, (1.0f - u.y) * 100.0f, -u.z * 100.0f};
+    Vector3 e = {-u.x, 1.0f - u.y, -u.z};
+    e.scale(kAnimalUprightGain);
     Vector3 expected;
     expected.setCross(u, e);
     EXPECT_NEAR(body->state().torque.x, expected.x, 1e-3f);

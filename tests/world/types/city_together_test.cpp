@@ -109,25 +109,43 @@ public:
     }
 };
 
-// The upright torque turns a tilted animal back while it drops onto its
-// wheel, which then carries it above the floor. (Standing on the one wheel
-// is an inverted pendulum whose upright torque, 100 N m a radian, is below
-// the tipping moment of its weight over the wheel: it leans over again in
-// some seconds.)
-TEST_F(CityTogether, ATiltedAnimalTurnsBackTowardUprightOnItsWheel) {
-    floorGround(false);
-    AnimalInstance* animal = animalOn("0,1.2,0,0,0,0.3,0", {});
-    RigidBody* body = bodyOf(animal->physics);
-    ASSERT_NE(body, nullptr);
-    EXPECT_NEAR(tiltOf(body), 0.3f, 1e-4f);
-    float least = 1.0f;
-    for (int i = 0; i < 50; ++i) {
-        steps(1);
-        least = std::fmin(least, tiltOf(body));
+// Standing on its one wheel the animal is an inverted pendulum: the upright
+// torque turns it back from a tilt in every stance, and it stays standing
+// without rocking up again (the stance's ride height holds it above the
+// floor).
+TEST_F(CityTogether, ATiltedAnimalTurnsBackUprightAndStaysStandingInEveryStance) {
+    struct Row {
+        int stance;
+        int32_t axis;    // controller axis 5
+        float low, high; // bounds of the body's height after 3 s
+    };
+    const Row rows[] = {{0, -127, 0.4f, 0.6f}, {1, 0, 0.8f, 1.0f}, {2, 127, 1.0f, 1.5f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stance);
+        floorGround(false);
+        AnimalInstance* animal = animalOn("0,1.2,0,0,0,0.3,0", {{5, row.axis}});
+        RigidBody* body = bodyOf(animal->physics);
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(tiltOf(body), 0.3f, 1e-4f);
+        steps(150); // 3 s
+        EXPECT_EQ(animal->control.stance, row.stance);
+        EXPECT_LT(tiltOf(body), 0.1f);
+        // Some seconds more: no rocking builds up, and the wheel neither
+        // lets it down nor throws it up.
+        float worst = 0.0f;
+        float low = body->state().position.y;
+        float high = low;
+        for (int i = 0; i < 200; ++i) {
+            steps(1);
+            worst = std::fmax(worst, tiltOf(body));
+            low = std::fmin(low, body->state().position.y);
+            high = std::fmax(high, body->state().position.y);
+        }
+        EXPECT_LT(worst, 0.1f);
+        EXPECT_GT(low, row.low);
+        EXPECT_LT(high, row.high);
+        ground->unload(1);
     }
-    EXPECT_LT(least, 0.25f);
-    // The ball (radius 0.4) hangs above the floor on the wheel.
-    EXPECT_GT(body->state().position.y, 0.6f);
 }
 
 TEST_F(CityTogether, AFullForwardAxisWalksAlongTheBodysZ) {
