@@ -28,6 +28,8 @@ enum SysTokenKind {
     TOKEN_OTHER = 15,
     TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
     TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
+    // a script FindFile's folder listing (its "handle")
+    TOKEN_FIND_LISTING = 18,
     TOKEN_SPAWN = 24, // a creation block (SpawnHeader) named in a creation text, during the call
     // an element of a road network (a light crossing in its lamps' creation texts)
     TOKEN_TRAFFIC_ELEMENT = 26,
