@@ -2,14 +2,12 @@
 // what goes to side files, and a save written by one process and read by
 // another that registered its packages in the other order.
 #include "bindings/FileState.h"
-#include "render/Mesh.h"
-#include "render/MeshSection.h"
 #include "render/RenderTexture.h"
 #include "render/d3d8/DeviceTexture.h"
-#include "resources/MeshResource.h"
 #include "resources/TextureResource.h"
 #include "tests/bindings/FileBindingsTest.h"
 #include "tests/bindings/RenderBindingsTest.h"
+#include "tests/render/MeshCounts.h"
 
 #include <cstring>
 #include <filesystem>
@@ -113,21 +111,6 @@ public:
         if (texels != nullptr) {
             out.assign(texels, texels + 64);
             data->texture->device->unlockCopy();
-        }
-        return out;
-    }
-    // The vertex and index counts of a mesh's sections.
-    static std::vector<int> countsOf(Resource* record) {
-        auto* data = static_cast<MeshData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
-        std::vector<int> out;
-        if (data == nullptr || data->mesh == nullptr) {
-            return out;
-        }
-        data->build();
-        for (std::uint32_t n = 0; n < data->mesh->sectionCount; ++n) {
-            CMS_Count(data->mesh->sections[n]);
-            out.push_back(data->mesh->sections[n]->totalVertices);
-            out.push_back(data->mesh->sections[n]->totalIndices);
         }
         return out;
     }
@@ -254,9 +237,9 @@ TEST_F(RuntimeSaves, ASaveOfOneProcessReadsInAnother) {
             EXPECT_NEAR(restored[i], original[i], 10) << i;
         }
     }
-    const std::vector<int> counts = countsOf(meshRecord);
+    const std::vector<int> counts = rnd_test_mesh_counts(meshRecord);
     EXPECT_FALSE(counts.empty());
-    EXPECT_EQ(counts, countsOf(res_engine.getById(makeMesh("roundtrip.msh"), 0)));
+    EXPECT_EQ(counts, rnd_test_mesh_counts(res_engine.getById(makeMesh("roundtrip.msh"), 0)));
     step("close");
 
     const std::string dump =
