@@ -30,8 +30,24 @@ public:
         std::filesystem::copy_file(fixture("textures", "smooth.ptx"), "save/smooth.ptx");
         std::filesystem::copy_file(fixture("meshes", "roundtrip.msh"), "roundtrip.msh");
     }
+    // The meshes and textures made and restored go while the renderer that
+    // frees their objects still runs.
     void TearDown() override {
-        res_engine.releaseAll();
+        Resource* parents[] = {res_engine.getById(parentId, 0),
+                               bind_statics->saveTextureParent.getResource(),
+                               bind_statics->saveMeshParent.getResource()};
+        for (Resource* parent : parents) {
+            std::vector<Resource*> made;
+            for (Resource* child = parent != nullptr ? parent->firstChild() : nullptr;
+                 child != nullptr; child = child->nextSibling()) {
+                if (child->type == UC_MESH || child->type == UC_TEXTURE) {
+                    made.push_back(child);
+                }
+            }
+            for (Resource* record : made) {
+                delete record;
+            }
+        }
         RenderBindingsTest::TearDown();
     }
     int step(const char* method, const std::vector<Value>& arguments = {}) {
