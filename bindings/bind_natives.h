@@ -45,6 +45,11 @@ void bind_string_natives(JavaMachine* machine);
 void bind_vector3_natives(JavaMachine* machine);
 // Ypr: the constructor from a Vector3.
 void bind_ypr_natives(JavaMachine* machine);
+// File: open, close, delete, copy, move, exists, write (int, float,
+// ResourceRef, String), readInt, readFloat, readResID, readString.
+void bind_file_natives(JavaMachine* machine);
+// FindFile: first, next, close.
+void bind_find_file_natives(JavaMachine* machine);
 // Sound: changeMusicSet, nextTrack, prevTrack, setVolume, getVolume.
 void bind_sound_natives(JavaMachine* machine);
 // MouseCursor: getPickedPos, getPos.

@@ -168,7 +168,7 @@ std::intptr_t ref_cache(CallInfo* info) {
 
 } // namespace
 
-int bind_texture_description(const char* fileName, char** block) {
+int bind_texture_description(const char* fileName, int flags, char** block) {
     const char* name = fileName != nullptr ? fileName : "";
     const int length = static_cast<int>(std::strlen(name)) + 29;
     auto* bytes = static_cast<char*>(sys_alloc(length));
@@ -177,7 +177,7 @@ int bind_texture_description(const char* fileName, char** block) {
         return 0;
     }
     std::memset(bytes, 0, static_cast<std::size_t>(length));
-    sys_snprintf(bytes, length, "sourcefile %s\r\nflags %d\r\n", name, 0);
+    sys_snprintf(bytes, length, "sourcefile %s\r\nflags %d\r\n", name, flags);
     *block = bytes;
     return length;
 }
@@ -192,7 +192,7 @@ std::intptr_t bind_make_texture(CallInfo* info) {
         return 0;
     }
     char* block = nullptr;
-    const int length = bind_texture_description(bind_text_of(namePointer), &block);
+    const int length = bind_texture_description(bind_text_of(namePointer), 0, &block);
     if (block == nullptr) {
         handle->release();
         return 0;

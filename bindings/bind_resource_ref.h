@@ -4,11 +4,11 @@
 
 class CallInfo;
 
-// The run-time texture description of a file: "sourcefile NAME\r\nflags 0\r\n"
+// The run-time texture description of a file: "sourcefile NAME\r\nflags F\r\n"
 // in a zeroed block of the name's length + 29 bytes (sys_alloc'd, null name
 // as the empty name), which a save file stores as the texture's source.
 // Result: the block's length; 0 and a null block when out of memory.
-int bind_texture_description(const char* fileName, char** block);
+int bind_texture_description(const char* fileName, int flags, char** block);
 
 // makeTexture(parent, file name) of ResourceRef and RenderRef, one function:
 // binds this handle to a new run-time texture under parent described by the

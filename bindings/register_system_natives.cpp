@@ -21,6 +21,8 @@ void register_system_natives(JavaMachine* machine) {
     bind_string_natives(machine);
     bind_vector3_natives(machine);
     bind_ypr_natives(machine);
+    bind_file_natives(machine);
+    bind_find_file_natives(machine);
     bind_sound_natives(machine);
     bind_mouse_cursor_natives(machine);
     bind_bind_save_parents();

@@ -30,6 +30,8 @@ enum SysTokenKind {
     // the one float a query writes its answer to, during the call (a
     // controller's getInfo 67, a part's bounding radius of getInfo 11)
     TOKEN_AXIS_VALUE = 17,
+    // a script FindFile's folder listing (its "handle")
+    TOKEN_FIND_LISTING = 18,
     TOKEN_SLOT_ATTACHMENT =
         20,           // a part's or car's slot attachment record (getInfo 47), during the call
     TOKEN_WING = 21,  // a part type's wing record ("add_wing", "rem_wing")

@@ -207,7 +207,7 @@ TEST_F(ResourceRefWorld, MakeTextureDescribesTheFileExactly) {
     std::string bytes(reinterpret_cast<const char*>(texture->dataOffset), texture->dataLength);
     EXPECT_EQ(bytes, text + std::string(texture->dataLength - text.size(), '\0'));
     char* block = nullptr;
-    EXPECT_EQ(bind_texture_description("missing.tga", &block),
+    EXPECT_EQ(bind_texture_description("missing.tga", 0, &block),
               static_cast<int>(texture->dataLength));
     EXPECT_EQ(std::memcmp(block, bytes.data(), bytes.size()), 0);
     sys_free(block);

@@ -151,6 +151,23 @@ const Row kRegistered[] = {
     {"LVector3;", "rotate", "(LVector3;F)V"},
     {"LVector3;", "<init>", "(LYpr;)"},
     {"LYpr;", "<init>", "(LVector3;)"},
+    {"LFile;", "open", "(I)I"},
+    {"LFile;", "close", "()V"},
+    {"LFile;", "delete", "(LString;)I"},
+    {"LFile;", "copy", "(LString;LString;)I"},
+    {"LFile;", "move", "(LString;LString;)I"},
+    {"LFile;", "exists", "(LString;)I"},
+    {"LFile;", "write", "(I)I"},
+    {"LFile;", "write", "(F)I"},
+    {"LFile;", "write", "(LResourceRef;)I"},
+    {"LFile;", "write", "(LString;)I"},
+    {"LFile;", "readInt", "()I"},
+    {"LFile;", "readFloat", "()F"},
+    {"LFile;", "readResID", "()I"},
+    {"LFile;", "readString", "()LString;"},
+    {"LFindFile;", "first", "(LString;I)LString;"},
+    {"LFindFile;", "next", "()LString;"},
+    {"LFindFile;", "close", "()V"},
     {"LSound;", "changeMusicSet", "(I)V"},
     {"LSound;", "nextTrack", "()V"},
     {"LSound;", "prevTrack", "()V"},
@@ -181,8 +198,8 @@ NativeEntry* entry_at(JavaMachine* machine, int position) {
 }
 
 // Each registration has code of its own, a float function exactly for "F"
-// results, except the int and float analyze and the two makeTexture, which
-// share one each.
+// results, except the int and float analyze, the int and float File.write
+// and the two makeTexture, which share one each.
 TEST_F(RegistrationTest, TheSystemNativesAreRegisteredClassByClassInTheirOrder) {
     const int count = static_cast<int>(sizeof(kRegistered) / sizeof(kRegistered[0]));
     for (int i = 0; i < count; ++i) {
@@ -206,6 +223,9 @@ TEST_F(RegistrationTest, TheSystemNativesAreRegisteredClassByClassInTheirOrder) 
 
     EXPECT_EQ(entry_at(machine, 5)->function, entry_at(machine, 6)->function);
     EXPECT_NE(entry_at(machine, 4)->function, entry_at(machine, 5)->function);
+    const int write = position_of("LFile;", "write");
+    EXPECT_EQ(entry_at(machine, write)->function, entry_at(machine, write + 1)->function);
+    EXPECT_NE(entry_at(machine, write + 1)->function, entry_at(machine, write + 2)->function);
     // ResourceRef and RenderRef make textures with one function.
     EXPECT_EQ(entry_at(machine, position_of("LResourceRef;", "makeTexture"))->function,
               entry_at(machine, position_of("LRenderRef;", "makeTexture"))->function);

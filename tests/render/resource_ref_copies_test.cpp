@@ -11,6 +11,7 @@
 #include "resources/ResourceFactory.h"
 #include "resources/ResourceRef.h"
 #include "resources/TextureResource.h"
+#include "tests/render/MeshCounts.h"
 #include "tests/render/RenderSystemTestEngine.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/WorkFolder.h"
@@ -55,22 +56,6 @@ protected:
         return described(UC_MESH, std::string("sourcefile ") + file + "\r\n");
     }
     static Resource* texture() { return described(UC_TEXTURE, "sourcefile smooth.ptx\r\n"); }
-    // The sections' vertex and index counts of a loaded mesh.
-    static std::vector<int> counts(Resource* record) {
-        auto* data = static_cast<MeshData*>(record->acquireData(ACQ_SELF, 1.0f, 0.0f, 0.0f));
-        std::vector<int> out;
-        if (data == nullptr || data->mesh == nullptr) {
-            return out;
-        }
-        data->build();
-        for (std::uint32_t n = 0; n < data->mesh->sectionCount; ++n) {
-            CMS_Count(data->mesh->sections[n]);
-            out.push_back(data->mesh->sections[n]->totalVertices);
-            out.push_back(data->mesh->sections[n]->totalIndices);
-        }
-        return out;
-    }
-
     WorkFolder folder;
 };
 
@@ -79,9 +64,9 @@ TEST_F(ResourceRefCopies, ASavedMeshReadsBackToTheSameSections) {
     ResourceRef handle;
     handle.bind(source);
     EXPECT_EQ(handle.saveMesh("saved.msh"), 1);
-    std::vector<int> original = counts(source);
+    std::vector<int> original = rnd_test_mesh_counts(source);
     ASSERT_FALSE(original.empty());
-    EXPECT_EQ(counts(mesh("saved.msh")), original);
+    EXPECT_EQ(rnd_test_mesh_counts(mesh("saved.msh")), original);
     EXPECT_EQ(handle.saveMesh(""), 0);
     // A file that cannot be made (a file stands where its folder would).
     EXPECT_EQ(handle.saveMesh("roundtrip.msh/saved.msh"), 0);
