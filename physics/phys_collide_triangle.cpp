@@ -19,6 +19,8 @@
 #include "physics/phys_vector_ops.h"
 #include "resources/GameInstanceData.h"
 
+#include <cmath>
+
 namespace {
 
 const float CONTACT_TOLERANCE = 0.02f;
@@ -127,12 +129,18 @@ int PhysicsWorld::collideBodyTriangle(RigidBody* body, const Vector3* vertices,
         }
         return 0;
     }
+    float reach = shape != nullptr ? shape->boundingRadius : 0.0f;
     TriangleEdges own;
     if (edges == nullptr) {
+        // The pre-test's first question, the distance from the plane, needs
+        // no edge record: most triangles of a list fail it.
+        Vector3 d0 = phys_sub(next.position, vertices[triangle.corners[0]]);
+        if (std::fabs(phys_dot(d0, triangle.normal)) > reach) {
+            return 0;
+        }
         own.build(vertices, triangle);
         edges = &own;
     }
-    float reach = shape != nullptr ? shape->boundingRadius : 0.0f;
     if (!phys_sphere_near_triangle(next.position, reach, *edges)) {
         return 0;
     }
