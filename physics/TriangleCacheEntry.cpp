@@ -9,8 +9,18 @@ TriangleCacheEntry::~TriangleCacheEntry() {
     shape.clear();
 }
 
+namespace {
+
+uint32_t unbinds = 0;
+
+} // namespace
+
+uint32_t TriangleCacheEntry::unbindCount() {
+    return unbinds;
+}
+
 void TriangleCacheEntry::build(InstanceTriangle* bound, const Vector3* vertices) {
-    unbind();
+    detach();
     triangle = bound;
     bound->cacheEntry = this;
     shape.type = SHAPE_NONE;
@@ -38,6 +48,11 @@ void TriangleCacheEntry::build(InstanceTriangle* bound, const Vector3* vertices)
 }
 
 void TriangleCacheEntry::unbind() {
+    ++unbinds;
+    detach();
+}
+
+void TriangleCacheEntry::detach() {
     if (triangle != nullptr) {
         triangle->cacheEntry = nullptr;
         triangle = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/T_List.h"
 #include "platform/TrackedPtr.h"
 
+#include <cstdint>
+
 struct InstanceTriangle;
 struct PairCacheEntry;
 struct Vector3;
@@ -31,6 +33,8 @@ public:
     // pair-cache entries, clears the polyhedron and every TrackedPtr to the
     // entry, so that whatever held its features lets go.
     void unbind();
+    // How many times any entry was unbound by unbind(), so far.
+    static uint32_t unbindCount();
 
     CollisionShape shape;
     InstanceTriangle* triangle = nullptr;
@@ -38,4 +42,8 @@ public:
     float lastUse = 0.0f;
     PairCacheEntry* pairChain = nullptr;
     int pairCount = 0;
+
+private:
+    // unbind() without counting, for an entry about to be bound again.
+    void detach();
 };

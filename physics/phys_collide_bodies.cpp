@@ -20,6 +20,8 @@ namespace {
 const float BOUNDING_MARGIN = 0.05f;
 const float CONTACT_TOLERANCE = 0.02f;
 const int MAX_EVALUATIONS = 10;
+// Rounding room of the plain-gap test below.
+const float APART_ROOM = 1e-4f;
 
 const CollisionShape* shape_of(const RigidBody* body) {
     BodyDefinition* definition = body->bodyDefinition();
@@ -57,6 +59,21 @@ const BodyState& state_at(const RigidBody& body, BodyState& scratch, float f) {
     scratch = body.otherState();
     phys_interpolate_state(body.otherState(), body.state(), scratch, f);
     return scratch;
+}
+
+// Whether two cores at their next states lie apart by at least the contact
+// tolerance beyond their swept radii r along the line between their origins
+// (apart, from B to A): a query there ends at its first evaluation with no
+// contact. Only a plain gap counts, with room for rounding.
+bool plainly_apart(const BodyState& nextA, const CollisionShape& shapeA, const BodyState& nextB,
+                   const CollisionShape& shapeB, const Vector3& apart, float r) {
+    float length = apart.length();
+    if (length <= 0.0f) {
+        return false;
+    }
+    Vector3 n = phys_scaled(apart, 1.0f / length);
+    return phys_core_gap(nextA, shapeA.core, nextB, shapeB.core, n) >=
+           r + CONTACT_TOLERANCE + APART_ROOM;
 }
 
 } // namespace
@@ -146,6 +163,16 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
     }
 
     PairCacheEntry* entry = PairCache::find(bodyA, bodyB);
+    float ra = shapeA.sweptRadius;
+    float rb = shapeB.sweptRadius;
+    float r = ra + rb;
+    if (entry == nullptr && pairCacheCount >= PairCache::PAIR_CACHE_LIMIT &&
+        plainly_apart(nextA, shapeA, nextB, shapeB, apart, r)) {
+        // The full cache could not keep the pair's features, and a query
+        // would find the cores apart beyond the tolerance at once.
+        ++statistics[PHYS_STAT_UNCACHED_TESTS];
+        return 0;
+    }
     PolyFeature* featureA = nullptr;
     PolyFeature* featureB = nullptr;
     if (entry != nullptr) {
@@ -163,9 +190,6 @@ int PhysicsWorld::collideBodies(RigidBody* bodyA, RigidBody* bodyB) {
 
     // Time of impact: bisection over the step from its end, on the states at
     // fraction f.
-    float ra = shapeA.sweptRadius;
-    float rb = shapeB.sweptRadius;
-    float r = ra + rb;
     float f = 1.0f;
     float s = 0.5f;
     BodyState scratchA = nextA;

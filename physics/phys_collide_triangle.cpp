@@ -19,6 +19,8 @@
 #include "physics/phys_vector_ops.h"
 #include "resources/GameInstanceData.h"
 
+#include <cmath>
+
 namespace {
 
 const float CONTACT_TOLERANCE = 0.02f;
@@ -64,6 +66,29 @@ TriangleCacheEntry* entry_of(PhysicsWorld& world, const Vector3* vertices,
     }
     entry->lastUse = world.time;
     return entry;
+}
+
+// Whether the origin of a body at state lies in front of the plane of the
+// entry's triangle, placed by place. A core without a swept radius that
+// overlaps a static triangle by more than the overlap allowance while its
+// middle is still in front was driven in from the front (a load, the impacts
+// of a tumbling stack): the triangle does not move, so pushing the body back
+// out along the triangle's normal launches nothing, while a pair marked deep
+// would let it fall through and be lost. Only a body whose middle has passed
+// behind the plane counts as deep against a triangle.
+bool origin_in_front(const BodyState& state, const BodyState& place,
+                     const TriangleCacheEntry& entry) {
+    const Polyhedron& core = entry.shape.core;
+    if (core.featureCount == 0 || core.features[0].type != POLY_FACE) {
+        return false;
+    }
+    const PolyFeature& front = core.features[0];
+    Vector3 n;
+    n.setRotated(place.rotation, front.vector);
+    Vector3 onPlane;
+    onPlane.setRotated(place.rotation, *front.point);
+    onPlane.add(place.position);
+    return phys_dot(phys_sub(state.position, onPlane), n) > 0.0f;
 }
 
 // The state of body at fraction f between its current (0) and next (1)
@@ -127,12 +152,18 @@ int PhysicsWorld::collideBodyTriangle(RigidBody* body, const Vector3* vertices,
         }
         return 0;
     }
+    float reach = shape != nullptr ? shape->boundingRadius : 0.0f;
     TriangleEdges own;
     if (edges == nullptr) {
+        // The pre-test's first question, the distance from the plane, needs
+        // no edge record: most triangles of a list fail it.
+        Vector3 d0 = phys_sub(next.position, vertices[triangle.corners[0]]);
+        if (std::fabs(phys_dot(d0, triangle.normal)) > reach) {
+            return 0;
+        }
         own.build(vertices, triangle);
         edges = &own;
     }
-    float reach = shape != nullptr ? shape->boundingRadius : 0.0f;
     if (!phys_sphere_near_triangle(next.position, reach, *edges)) {
         return 0;
     }
@@ -275,7 +306,7 @@ int PhysicsWorld::collideBodyTriangleEntry(RigidBody* body, const CollisionShape
     if (has(body, RB_HASATTACHED)) {
         return 1;
     }
-    if (d <= -phys_deep_depth(r)) {
+    if (d <= -phys_deep_depth(r) && !(r == 0.0f && origin_in_front(*state, place, *entry))) {
         if (pair != nullptr) {
             pair->flags |= PAIR_DEEP;
         }

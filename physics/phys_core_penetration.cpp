@@ -163,6 +163,17 @@ bool least_overlap(const BodyState& stateA, const Polyhedron& coreA, const Place
 
 } // namespace
 
+float phys_core_gap(const BodyState& stateA, const Polyhedron& coreA, const BodyState& stateB,
+                    const Polyhedron& coreB, const Vector3& n) {
+    if (coreA.vertexCount == 0 || coreB.vertexCount == 0) {
+        return -1.0f;
+    }
+    float loA, hiA, loB, hiB;
+    project_core(stateA, coreA, n, loA, hiA);
+    project_core(stateB, coreB, n, loB, hiB);
+    return loA - hiB;
+}
+
 float phys_core_penetration(const BodyState& stateA, const Polyhedron& coreA,
                             const BodyState& stateB, const Polyhedron& coreB, float distance,
                             Vector3& normal, Vector3& pointA, Vector3& pointB) {
@@ -172,10 +183,7 @@ float phys_core_penetration(const BodyState& stateA, const Polyhedron& coreA,
     }
     if (distance > 0.0f) {
         // A true separation shows along its own normal.
-        float loA, hiA, loB, hiB;
-        project_core(stateA, coreA, normal, loA, hiA);
-        project_core(stateB, coreB, normal, loB, hiB);
-        if (loA - hiB >= distance * 0.999f - 1e-5f) {
+        if (phys_core_gap(stateA, coreA, stateB, coreB, normal) >= distance * 0.999f - 1e-5f) {
             return distance;
         }
     }

@@ -28,3 +28,10 @@ struct Vector3;
 float phys_core_penetration(const BodyState& stateA, const Polyhedron& coreA,
                             const BodyState& stateB, const Polyhedron& coreB, float distance,
                             Vector3& normal, Vector3& pointA, Vector3& pointB);
+
+// The gap between two cores seen along the unit axis n (pointing from B
+// towards A): the lowest point of A's core along n minus the highest of B's.
+// The distance of the cores is never smaller, so a gap says they are at
+// least that far apart; a negative value says nothing.
+float phys_core_gap(const BodyState& stateA, const Polyhedron& coreA, const BodyState& stateB,
+                    const Polyhedron& coreB, const Vector3& n);

@@ -149,12 +149,13 @@ TEST_F(CollisionPass, ASphereReleasedAboveTheFloorComesToRestOnItAndSleeps) {
     EXPECT_LE(gap, 0.03f);
 }
 
-// A box whose core sank into the floor is deep against its triangle; lifted
-// and dropped again, it lands on the floor instead of falling through.
+// A box whose core sank into the floor past its middle is deep against its
+// triangle; lifted and dropped again, it lands on the floor instead of
+// falling through.
 TEST_F(CollisionPass, ABodyOnceSunkIntoAFloorTriangleLandsOnItAgain) {
     floor(root);
     BodyDefinition* d = phys_world->createDefinition(1.0f, SHAPE_BOX, 0.5f, 0.5f, 0.5f, nullptr);
-    RigidBody* body = body_at(d, 5.0f, 0.3f, -5.0f);
+    RigidBody* body = body_at(d, 5.0f, -0.1f, -5.0f);
     GameInstanceResource* crate = object(root, body);
     body->otherState() = body->state();
     listObject(crate);

@@ -213,6 +213,41 @@ TEST_F(RestingBoxes, ABoxPressedIntoTheFloorUnderALoadRisesBack) {
     phys_world->destroyBody(pressed);
 }
 
+// A box driven at 2 m/s far into the floor (a tumbling stack's impacts do
+// that) but with its middle still above the floor is pushed back out, not
+// lost through it, and rises no faster than it came in; sunk past its
+// middle it is behind the floor and falls through.
+TEST_F(RestingBoxes, ABoxSunkDeepIntoTheFloorIsPushedBackOutWhileItsMiddleIsAbove) {
+    struct Row {
+        const char* what;
+        float height; // of the centre above the floor
+        bool out;     // rests on the floor at the end
+    };
+    static const Row rows[] = {
+        {"sunk 0.2 m", 0.3f, true},
+        {"sunk 0.45 m", 0.05f, true},
+        {"sunk past its middle", -0.1f, false},
+    };
+    floor(root);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RigidBody* sunk = box(10.0f, row.height, -10.0f);
+        sunk->state().velocity.set(0.0f, -2.0f, 0.0f);
+        float fastest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            phys_world->step(0.02f);
+            fastest = std::fmax(fastest, sunk->state().velocity.y);
+        }
+        if (row.out) {
+            EXPECT_NEAR(sunk->state().position.y, 0.5f, 0.03f);
+            EXPECT_LE(fastest, 2.0f);
+        } else {
+            EXPECT_LT(sunk->state().position.y, -1.0f);
+        }
+        phys_world->destroyBody(sunk);
+    }
+}
+
 // Without gravity a box enters another at 5 m/s. Up to the overlap allowance
 // the pair makes a contact and parts; farther in, it is deep and passes
 // through. Neither ever moves faster than it came in.

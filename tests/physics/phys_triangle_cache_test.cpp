@@ -78,6 +78,55 @@ TEST_F(TriangleCache, AnUnboundEntryIsTakenFirstAndTheFirstWhenNoneIsOlder) {
     EXPECT_EQ(strip.use(257), middle);
 }
 
+// The entry the recycling rule names, by a walk over the whole list.
+TriangleCacheEntry* by_the_rule() {
+    TriangleCacheEntry* chosen = nullptr;
+    for (T_ListNode* node = phys_world->triangleCache.first(); node != nullptr;
+         node = node->next()) {
+        auto* entry = static_cast<TriangleCacheEntry*>(node);
+        if (entry->triangle == nullptr) {
+            return entry;
+        }
+        if (entry->lastUse < phys_world->time &&
+            (chosen == nullptr || entry->lastUse < chosen->lastUse)) {
+            chosen = entry;
+        }
+    }
+    return chosen != nullptr ? chosen
+                             : static_cast<TriangleCacheEntry*>(phys_world->triangleCache.first());
+}
+
+TEST_F(TriangleCache, ManyRecyclesInOneStepFollowTheRuleEntryByEntry) {
+    // More triangles in play than the cache holds, step after step, with an
+    // entry unbound and one released now and then: every recycling takes the
+    // entry a walk over the list would.
+    unsigned h = 12345u;
+    for (int step = 0; step < 24; ++step) {
+        phys_world->time = 0.5f * float(step / 2); // two rounds of tests per time
+        for (int k = 0; k < 200; ++k) {
+            // Half the tests sweep the strip in order, which misses the
+            // cache every time, half pick any triangle.
+            h = h * 1103515245u + 12345u;
+            uint32_t i = k % 2 == 0 ? uint32_t(step * 100 + k / 2) % 300u : (h >> 8) % 300u;
+            if (strip.triangles[i].cacheEntry == nullptr &&
+                phys_world->triangleCacheCount == PhysicsWorld::TRIANGLE_CACHE_SIZE) {
+                TriangleCacheEntry* expected = by_the_rule();
+                ASSERT_EQ(strip.use(i), expected) << "step " << step << ", test " << k;
+            } else {
+                strip.use(i);
+            }
+            if (k == 60 && step % 5 == 1) {
+                auto* entry = static_cast<TriangleCacheEntry*>(strip.triangles[i].cacheEntry);
+                entry->unbind();
+            }
+            if (k == 90 && step % 7 == 2) {
+                phys_world->releaseTriangleCache(
+                    static_cast<TriangleCacheEntry*>(strip.triangles[i].cacheEntry));
+            }
+        }
+    }
+}
+
 TEST_F(TriangleCache, ReleasingAnEntryFreesItAndItsHolders) {
     TriangleCacheEntry* entry = strip.use(3);
     TrackedPtr contact;
