@@ -1,6 +1,7 @@
 #include "vehicles/part_natives.h"
 
 #include "script/runtime/JavaMachine.h"
+#include "vehicles/car_calc_dyno.h"
 
 #include <cstring>
 
@@ -24,7 +25,7 @@ PartNativeRow car_part_natives[CAR_PART_NATIVE_COUNT] = {
     {"LPart;", "setMesh", "(I)I", nullptr, nullptr},
     {"LPart;", "getLogo", "()I", nullptr, nullptr},
     {"LPart;", "getCar", "()I", nullptr, nullptr},
-    {"LDynoData;", "calcDyno", "(F)F", nullptr, nullptr},
+    {"LDynoData;", "calcDyno", "(F)F", nullptr, car_calc_dyno},
 };
 
 namespace {
