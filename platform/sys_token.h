@@ -26,8 +26,13 @@ enum SysTokenKind {
     TOKEN_TRAFFIC = 13,
     TOKEN_PEDESTRIANS = 14,
     TOKEN_OTHER = 15,
-    TOKEN_AXIS_MAP = 16,   // a controller's AxisMap (getInfo 27)
-    TOKEN_AXIS_VALUE = 17, // the one float a controller's getInfo 67 answers with
+    TOKEN_AXIS_MAP = 16, // a controller's AxisMap (getInfo 27)
+    // the one float a query writes its answer to, during the call (a
+    // controller's getInfo 67, a part's bounding radius of getInfo 11)
+    TOKEN_AXIS_VALUE = 17,
+    TOKEN_SLOT_ATTACHMENT =
+        20,           // a part's or car's slot attachment record (getInfo 47), during the call
+    TOKEN_WING = 21,  // a part type's wing record ("add_wing", "rem_wing")
     TOKEN_SPAWN = 24, // a creation block (SpawnHeader) named in a creation text, during the call
     // an element of a road network (a light crossing in its lamps' creation texts)
     TOKEN_TRAFFIC_ELEMENT = 26,

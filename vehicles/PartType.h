@@ -10,9 +10,13 @@
 
 #include <cstdint>
 
+class ContactJoint;
+class PartInstance;
 class PartSlot;
 class ResourcePackage;
+class SlotInstance;
 struct CfgKeyword;
+struct Matrix3;
 
 constexpr int CAR_PART_BODY_COUNT = 32;   // body records of a part type
 constexpr int CAR_PART_RENDER_COUNT = 16; // render records among them
@@ -80,6 +84,75 @@ public:
     void unload() override;
     void control(NativeInstance* record, float dt) override;
     void animate(NativeInstance* record, float dt) override;
+
+    // Instances (PartType_instance.cpp). createInstance builds the record
+    // and places it: under a car or part on a free fitting slot of it (or
+    // nowhere), under an inventory item at home, elsewhere loose.
+    NativeInstance* createInstance(ResourceRef& object, const char* params) override;
+    // The bodies, click body, render instances, slot records and start
+    // values of a record made for object from the pose text
+    // "%f,%f,%f,%f,%f,%f"; shared with the car.
+    void buildInstance(ResourceRef& object, const char* params, PartInstance* record);
+    // Queues the children, physics and render instances and private copies
+    // for destruction, destroys the body, frees the record. Result 1.
+    int destroyInstance(NativeInstance* record, int mode) override;
+    // The pack "ffffff": the part placed there at rest, asleep.
+    void reCreate(NativeInstance* record, ArgPack* pack) override;
+
+    // Mounting (PartType_mount.cpp). Another part is reached only through
+    // its game object's type, checked to be a part or car type.
+    int isLocked(PartInstance* record);
+    int32_t findFreeFittingSlot(PartInstance* record, ResourceRef& typeHandle, int32_t slotId);
+    int32_t removability(PartInstance* record);
+    // Whether target is the part itself or hangs below it (through the
+    // slots that hold children): a mount there would close a cycle.
+    int isOwnTree(PartInstance* record, ResourceRef& target);
+    int32_t offerSlots(PartInstance* record, ResourceRef& target, int32_t* targetSlot);
+    int32_t findMount(PartInstance* record, ResourceRef& target, int32_t* targetSlot);
+    int32_t computePose(PartInstance* record, int32_t ownSlot, ResourceRef& target,
+                        int32_t targetSlot, Vector3& position, Matrix3& rotation);
+    int32_t placeOnSlot(PartInstance* record, int32_t ownSlot, ResourceRef& target,
+                        int32_t targetSlot);
+    void completeMount(PartInstance* record);
+    void reseat(PartInstance* record);
+    void moveChildren(PartInstance* record);
+    // The slot record of the first slot with slotId, or null.
+    SlotInstance* findSlotInstance(PartInstance* record, int32_t slotId) const;
+    // The slot at index in declaration order, or null.
+    PartSlot* slotAt(int32_t index) const;
+    // The index of the first slot with slotId, or -1.
+    int32_t slotIndex(int32_t slotId) const;
+
+    // Telling the car (PartType_car.cpp).
+    void announceToCar(PartInstance* record);
+    void withdrawFromCar(PartInstance* record);
+
+    // Removal and damage (PartType_removal.cpp, PartType_damage.cpp).
+    int32_t beginRemoval(PartInstance* record);
+    void detach(PartInstance* record);
+    void damage(PartInstance* record, ContactJoint* contact, float energy, int32_t flag);
+
+    // Events, commands and queries (PartType_events.cpp, PartType_info.cpp).
+    void handleEvent(NativeInstance* record, ResourceRef* sender, uint32_t code,
+                     int32_t argument) override;
+    int32_t getInfo(NativeInstance* record, int code, int32_t argument) override;
+    // Looks (PartType_looks.cpp). Ids of another resource type change
+    // nothing.
+    void setTexture(PartInstance* record, uint32_t textureId);
+    void setMesh(PartInstance* record, uint32_t meshId);
+    int makeTexturePrivate(PartInstance* record);
+    int makeMeshPrivate(PartInstance* record);
+    // A decal of decalTexture in colour on the part's texture, centred on
+    // the world point P and projected from the eye point Q, size wide and
+    // turned by angle: baked into a private copy, or for oneFrame 1 shown
+    // for one frame on the texture as it is.
+    void placeDecal(PartInstance* record, uint32_t colour, ResourceRef& decal, const Vector3& P,
+                    const Vector3& Q, float size, float angle, int32_t oneFrame, int32_t flag);
+    // Queues decal on the part's texture through render instance 0: the
+    // projection is the placement of frame and offset scaled by scale.
+    void queueDecal(PartInstance* record, ResourceRef& decal, const Matrix3& frame,
+                    const Vector3& offset, float scale, int32_t oneFrame, int32_t flag,
+                    uint32_t colour);
 
     // The defaults every load starts from (the car's load calls it before its
     // own): counts 0, no click area, mainBody and currentElement -1, damage

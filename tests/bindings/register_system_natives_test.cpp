@@ -218,7 +218,7 @@ TEST_F(RegistrationTest, EverySystemClassLoadsFromThePackage) {
         "GameType", "World",     "Math",     "Integer", "Vector3", "Ypr",         "Input",
         "Hotkey",   "Osd",       "Game",     "Garage",  "Sound",   "RenderRef",   "PhysicsRef",
         "Camera",   "SfxRef",    "Viewport", "Vehicle", "Text",    "MouseCursor", "File",
-        "FindFile", "Navigator", "Vector",   "Marker",
+        "FindFile", "Navigator", "Vector",   "Marker",  "Part",
     };
     for (const char* name : kClasses) {
         SCOPED_TRACE(name);
@@ -235,7 +235,7 @@ TEST_F(RegistrationTest, EverySystemClassLoadsFromThePackage) {
         {"RenderRef", "LResourceRef;"}, {"PhysicsRef", "LResourceRef;"},
         {"Camera", "LResourceRef;"},    {"SfxRef", "LResourceRef;"},
         {"Viewport", "LResourceRef;"},  {"Vehicle", "LGameRef;"},
-        {"File", "LNative;"},
+        {"File", "LNative;"},           {"Part", "LGameRef;"},
     };
     for (const auto& row : kDerived) {
         SCOPED_TRACE(row.name);

@@ -2,7 +2,8 @@
 
 // A world for one vehicle test: an own working folder holding the built
 // vehicle packages ("vehicles.rpk" with the part types, and the "part.rpk",
-// "decals.rpk", "sound.rpk" and "system.rpk" their defaults name), the
+// "decals.rpk" and "sound.rpk" their defaults name), the world tests' script
+// package as "system.rpk" (the system classes and the impact effect), the
 // descriptors of tests/fixtures/vehicles under "parts\" and "Meshes\hull.msh"
 // (the hull of the cube from 0 to 2, centre of mass (1, 1, 1)); an initialised
 // resource engine and physics world joined by the physics, world and vehicle
@@ -25,6 +26,7 @@
 #include "tests/fixtures/ProbeResource.h"
 #include "tests/fixtures/type_fixture_files.h"
 #include "tests/support/WorkFolder.h"
+#include "tests/world/world_script_probe.h"
 #include "vehicles/PartSlot.h"
 #include "vehicles/PartType.h"
 #include "vehicles/car_services.h"
@@ -49,6 +51,7 @@ public:
     void SetUp() override {
         folder = std::make_unique<WorkFolder>(vehicle_test_name());
         copy_type_fixture_files(VARNOK_VEHICLE_PACKAGES, VARNOK_VEHICLE_FIXTURES, "parts");
+        world_place_script_package();
         for (uint32_t type = 1; type < RES_TYPE_COUNT; ++type) {
             if (res_type_factory(type) == nullptr) {
                 probes.push_back(std::make_unique<ProbeType>(type));

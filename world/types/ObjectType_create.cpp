@@ -9,13 +9,13 @@
 #include "platform/Vector3.h"
 #include "platform/Ypr.h"
 #include "resources/PhysicsInstanceData.h"
-#include "resources/res_create.h"
 #include "resources/res_types.h"
 #include "world/GameRef.h"
 #include "world/GameWorld.h"
 #include "world/PhysicsRef.h"
 #include "world/RenderRef.h"
 #include "world/types/ObjectType.h"
+#include "world/types/world_body_of.h"
 
 #include <new>
 
@@ -59,9 +59,7 @@ void place_volume(ObjectType* type, ObjectInstance* record, ResourceRef& object,
         }
         body->owner.bind(object.getResource());
         if (index == type->firstBody) {
-            Resource* bone = res_create_physics_instance(object, 0, body, "obone");
-            body->boundsNode.bind(bone);
-            record->mainBody.bind(bone);
+            world_name_body(object, body, "obone", record->mainBody);
         }
     } else {
         if (PhysicsRef::create(record->physics, object, definition, pose.position, &pose.rotation,

@@ -20,6 +20,7 @@
 #include "resources/world_frame_counter.h"
 #include "script/runtime/vm_fields.h"
 #include "tests/fixtures/ProbeResource.h"
+#include "tests/fixtures/spawn_game_object.h"
 #include "tests/fixtures/type_fixture_files.h"
 #include "tests/world/WorldBodyTest.h"
 #include "world/RenderRef.h"
@@ -147,19 +148,7 @@ public:
     // the game instance's own.
     Resource* spawn(Resource* typeRecord, const std::string& params, Resource* parent = nullptr,
                     uint32_t id = 0, uint32_t flags = 0) {
-        ResourceDescriptor descriptor;
-        descriptor.type = UC_IGAME;
-        descriptor.id = id != 0 ? id : res_engine.allocRuntimeId();
-        descriptor.flags = RIF_INSTANCE | RIF_OBJECT | flags;
-        Resource* made = res_engine.createChild(descriptor.id, 0, descriptor, nullptr, 0,
-                                                parent != nullptr ? parent : res_engine.root());
-        auto* game = static_cast<GameInstanceResource*>(made);
-        game->markLoaded();
-        game->data.gameType.bind(typeRecord);
-        GameType* native = static_cast<GameTypeResource*>(typeRecord)->data.nativeType;
-        ResourceRef self;
-        self.bind(made);
-        game->data.nativeInstance = native->createInstance(self, params.c_str());
+        Resource* made = spawn_game_object(typeRecord, params.c_str(), parent, id, flags);
         spawned.push_back(std::make_unique<ResourceRef>());
         spawned.back()->bind(made);
         return made;
