@@ -111,6 +111,19 @@ void expect_figures_match_tables(const DynoResult& result, float step, bool allA
     EXPECT_EQ(result.figure("RPM_maxHP"), (bestPower - power.begin()) * step);
 }
 
+// The default engine's run of 16 steps: its figures, and a second table
+// that is the first (no nitro).
+void expect_default_engine(const DynoResult& result) {
+    EXPECT_NEAR(result.figure("maxRPM"), 7273.1f, 0.05f);
+    EXPECT_NEAR(result.figure("table_stepsize"), 505.08f, 0.005f);
+    EXPECT_EQ(result.figure("torque"), 1.0f);
+    EXPECT_EQ(result.figure("torque2"), 1.0f);
+    EXPECT_NEAR(result.figure("Displacement"), 0.0032088f, 1e-7f);
+    EXPECT_NEAR(result.figure("Compression"), 9.0219f, 1e-4f);
+    expect_figures_match_tables(result, 505.0f);
+    EXPECT_EQ(result.tables[1], result.tables[0]);
+}
+
 // DynoData objects of a class made here (every field, or every field but
 // one), their parameters set to the model's defaults and their tables made.
 class DynoModelTest : public MachineTest {
@@ -148,15 +161,7 @@ TEST_F(DynoModelTest, TheDefaultEngineGivesItsFiguresAndTables) {
     Instance* dyno = makeDyno();
     EXPECT_EQ(car_dyno_calculate(dyno, 16.0f), 0.0f);
     DynoResult result = read_result(dyno);
-    EXPECT_NEAR(result.figure("maxRPM"), 7273.1f, 0.05f);
-    EXPECT_NEAR(result.figure("table_stepsize"), 505.08f, 0.005f);
-    EXPECT_EQ(result.figure("torque"), 1.0f);
-    EXPECT_EQ(result.figure("torque2"), 1.0f);
-    EXPECT_NEAR(result.figure("Displacement"), 0.0032088f, 1e-7f);
-    EXPECT_NEAR(result.figure("Compression"), 9.0219f, 1e-4f);
-    expect_figures_match_tables(result, 505.0f);
-    // No nitro: the second table is the first.
-    EXPECT_EQ(result.tables[1], result.tables[0]);
+    expect_default_engine(result);
 }
 
 TEST_F(DynoModelTest, NitroRunsASecondCurveAboveTheFirst) {
@@ -311,14 +316,7 @@ TEST_F(DynoScriptTest, AScriptsDynoWritesEveryTableAndFigure) {
         EXPECT_EQ(vm_get_float_field(dyno, input.name), input.value) << input.name;
     }
     DynoResult result = read_result(dyno);
-    EXPECT_NEAR(result.figure("maxRPM"), 7273.1f, 0.05f);
-    EXPECT_NEAR(result.figure("table_stepsize"), 505.08f, 0.005f);
-    EXPECT_EQ(result.figure("torque"), 1.0f);
-    EXPECT_EQ(result.figure("torque2"), 1.0f);
-    EXPECT_NEAR(result.figure("Displacement"), 0.0032088f, 1e-7f);
-    EXPECT_NEAR(result.figure("Compression"), 9.0219f, 1e-4f);
-    expect_figures_match_tables(result, 505.0f);
-    EXPECT_EQ(result.tables[1], result.tables[0]);
+    expect_default_engine(result);
 
     // Twice the stroke: half the top speed, half the step.
     Instance* longer = nullptr;
