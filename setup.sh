@@ -10,10 +10,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 # The main job: the game in the build tree's data folder. With a display it
 # opens its window until that is closed; without one it renders off-screen
-# for VARNOK_FRAMES frames (600 unless set) and ends.
+# for VARNOK_FRAMES frames (600 unless set), prints the log channels (the
+# demo's progress on "Script log") and ends.
 cd build/data
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec ../main/varnok
 fi
 exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-    LIBGL_ALWAYS_SOFTWARE=1 VARNOK_FRAMES="${VARNOK_FRAMES:-600}" ../main/varnok
+    LIBGL_ALWAYS_SOFTWARE=1 VARNOK_FRAMES="${VARNOK_FRAMES:-600}" VARNOK_LOG="${VARNOK_LOG:-1}" \
+    ../main/varnok

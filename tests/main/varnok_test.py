@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -30,11 +31,15 @@ def field_message(kind, field):
 class Run:
     """One run of varnok in a fresh copy of a data folder."""
 
-    def __init__(self, test, source, frames=5, remove=(), device="record", films=()):
+    def __init__(self, test, source, frames=5, remove=(), device="record", films=(), over=None):
         temp = tempfile.TemporaryDirectory()
         test.addCleanup(temp.cleanup)
         self.folder = os.path.join(temp.name, "data")
         shutil.copytree(source, self.folder)
+        # A variant's packages over the demo's data folder.
+        if over is not None:
+            for name in ("system.rpk", "frontend.rpk"):
+                shutil.copy(os.path.join(over, name), self.folder)
         for name in remove:
             os.remove(os.path.join(self.folder, name))
         if films:
@@ -48,8 +53,10 @@ class Run:
                    VARNOK_D3D=device, VARNOK_D3D_LOG=device_log)
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             env.pop(name, None)
+        started = time.monotonic()
         result = subprocess.run([ARGS.varnok], cwd=self.folder, env=env, capture_output=True,
-                                text=True, timeout=120)
+                                text=True, timeout=300)
+        self.seconds = time.monotonic() - started
         self.status = result.returncode
         self.stderr = result.stderr
         self.device = []
@@ -91,13 +98,8 @@ class Varnok(unittest.TestCase):
                 self.assertIsNone(run.file("error.log"))
                 self.assertIsNone(run.file("res_ban.log"))
                 self.assertIsNone(run.file("texture.log"))
-                lines = run.script_lines()
-                self.assertEqual(lines[0], "started")
-                # Every frame animates; a control pass runs only in frames
-                # with more than 5 ms due.
-                self.assertEqual([l for l in lines if l.startswith("animate")],
-                                 ["animate %d" % n for n in range(1, 6)])
-                self.assertLessEqual(lines.count("control"), 5)
+                # The demo builds its city and opens its menu.
+                self.assertEqual(run.script_lines(), ["started", "city built", "menu"])
                 if device == "record":
                     self.assertEqual(run.frames(), 5)
                     # Video sizes of 0: a 640 x 480 window.
@@ -207,6 +209,51 @@ class Varnok(unittest.TestCase):
         self.assertEqual(shot[:18], header)
         self.assertEqual(len(shot), 18 + width * height * 3)
         self.assertEqual(shot[18:], bytes(width * height * 3))
+
+    def test_the_demo_leaves_its_menu_for_the_city_and_shows_it_in_a_screenshot(self):
+        # The variant leaves the menu after 10 frames for "Drive" (the camera's
+        # tour of the city) and saves frame 120 as "shot.tga" (full screen
+        # at 640 x 480, so the shot is the frame alone).
+        frames = 200
+        run = Run(self, ARGS.data, frames=frames, device="gl", over=fixture("demo_shot"))
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNone(run.file("error.log"))
+        self.assertIsNone(run.file("res_ban.log"))
+        lines = run.script_lines()
+        self.assertEqual(lines[:4], ["started", "city built", "menu", "Drive started"])
+        self.assertIn("shot.tga at frame 120", lines)
+        self.assertEqual([l for l in lines if l.startswith("frames drawn")],
+                         ["frames drawn 100", "frames drawn 200"])
+        print("demo: %d frames in %.2f s (%.1f frames/s, GL)" % (
+            frames, run.seconds, frames / run.seconds), file=sys.stderr)
+        shot = run.file("shot.tga")
+        self.assertIsNotNone(shot)
+        width, height = 640, 480
+        self.assertEqual(shot[12:18], bytes([width & 0xFF, width >> 8, height & 0xFF,
+                                              height >> 8, 24, 0x20]))
+        self.assertEqual(len(shot), 18 + width * height * 3)
+        sky = band_mean(shot, width, 0, height // 5)
+        ground = band_mean(shot, width, height * 4 // 5, height)
+        # The sky band: light and blue above all; the ground band (street
+        # and grass): darker, its blue not far above its red and green.
+        self.assertGreater(sky[2], 180, sky)
+        self.assertGreater(sky[2], sky[0] + 40, sky)
+        self.assertLess(sum(ground), sum(sky) - 150, (sky, ground))
+        self.assertLess(ground[2], (ground[0] + ground[1]) / 2 + 20, ground)
+    def test_the_menus_quit_ends_the_game(self):
+        run = Run(self, ARGS.data, frames=1000, over=fixture("demo_quit"))
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNone(run.file("error.log"))
+        self.assertEqual(run.script_lines(), ["started", "city built", "menu", "Quit"])
+        self.assertEqual(run.frames(), 5)
+
+
+def band_mean(shot, width, top, bottom):
+    """The mean (red, green, blue) of the screenshot's rows top to bottom - 1
+    (pixels of 3 bytes, blue first, rows from the top)."""
+    pixels = shot[18 + top * width * 3:18 + bottom * width * 3]
+    count = len(pixels) // 3
+    return tuple(sum(pixels[channel::3]) / count for channel in (2, 1, 0))
 
 
 if __name__ == "__main__":

@@ -200,14 +200,18 @@ class ScriptPack(unittest.TestCase):
         self.assertEqual(members(found["Menu"][2][8:])[0], [(0, "shown", "I")])
         self.assertEqual(found["note"][2], b"note\r\n\0")
 
-    def test_compile_error_ends_the_build_without_a_package(self):
+    def test_compile_error_names_its_source_and_line_and_leaves_no_package(self):
         extra = "entry 60 tgame 2 name=Bad data=text:script lang\\Bad.class\\n\n"
         result, out = start_pack(self, extra, {"Bad.java": "class Bad {\n    int f( {\n}\n"})
-        self.assertEqual(result.returncode, 255, result.stderr)
-        self.assertEqual(result.stderr.splitlines()[-1],
-                         'System: !JavaMachine::compileSource: Syntax error in '
-                         '"lang\\src\\Bad.java" at line 2')
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.splitlines()
+        self.assertEqual(lines[-2], 'System: !JavaMachine::compileSource: Syntax error in '
+                                    '"lang\\src\\Bad.java" at line 2')
+        source = os.path.join(os.path.dirname(out), "extra", "Bad.java")
+        self.assertEqual(lines[-1],
+                         "scriptpack: %s:2: JavaMachine::compileSource: Syntax error" % source)
         self.assertFalse(os.path.exists(os.path.join(out, "system.rpk")))
+        self.assertFalse(os.path.exists(os.path.join(out, "error.log")))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "platform/sys_process.h"
 #include "tools/rpkwrite/PackageImage.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,45 @@ int compile_and_take(Manifest* manifest, std::uint32_t langId, const fs::path& o
     return write_package(*manifest, out / "system.rpk", message);
 }
 
+// The fault of a compile step that ended with a fatal error, from the text it
+// left in out/"error.log", which goes with it (the package build leaves no
+// log behind): "<source>:<line>: <text>" when the text names a source of
+// lang/src/ and its line, the source named by the folder its copy came from
+// (the last folder holding that name); the text alone otherwise.
+std::string compile_fault(const fs::path& out, const std::vector<std::string>& folders) {
+    fs::path log = out / "error.log";
+    std::string text;
+    {
+        std::ifstream in(log, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code failure;
+    fs::remove(log, failure);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    if (!text.empty() && text[0] == '!') {
+        text.erase(0, 1);
+    }
+    if (text.empty()) {
+        return "the compile step ended with a fatal error";
+    }
+    static const std::string kSource = " in \"lang\\src\\";
+    static const std::string kLine = "\" at line ";
+    std::size_t at = text.find(kSource);
+    std::size_t lineAt = at == std::string::npos ? at : text.find(kLine, at);
+    if (lineAt == std::string::npos) {
+        return text;
+    }
+    std::string name = text.substr(at + kSource.size(), lineAt - at - kSource.size());
+    std::string source = name;
+    for (const std::string& folder : folders) {
+        if (fs::is_regular_file(fs::path(folder) / name, failure)) {
+            source = (fs::path(folder) / name).string();
+        }
+    }
+    int line = std::atoi(text.c_str() + lineAt + kLine.size());
+    return source + ":" + std::to_string(line) + ": " + text.substr(0, at);
+}
+
 } // namespace
 
 std::uint32_t scriptpack_lang_id(const Manifest& manifest) {
@@ -179,6 +219,9 @@ int scriptpack_build(Manifest manifest, const std::string& outFolder,
         return SCRIPTPACK_FAULT;
     }
     int result = compile_and_take(&manifest, langId, out, program, message, &others);
+    if (result == SCRIPTPACK_COMPILE_FAILED) {
+        *message = compile_fault(out, folders);
+    }
     if (result < 0) {
         // A package of lines would pass for a built one.
         std::error_code failure;

@@ -24,7 +24,9 @@
 // build, out is the working folder. Equal inputs give equal packages.
 // Result: 0; SCRIPTPACK_FAULT with the fault in message; or
 // SCRIPTPACK_COMPILE_FAILED when the compile step ended with a fatal error,
-// whose message it wrote to standard error itself.
+// which it wrote to standard error itself, and message holds it as
+// "<source>:<line>: <text>" of the source it names. A failed build leaves
+// neither a package nor the compile step's "error.log".
 struct ScriptpackPackage {
     std::string fileName; // "frontend.rpk"
     Manifest manifest;

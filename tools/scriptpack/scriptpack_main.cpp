@@ -1,9 +1,9 @@
 // scriptpack MANIFEST OUTDIR [FOLDER...] [--package MANIFEST...]: builds the
 // system package of script classes as OUTDIR/system.rpk, and each package
 // after "--package" as OUTDIR/<its manifest's name>.rpk, its classes compiled
-// with the others (scriptpack_build.h gives the rules). Exit
-// status 0; 1 with the fault on standard error; a compile error ends it with
-// status 255 and its "!" message on standard error.
+// with the others (scriptpack_build.h gives the rules). Exit status 0; 1 with
+// the fault on standard error, for a compile error "<source>:<line>: <text>"
+// after the compiler's own "!" message.
 //
 // scriptpack --compile-classes OUTDIR is the build's own compile step, which
 // it runs as a child process of itself.
@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kCompileFailed = 255;
 
 int refuse(const std::string& message) {
     std::fprintf(stderr, "scriptpack: %s\n", message.c_str());
@@ -77,8 +75,5 @@ int main(int argc, char** argv) {
     }
     int built = scriptpack_build(std::move(manifest), argv[2], folders, self.string(), &message,
                                  std::move(others));
-    if (built == SCRIPTPACK_COMPILE_FAILED) {
-        return kCompileFailed;
-    }
     return built == 0 ? 0 : refuse(message);
 }

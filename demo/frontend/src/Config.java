@@ -11,10 +11,11 @@ public class Config extends GameType {
     int video_depth = 32;
     int video_windowed = 1;
 
-    // Fog: a packed colour, start and end in metres.
-    int fog_color = 8421504;
-    float fog_near = 100.0f;
-    float fog_far = 1000.0f;
+    // Fog: a packed colour (a pale sky blue, 0xA8C8E8), start and end in
+    // metres.
+    int fog_color = 11061480;
+    float fog_near = 300.0f;
+    float fog_far = 3000.0f;
 
     // Renderer settings.
     int shadows = 0;

@@ -1,6 +1,9 @@
 // A handle to a game object.
 public class GameRef extends ResourceRef {
-    native GameType create(GameRef parent, int type, String name, String text);
+    // A game object of the type under the parent, made from the parameters
+    // (for most types "x,y,z,yaw,pitch,roll") and named alias; this handle
+    // is bound to it, and its script half (or null) is the result.
+    native GameType create(GameRef parent, int type, String params, String alias);
     native void setWater(float level, float density, float drag);
     native int getFlags();
     native void setFlags(int flags);
