@@ -34,11 +34,7 @@ struct Network {
         sys_free(data);
         container.setup(0.0f);
         peer = std::make_unique<BoostRoadGraph>(container);
-        std::mt19937 pick(7);
-        std::uniform_int_distribution<std::size_t> any(0, peer->crossings.size() - 1);
-        for (int i = 0; i < kPairs; ++i) {
-            pairs.push_back({any(pick), any(pick)});
-        }
+        pairs = peer->seededPairs(kPairs, 7);
     }
     CarContainer container;
     bool loaded = false;

@@ -36,6 +36,10 @@ enum SysTokenKind {
     TOKEN_SPAWN = 24, // a creation block (SpawnHeader) named in a creation text, during the call
     // an element of a road network (a light crossing in its lamps' creation texts)
     TOKEN_TRAFFIC_ELEMENT = 26,
+    // a traffic car record: its identifier for scripts, car objects and computer drivers
+    TOKEN_TRAFFIC_CAR = 28,
+    // a cell holding a traffic car identifier, passed to a car object's getInfo 56 during the call
+    TOKEN_TRAFFIC_DRIVER_CELL = 29,
 };
 
 // The token of object (registering it under kind when it has none). The same

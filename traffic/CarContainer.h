@@ -1,11 +1,18 @@
 #pragma once
 
 #include "traffic/ElementPool.h"
+#include "traffic/RecordPool.h"
+#include "traffic/TrafficCar.h"
+#include "traffic/TrafficContact.h"
 #include "traffic/TrafficCrossing.h"
 #include "traffic/TrafficLightCrossing.h"
 #include "traffic/TrafficPath.h"
 #include "traffic/TrafficRoad.h"
 #include "traffic/TrafficTrack.h"
+
+#include "world/WorldTraffic.h"
+
+#include "resources/ResourceRef.h"
 
 #include "platform/Vector3.h"
 
@@ -24,10 +31,10 @@ struct TrafficEvent {
 // constructor, loadNetwork, setup and update make it the current one, through
 // which the network's elements reach it (its clock, active lists and event
 // heap). Created and destroyed by the ground; game thread only.
-class CarContainer {
+class CarContainer : public WorldTrafficManager {
 public:
     CarContainer();
-    ~CarContainer();
+    ~CarContainer() override;
     CarContainer(const CarContainer&) = delete;
     CarContainer& operator=(const CarContainer&) = delete;
 
@@ -46,6 +53,11 @@ public:
     // no element remains and the network id is 0. Bytes after the last
     // record are not read.
     int loadNetwork(const void* data, int length);
+    int loadNetwork(const unsigned char* data, int length) {
+        return loadNetwork(static_cast<const void*>(data), length);
+    }
+    // The same for the ground, which knows nothing of the result.
+    void loadNetwork(const uint8_t* data, uint32_t length) override;
 
     // Sets the clock and sets every element up: crossings (radius, path
     // states, priority threshold), light crossings (also their phases),
@@ -53,12 +65,66 @@ public:
     // weight limit) and tracks (capacity, occupied length, first events).
     // Then makes the flag bytes: one per index from 0 to the largest
     // positive road flag index, byte 0 is 0 and the others 1.
-    void setup(float time);
+    void setup(float time) override;
 
     // The per-frame step at the given clock time: due events (those strictly
-    // before it, earliest first), then every active crossing, light crossing
-    // and track, each leaving its list when its step says so.
-    void update(float time);
+    // before it, earliest first), then every active crossing, light crossing,
+    // moving car and active track, each leaving its list when its step says
+    // so; last, every car on the warning list tells its object it crashed
+    // (event 1).
+    void update(float time) override;
+
+    // Binds a road or crossing object to the element a reference names:
+    // "%d;%d,%d" (kind 1 road, 2 crossing, 3 light crossing; this network's
+    // id; the index in the kind's pool). The cars on the element show or park
+    // their objects for it. Null for any other text.
+    WorldTrafficElement* attachObject(const char* reference, ResourceRef& object) override;
+
+    // A car on a track of a crossing near p (the crossing whose centre's
+    // distance from p differs least from distance), preferring the active
+    // tracks when some but not all of its arms' tracks are active; null when
+    // there is no crossing, it has no arms or the road makes no car.
+    TrafficCar* spawnCarNear(const Vector3& p, float distance, float frontExtent,
+                             float axleDistance, float rearExtent, float gap);
+    // Lets a computer driver's car at *position, heading in direction with
+    // velocity, join the traffic: the new car when it lies on a track and is
+    // lined up with it; otherwise null, and *position becomes the point to
+    // head for (one metre along the track when it lies on one but is not yet
+    // lined up).
+    TrafficCar* joinTraffic(Vector3* position, const Vector3& direction, const Vector3& velocity,
+                            float time, ResourceRef& object, ResourceRef& carType,
+                            std::uint32_t colour, float frontExtent, float axleDistance,
+                            float rearExtent, float gap);
+    // Removes every traffic car and parked object (their objects are queued
+    // for destruction); active tracks and pending events stay.
+    void deleteTraffic();
+
+    // Obstacles: an obstacle object's contacts with the elements whose road
+    // objects it overlaps, noted by the collision pass and read by the cars.
+    void noteObstacleContact(WorldTrafficElement* element, ResourceRef& obstacle,
+                             const Vector3& position, const Vector3& velocity,
+                             float radius) override;
+    void clearObstacle(ResourceRef& obstacle) override;
+    // Clears the obstacles whose objects are gone.
+    void purgeObstacles() override;
+
+    // Parks a car object of the car type with the given id: it is told the
+    // idle driver, moved out of the way and put under the manager's instance.
+    void parkCarObject(std::uint32_t typeId, ResourceRef& object);
+    // Takes a parked object of the car type into out (skipping destroyed
+    // ones); false when none is left.
+    bool takeParkedObject(std::uint32_t typeId, ResourceRef& out);
+
+    // A fresh car record from the pool (its times the clock), or null.
+    TrafficCar* takeCar();
+    // Gives a car record back to the pool; its identifier stops resolving.
+    void freeCar(TrafficCar* car);
+    // Puts a car on the warning list once.
+    void warn(TrafficCar* car);
+    // Puts a car at the front of the moving list unless it is listed.
+    void enlistMoving(TrafficCar* car);
+    // Takes a car off the moving and warning lists.
+    void unlist(TrafficCar* car);
 
     // Puts {clock + delay, track} into the event heap and counts it on the
     // track. 0, or -1 when the heap cannot grow (nothing is scheduled).
@@ -107,6 +173,18 @@ public:
     int eventCount = 0;
     int eventCapacity = 0;
 
+    // The car pool; record 0 after a load or deleteTraffic is the idle
+    // driver, which drives nothing and whose times stay a second ahead.
+    RecordPool<TrafficCar> cars;
+    TrafficCar* idleDriver = nullptr;
+    TrafficCar* movingCars = listEnd<TrafficCar>();
+    TrafficCar* warnings = listEnd<TrafficCar>();
+    TrafficObstacle* obstacles = nullptr;
+    RecordPool<TrafficObstacle> obstaclePool;
+    RecordPool<TrafficContact> contactPool;
+    // The parent of the parked car objects: the game instance "CarContainer".
+    ResourceRef instance;
+
     // The end mark of the active lists: the container's own address, never
     // a record.
     template <typename T>
@@ -131,7 +209,29 @@ public:
     static constexpr int kEventGrowth = 1024;
 
 private:
+    struct ParkedEntry {
+        std::uint32_t typeId = 0;
+        ResourceRef* slot = nullptr; // null: an empty bucket
+        ParkedEntry* next = nullptr;
+    };
+
     void makeCurrent();
+    // Empties the car pool and takes a new idle driver as record 0.
+    void newIdleDriver();
+    // Drops every car record's identifier and lets its handles go; objects
+    // are told they have no driver and queued for destruction when destroy.
+    void dropCars(bool destroy);
+    // Tells every parked object a driver (the idle one, or none when null)
+    // and, with destroy, queues it for destruction and empties the table.
+    void tellParked(TrafficCar* driver, bool destroy);
+    void releaseObstacle(TrafficObstacle* obstacle);
+    TrafficContact* contactFor(TrafficObstacle* obstacle, MessageReceiver* element);
+    void noteCrossing(TrafficCrossing* crossing, TrafficObstacle* obstacle, const Vector3& position,
+                      const Vector3& velocity, float radius);
+    ParkedEntry buckets[1024];
+    RecordPool<ParkedEntry> parkedEntries;
+    RecordPool<ResourceRef> parkedSlots;
+
     // Destroys every element and frees the pools and the flag bytes; the
     // active lists and the event heap, which name elements, are emptied.
     void resetNetwork();

@@ -41,6 +41,12 @@ struct TrafficPathPosition {
 
     // The length of the path: the track path's total length, or the segment's.
     float length() const;
+    // The point at distance d moved by offset along the horizontal side vector.
+    Vector3 pointAt(float d, float offset) const;
+    // The unit direction at d, along increasing distance (against travel).
+    Vector3 directionAt(float d) const;
+    // The road height under (x, z); false when the path does not accept it.
+    bool heightAt(float x, float z, float* height) const;
 };
 
 // A traffic car: a light record driving along tracks and crossing paths by a
@@ -64,6 +70,29 @@ public:
     int syncObject(ResourceRef& boundObject);
     // The kinematic step up to the traffic manager's clock.
     void advance();
+
+    // The per-frame step of a car on the manager's moving list: path
+    // requests and claims at the crossing ahead, then the object is driven.
+    // False when the car has stopped (it then leaves the list).
+    bool step();
+    // Brings the car up to date, places it and steers its game object (when
+    // it has one) by text commands; at most once per manager clock time.
+    void driveObject();
+    // Places the front point on the current path and lets the rear point
+    // follow it, dt seconds after the last placement.
+    void place(float dt);
+    // Hands the car's object to the manager's parking pool of its car type.
+    void parkObject();
+    // Takes the car off the network and gives the record back to the pool;
+    // its object is let go without parking it. Nothing for a car off the
+    // network.
+    void retire();
+
+    // The number that names the car to scripts, car objects and computer
+    // drivers; it stops resolving when the record is retired or emptied.
+    int identifier();
+    // The car an identifier names, or null.
+    static TrafficCar* fromIdentifier(int identifier);
 
     TrafficCar* ahead = nullptr; // nearer the stop point
     TrafficCar* behind = nullptr;
@@ -104,4 +133,6 @@ public:
     int showGuard = 0;
     // 1: prefers active tracks at crossings; other values idle ones.
     int behaviour = 0;
+    // 1 while the record sits on the pool's free list.
+    std::uint8_t pooled = 0;
 };

@@ -2,9 +2,20 @@
 
 #include "traffic/CarContainer.h"
 #include "traffic/TrafficTrack.h"
+#include "traffic/traffic_car_object.h"
 #include "traffic/traffic_car_queries.h"
 
 #include "platform/sys_memory.h"
+
+#include <vector>
+
+namespace {
+
+// A halted crossing's car without a car type of its own is replaced by a
+// car spawned about this far off.
+constexpr float kHaltRespawnDistance = 100.0f;
+
+} // namespace
 
 TrafficCrossing::~TrafficCrossing() {
     sys_free(arms);
@@ -129,8 +140,47 @@ void TrafficCrossing::setup() {
 
 void TrafficCrossing::halt(float seconds) {
     CarContainer* container = CarContainer::current();
-    if (container != nullptr) {
-        haltedUntil = container->clock + seconds;
+    if (container == nullptr) {
+        return;
+    }
+    haltedUntil = container->clock + seconds;
+    // The cars inside and those already given a way through it leave the
+    // network; gathered first, since each one's leaving changes the lists.
+    std::vector<TrafficCar*> leaving;
+    for (TrafficCar* car = cars.first; car != nullptr; car = car->behind) {
+        leaving.push_back(car);
+    }
+    for (int a = 0; a < armCount; ++a) {
+        if (arms[a].end != 1) {
+            continue;
+        }
+        for (TrafficCar* car = arms[a].track->cars.first; car != nullptr; car = car->behind) {
+            if (car->next.element != nullptr) {
+                leaving.push_back(car);
+            }
+        }
+    }
+    for (TrafficCar* car : leaving) {
+        if (car->list == nullptr) {
+            continue;
+        }
+        if (car->carType.id() != 0) {
+            car->parkObject();
+        } else if (TrafficCar* fresh =
+                       container->spawnCarNear(centre, kHaltRespawnDistance, car->frontExtent,
+                                               car->axleDistance, car->rearExtent, car->gap)) {
+            fresh->object.assign(car->object);
+            fresh->maximumSpeed = car->maximumSpeed;
+            fresh->acceleration = car->acceleration;
+            fresh->lateralOffset = car->lateralOffset;
+            fresh->colour = car->colour;
+            fresh->behaviour = car->behaviour;
+            if (fresh->object.getResource() != nullptr) {
+                traffic_tell_driver(fresh->object, fresh);
+            }
+            fresh->refreshObject();
+        }
+        car->retire();
     }
 }
 

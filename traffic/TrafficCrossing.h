@@ -89,7 +89,10 @@ public:
     // to-arm and every path crossing it whose block value is below its
     // priority (paths from its own from-arm excepted); its counter grows by 5.
     void claim(int i);
-    // Answers every path request with 0 for the next seconds.
+    // Answers every path request with 0 for the next seconds. The cars
+    // inside and those on incoming tracks that have their way through leave
+    // the network: a car of a car type parks its object; another hands its
+    // object to a car spawned about 100 m off.
     void halt(float seconds);
 
     TrafficCarList cars;

@@ -134,6 +134,18 @@ bool TrafficLightCrossing::lamp(int index, TrafficLamp* out) const {
     return true;
 }
 
+bool TrafficLightCrossing::faceLamp(int index, WorldTrafficLamp* out) const {
+    TrafficLamp lamp;
+    if (!this->lamp(index, &lamp)) {
+        return false;
+    }
+    out->kind = lamp.kind;
+    out->start = lamp.point;
+    out->direction = lamp.direction;
+    out->phase = lamp.phase;
+    return true;
+}
+
 int TrafficLightCrossing::token() {
     return sys_token_of(this, TOKEN_LIGHT_CROSSING);
 }

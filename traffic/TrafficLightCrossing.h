@@ -42,6 +42,12 @@ public:
     bool lamp(int index, TrafficLamp* out) const;
     int lampCount() const { return armCount; }
 
+    // The lamps as the world's lamp objects see them.
+    int facePhase() const override { return currentPhase; }
+    float faceAllStop() const override { return allStopLeft; }
+    int faceLampCount() const override { return armCount; }
+    bool faceLamp(int index, WorldTrafficLamp* out) const override;
+
     // The number that names the crossing in the text of a lamp object; it
     // stops resolving when the crossing is destroyed.
     int token();

@@ -166,3 +166,8 @@ bool TrafficPath::heightAt(float x, float z, float* height, float* lateral) cons
     }
     return found;
 }
+
+bool traffic_segment_height(const TrafficSegment& segment, float x, float z, float* height,
+                            float* lateral) {
+    return segment_height(segment, x, z, height, lateral);
+}

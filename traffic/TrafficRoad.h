@@ -7,6 +7,7 @@
 
 #include "platform/Vector3.h"
 
+class TrafficCar;
 class TrafficCrossing;
 class TrafficTrack;
 
@@ -25,6 +26,10 @@ public:
     int kind() const override;
     // The number of tracks on the road's track list.
     int trackCount() const;
+    // A new car on a track of the road drawn at random, at a random free
+    // place between its cars, standing at maximum speed 5 and acceleration
+    // 1; null when the road is closed, has no tracks or no room.
+    TrafficCar* spawnCar(float frontExtent, float axleDistance, float rearExtent, float gap);
 
     TrafficTrack* firstTrack = nullptr;
     TrafficCrossing* endA = nullptr;

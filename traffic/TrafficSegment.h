@@ -34,3 +34,8 @@ Vector3 traffic_segment_direction(const TrafficSegment& segment, float s);
 // normalised (left as it is when its horizontal length is 0), or t1 of a
 // straight one.
 Vector3 traffic_segment_side(const TrafficSegment& segment, float s);
+// The height of the chord p0-p1 under the horizontal point (x, z) and the
+// horizontal distance from it, when the segment accepts the point (as
+// TrafficPath::heightAt measures each segment).
+bool traffic_segment_height(const TrafficSegment& segment, float x, float z, float* height,
+                            float* lateral);

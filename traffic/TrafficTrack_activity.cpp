@@ -49,7 +49,7 @@ void TrafficTrack::activate() {
         return;
     }
     active = 1;
-    ++traffic_statistics.activeTracks;
+    ++traffic_active_tracks();
     tell_road_ends(this, TRAFFIC_MSG_GO);
     for (TrafficCar* car = cars.first; car != nullptr; car = car->behind) {
         car->message(TRAFFIC_MSG_GO, nullptr);
@@ -62,8 +62,8 @@ void TrafficTrack::activate() {
 
 void TrafficTrack::switchOff() {
     active = 0;
-    if (traffic_statistics.activeTracks > 0) {
-        --traffic_statistics.activeTracks;
+    if (traffic_active_tracks() > 0) {
+        --traffic_active_tracks();
     }
     tell_road_ends(this, TRAFFIC_MSG_STOP);
     for (TrafficCar* car = cars.first; car != nullptr; car = car->behind) {

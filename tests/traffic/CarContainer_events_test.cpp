@@ -97,15 +97,15 @@ TEST_F(CarContainerEvents, TheHeapKeepsItsOrderOverManyEvents) {
 
 TEST_F(CarContainerEvents, ReloadingForgetsTheEventsAndActiveListsOfTheOldNetwork) {
     load(two_incoming());
-    int active = traffic_statistics.activeTracks;
+    int active = traffic_active_tracks();
     road(0)->refresh();
     container.scheduleEvent(1.0f, track(1));
-    ASSERT_EQ(traffic_statistics.activeTracks, active + 1);
+    ASSERT_EQ(traffic_active_tracks(), active + 1);
     load(two_incoming());
     EXPECT_EQ(container.eventCount, 0);
     EXPECT_EQ(container.activeTracks, container.listEnd<TrafficTrack>());
     EXPECT_EQ(container.activeCrossings, container.listEnd<TrafficCrossing>());
-    EXPECT_EQ(traffic_statistics.activeTracks, active);
+    EXPECT_EQ(traffic_active_tracks(), active);
     at(5.0f); // nothing of the old network is touched
     EXPECT_EQ(track(1)->scheduledCount, 0);
 }

@@ -333,7 +333,7 @@ TEST(RoadNetworkLoad, FileCutAtEveryByteIsRefused) {
         expect_no_elements(c);
     }
     CarContainer c;
-    EXPECT_EQ(c.loadNetwork(nullptr, 20), 0);
+    EXPECT_EQ(c.loadNetwork(static_cast<const void*>(nullptr), 20), 0);
     EXPECT_EQ(c.loadNetwork(file.bytes.data(), -1), 0);
 }
 

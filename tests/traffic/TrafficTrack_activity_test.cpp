@@ -66,12 +66,12 @@ TEST_F(TrafficTrackActivity, ActivateSwitchesOnOnceAndTellsCrossingsAndCars) {
     TrafficCar* a = carOn(0, 10.0f);
     TrafficCar* b = carOn(0, 30.0f);
     car_standin.calls.clear();
-    int active = traffic_statistics.activeTracks;
+    int active = traffic_active_tracks();
     container.clock = 1.5f;
     track(0)->activate();
     EXPECT_EQ(track(0)->active, 1);
     EXPECT_EQ(track(0)->activeSince, 1.5f);
-    EXPECT_EQ(traffic_statistics.activeTracks, active + 1);
+    EXPECT_EQ(traffic_active_tracks(), active + 1);
     EXPECT_EQ(centre()->activeCount, 1);
     EXPECT_EQ(far()->activeCount, 1);
     EXPECT_TRUE(listed(container, track(0)));
@@ -81,7 +81,7 @@ TEST_F(TrafficTrackActivity, ActivateSwitchesOnOnceAndTellsCrossingsAndCars) {
     container.clock = 1.75f;
     track(0)->activate();
     EXPECT_EQ(track(0)->activeSince, 1.75f);
-    EXPECT_EQ(traffic_statistics.activeTracks, active + 1);
+    EXPECT_EQ(traffic_active_tracks(), active + 1);
     EXPECT_EQ(centre()->activeCount, 1);
     EXPECT_TRUE(car_standin.calls.empty());
 }
@@ -90,7 +90,7 @@ TEST_F(TrafficTrackActivity, ATrackNotActivatedFor05SecondsSwitchesOff) {
     load(three_arms());
     TrafficCar* a = carOn(0, 32.0f); // too far for a path while listed
     TrafficCar* b = carOn(0, 35.0f);
-    int active = traffic_statistics.activeTracks;
+    int active = traffic_active_tracks();
     track(0)->activate();
     container.eventCount = 0;
     track(0)->scheduledCount = 0;
@@ -101,7 +101,7 @@ TEST_F(TrafficTrackActivity, ATrackNotActivatedFor05SecondsSwitchesOff) {
     EXPECT_EQ(track(0)->active, 0);
     EXPECT_FALSE(listed(container, track(0)));
     EXPECT_EQ(track(0)->nextActive, nullptr);
-    EXPECT_EQ(traffic_statistics.activeTracks, active);
+    EXPECT_EQ(traffic_active_tracks(), active);
     EXPECT_EQ(centre()->activeCount, -1);
     EXPECT_EQ(far()->activeCount, -1);
     EXPECT_EQ(car_standin.codes(a), (std::vector<int>{38, CAR_OP_REFRESH}));

@@ -1,3 +1,0 @@
-#include "traffic/traffic_statistics.h"
-
-TrafficStatistics traffic_statistics;

@@ -1,0 +1,3 @@
+#include "vehicles/VehicleServices.h"
+
+VehicleServices vehicle_services = {};
