@@ -11,6 +11,7 @@
 #include "vehicles/PartInstance.h"
 #include "vehicles/PartSlot.h"
 #include "vehicles/PartType.h"
+#include "vehicles/car_calc_dyno.h"
 #include "vehicles/part_body.h"
 #include "world/TypeBody.h"
 
@@ -311,7 +312,7 @@ PartNativeRow car_part_natives[CAR_PART_NATIVE_COUNT] = {
     {"LPart;", "setMesh", "(I)I", set_mesh, nullptr},
     {"LPart;", "getLogo", "()I", get_logo, nullptr},
     {"LPart;", "getCar", "()I", get_car, nullptr},
-    {"LDynoData;", "calcDyno", "(F)F", nullptr, nullptr},
+    {"LDynoData;", "calcDyno", "(F)F", nullptr, car_calc_dyno},
 };
 namespace {
 
