@@ -1,6 +1,7 @@
 #include "tools/tool_words.h"
 
 #include <charconv>
+#include <fstream>
 #include <sstream>
 
 std::vector<std::string> tool_split_words(const std::string& line) {
@@ -20,4 +21,26 @@ bool tool_parse_int(const std::string& word, int low, int high, int* value) {
     auto [end, result] = std::from_chars(word.data(), word.data() + word.size(), *value);
     return result == std::errc() && end == word.data() + word.size() && *value >= low &&
            *value <= high;
+}
+
+int tool_read_lines(const std::string& path,
+                    const std::function<bool(const std::string& text, int line)>& statement,
+                    const std::string* message, ToolFault* fault) {
+    std::ifstream in(path);
+    if (!in) {
+        fault->line = 0;
+        fault->message = "cannot read the description";
+        return -1;
+    }
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        if (!statement(text, line)) {
+            fault->line = line;
+            fault->message = *message;
+            return -1;
+        }
+    }
+    return 0;
 }

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -356,23 +355,10 @@ bool Parser::statement(const std::vector<std::string>& words, int line) {
 
 int road_description_read(const std::string& path, RoadDescription* description,
                           DescriptionFault* fault) {
-    std::ifstream in(path);
-    if (!in) {
-        fault->line = 0;
-        fault->message = "cannot read the description";
-        return -1;
-    }
     Parser parser(description);
-    std::string text;
-    int line = 0;
-    while (std::getline(in, text)) {
-        ++line;
+    auto statement = [&parser](const std::string& text, int line) {
         std::vector<std::string> words = split_words(text);
-        if (!words.empty() && !parser.statement(words, line)) {
-            fault->line = line;
-            fault->message = parser.message;
-            return -1;
-        }
-    }
-    return 0;
+        return words.empty() || parser.statement(words, line);
+    };
+    return tool_read_lines(path, statement, &parser.message, fault);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/roadnetwrite/road_curves.h"
+#include "tools/tool_words.h"
 
 #include <cstdint>
 #include <string>
@@ -76,10 +77,7 @@ struct RoadDescription {
     std::vector<TurnStatement> turns;
 };
 
-struct DescriptionFault {
-    int line = 0; // 0 when the file cannot be read
-    std::string message;
-};
+using DescriptionFault = ToolFault;
 
 // Reads the description at path. 0, or -1 with the first fault.
 int road_description_read(const std::string& path, RoadDescription* description,

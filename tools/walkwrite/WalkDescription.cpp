@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -128,26 +127,10 @@ bool Parser::statement(const std::vector<std::string>& words, int line) {
 
 int walk_description_read(const std::string& path, std::vector<WalkNetworkStatement>* networks,
                           WalkFault* fault) {
-    std::ifstream in(path);
-    if (!in) {
-        fault->line = 0;
-        fault->message = "cannot read the description";
-        return -1;
-    }
     Parser parser(networks);
-    std::string text;
-    int line = 0;
-    while (std::getline(in, text)) {
-        ++line;
+    auto statement = [&parser](const std::string& text, int line) {
         std::vector<std::string> words = tool_split_words(text);
-        if (words.empty()) {
-            continue;
-        }
-        if (!parser.statement(words, line)) {
-            fault->line = line;
-            fault->message = parser.message;
-            return -1;
-        }
-    }
-    return 0;
+        return words.empty() || parser.statement(words, line);
+    };
+    return tool_read_lines(path, statement, &parser.message, fault);
 }

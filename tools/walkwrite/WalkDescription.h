@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/tool_words.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,10 +38,7 @@ struct WalkNetworkStatement {
     std::vector<std::int32_t> neighbours;
 };
 
-struct WalkFault {
-    int line = 0; // 0 when the file cannot be read
-    std::string message;
-};
+using WalkFault = ToolFault;
 
 // Reads the description at path. 0, or -1 with the first fault.
 int walk_description_read(const std::string& path, std::vector<WalkNetworkStatement>* networks,
