@@ -6,6 +6,7 @@
 #include "bindings/bind_conventions.h"
 #include "platform/sys_byteorder.h"
 #include "platform/sys_file.h"
+#include "platform/sys_path.h"
 #include "platform/sys_text.h"
 #include "resources/ResourceEngine.h"
 #include "resources/ResourcePackage.h"
@@ -28,22 +29,13 @@ void put_word(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
 // the next save of that name overwrites, so the texture is exported again.
 bool names_save_file(const std::uint8_t* description, std::uint32_t length) {
     static const char kSource[] = "sourcefile ";
-    static const char kSave[] = "save/";
     const std::uint32_t prefix = sizeof(kSource) - 1;
     if (length < prefix + 5 || std::memcmp(description, kSource, prefix) != 0) {
         return false;
     }
-    for (std::uint32_t i = 0; i < 5; ++i) {
-        char c = static_cast<char>(description[prefix + i]);
-        c = c == '\\' ? '/' : c;
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != kSave[i]) {
-            return false;
-        }
-    }
-    return true;
+    char folder[6] = {};
+    std::memcpy(folder, description + prefix, 5);
+    return sys_path_same_ignoring_case(folder, "save/");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "tools/tool_words.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +24,16 @@ bool tool_parse_int(const std::string& word, int low, int high, int* value) {
     auto [end, result] = std::from_chars(word.data(), word.data() + word.size(), *value);
     return result == std::errc() && end == word.data() + word.size() && *value >= low &&
            *value <= high;
+}
+
+bool tool_parse_double(const std::string& word, double limit, double* value) {
+    if (word.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(word.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(*value) && std::fabs(*value) < limit;
 }
 
 int tool_read_lines(const std::string& path,

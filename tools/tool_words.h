@@ -14,6 +14,10 @@ std::vector<std::string> tool_split_words(const std::string& line);
 // one (nothing may follow the digits).
 bool tool_parse_int(const std::string& word, int low, int high, int* value);
 
+// A finite decimal number of magnitude below limit into value; false when the
+// word is not one (nothing may follow it).
+bool tool_parse_double(const std::string& word, double limit, double* value);
+
 // The first fault of a text source: its line (0 when the file cannot be read)
 // and what is wrong there.
 struct ToolFault {

@@ -80,10 +80,8 @@ void PartType::announceToCar(PartInstance* record) {
         set_owner(record->renders[i], owner);
     }
     for (int32_t i = 0; i < record->slotInstanceCount; ++i) {
-        SlotInstance& slot = record->slotInstances[i];
         PartType* childType = nullptr;
-        PartInstance* child =
-            (slot.flags & SLOT_HOLDS_CHILD) != 0 ? car_part_record(slot.link, &childType) : nullptr;
+        PartInstance* child = car_slot_child(record->slotInstances[i], &childType);
         if (child != nullptr) {
             child->car.assign(record->car);
             childType->announceToCar(child);
@@ -99,10 +97,8 @@ void PartType::withdrawFromCar(PartInstance* record) {
         set_owner(record->renders[i], record->renders[i].id());
     }
     for (int32_t i = 0; i < record->slotInstanceCount; ++i) {
-        SlotInstance& slot = record->slotInstances[i];
         PartType* childType = nullptr;
-        PartInstance* child =
-            (slot.flags & SLOT_HOLDS_CHILD) != 0 ? car_part_record(slot.link, &childType) : nullptr;
+        PartInstance* child = car_slot_child(record->slotInstances[i], &childType);
         if (child != nullptr) {
             childType->withdrawFromCar(child);
         }

@@ -152,12 +152,8 @@ int PartType::isOwnTree(PartInstance* record, ResourceRef& target) {
         return 1;
     }
     for (int32_t i = 0; i < record->slotInstanceCount; ++i) {
-        SlotInstance& slot = record->slotInstances[i];
-        if ((slot.flags & SLOT_HOLDS_CHILD) == 0) {
-            continue;
-        }
         PartType* childType = nullptr;
-        PartInstance* child = car_part_record(slot.link, &childType);
+        PartInstance* child = car_slot_child(record->slotInstances[i], &childType);
         if (child != nullptr && childType->isOwnTree(child, target) != 0) {
             return 1;
         }
@@ -404,12 +400,8 @@ void PartType::moveChildren(PartInstance* record) {
     ResourceRef parent;
     record->self.getParent(&parent);
     for (int32_t i = 0; i < record->slotInstanceCount; ++i) {
-        SlotInstance& slot = record->slotInstances[i];
-        if ((slot.flags & SLOT_HOLDS_CHILD) == 0) {
-            continue;
-        }
         PartType* childType = nullptr;
-        PartInstance* child = car_part_record(slot.link, &childType);
+        PartInstance* child = car_slot_child(record->slotInstances[i], &childType);
         if (child == nullptr) {
             continue;
         }

@@ -26,6 +26,16 @@ PartInstance* car_part_record(ResourceRef& object, PartType** type) {
     return part != nullptr ? static_cast<PartInstance*>(data->nativeInstance) : nullptr;
 }
 
+PartInstance* car_slot_child(SlotInstance& slot, PartType** type) {
+    if ((slot.flags & SLOT_HOLDS_CHILD) == 0) {
+        if (type != nullptr) {
+            *type = nullptr;
+        }
+        return nullptr;
+    }
+    return car_part_record(slot.link, type);
+}
+
 int32_t car_part_ask_pair(ResourceRef& object, int code, int32_t typeId, int32_t slotId) {
     char text[32];
     sys_snprintf(text, static_cast<int>(sizeof(text)), "%d %d", typeId, slotId);

@@ -5,6 +5,7 @@
 class PartInstance;
 class PartType;
 class ResourceRef;
+class SlotInstance;
 
 // The kinds a game object answers to getInfo 7 with, as parts see them.
 constexpr int32_t CAR_KIND_CAR = 5;
@@ -20,6 +21,9 @@ void car_part_destroy_private(ResourceRef& own, ResourceRef& shared);
 // *type when given), when that object's native type is a part or car type;
 // null otherwise. The object is acquired, its type is not loaded here.
 PartInstance* car_part_record(ResourceRef& object, PartType** type);
+// The part record of the child slot holds (SLOT_HOLDS_CHILD), with its type as
+// car_part_record gives them; null when the slot holds none.
+PartInstance* car_slot_child(SlotInstance& slot, PartType** type);
 // A text query ("%d %d" of a type id and a slot id) put to object as
 // getInfo code; the text travels as a TOKEN_TEXT token during the call.
 int32_t car_part_ask_pair(ResourceRef& object, int code, int32_t typeId, int32_t slotId);

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The largest magnitude a number of a description may have.
+constexpr double kCoordinateLimit = 1e30;
+
 std::vector<std::string> split_words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line.substr(0, line.find('#')));
@@ -17,16 +20,6 @@ std::vector<std::string> split_words(const std::string& line) {
         words.push_back(word);
     }
     return words;
-}
-
-bool parse_double(const std::string& word, double* value) {
-    if (word.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(word.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(*value) && std::fabs(*value) < 1e30;
 }
 
 bool parse_int(const std::string& word, long low, long high, long* value) {
@@ -45,9 +38,9 @@ bool parse_point(const std::string& word, Point3* p) {
     if (b == std::string::npos) {
         return false;
     }
-    return parse_double(word.substr(0, a), &p->x) &&
-           parse_double(word.substr(a + 1, b - a - 1), &p->y) &&
-           parse_double(word.substr(b + 1), &p->z);
+    return tool_parse_double(word.substr(0, a), kCoordinateLimit, &p->x) &&
+           tool_parse_double(word.substr(a + 1, b - a - 1), kCoordinateLimit, &p->y) &&
+           tool_parse_double(word.substr(b + 1), kCoordinateLimit, &p->z);
 }
 
 class Parser {
@@ -64,7 +57,8 @@ private:
         return false;
     }
     bool number(const std::string& word, double* value, const char* what) {
-        return parse_double(word, value) || fail(std::string("bad ") + what + " \"" + word + "\"");
+        return tool_parse_double(word, kCoordinateLimit, value) ||
+               fail(std::string("bad ") + what + " \"" + word + "\"");
     }
     bool integer(const std::string& word, long low, long high, long* value, const char* what) {
         return parse_int(word, low, high, value) ||

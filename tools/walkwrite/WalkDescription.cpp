@@ -10,15 +10,8 @@
 
 namespace {
 
-bool parse_double(const std::string& word, double* value) {
-    if (word.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(word.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(*value) && std::fabs(*value) < 1e7;
-}
+// The largest magnitude a number of a description may have.
+constexpr double kCoordinateLimit = 1e7;
 
 class Parser {
 public:
@@ -33,7 +26,8 @@ private:
         return false;
     }
     bool number(const std::string& word, double* value) {
-        return parse_double(word, value) || fail("bad number \"" + word + "\"");
+        return tool_parse_double(word, kCoordinateLimit, value) ||
+               fail("bad number \"" + word + "\"");
     }
     bool key(const std::string& word, std::int32_t* value) {
         int parsed = 0;
